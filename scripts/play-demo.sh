@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Velquorin and plays the demo game in a window.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQ_TESTS=OFF -DVELQ_BENCH=OFF >/dev/null
+cmake --build build/release --target velquorin
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display found. To play the demo without a window:" >&2
+  echo "  build/release/velquorin --headless examples/demo" >&2
+  exit 1
+fi
+exec build/release/velquorin examples/demo

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds every target with AddressSanitizer, UndefinedBehaviorSanitizer and
+# warnings as errors, then runs every test (window tests under Xvfb included).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+./scripts/install-deps.sh
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQ_SANITIZE=ON -DVELQ_WERROR=ON >/dev/null
+cmake --build build/test
+ctest --test-dir build/test --output-on-failure -j"$(nproc)"

@@ -1,0 +1,71 @@
+// State of the script interpreter core.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velq {
+
+enum class RunMode { kDefine, kGame };
+
+inline constexpr uint32_t kScriptCapacity = 5'242'880;
+inline constexpr int kMaxLabels = 5000;
+inline constexpr int kVariableCount = 4096;
+inline constexpr int kLocalVariableCount = 200;
+inline constexpr int kMaxAliases = 4096;
+inline constexpr int kGosubDepth = 1000;
+
+struct ScriptImage {
+  std::vector<char> text;  // the script, LF line ends, NUL at the end
+  uint32_t pos = 0;        // the one read position shared by every reader
+};
+
+struct LabelEntry {
+  uint32_t offset = 0;
+  std::string name;  // lower case
+};
+
+struct LabelTable {
+  std::vector<LabelEntry> entries;  // at most kMaxLabels
+  int32_t count = 0;
+};
+
+struct NumAliasEntry {
+  std::string name;
+  int32_t value = 0;
+};
+struct StrAliasEntry {
+  std::string name;
+  std::string value;
+};
+
+struct Variables {
+  std::vector<int32_t> num = std::vector<int32_t>(kVariableCount, 0);
+  std::vector<std::string> str = std::vector<std::string>(kVariableCount);
+  std::vector<int32_t> lower = std::vector<int32_t>(kVariableCount, -1);
+  std::vector<int32_t> upper = std::vector<int32_t>(kVariableCount, -1);
+  std::vector<NumAliasEntry> num_aliases;  // definition order, at most kMaxAliases
+  std::vector<StrAliasEntry> str_aliases;
+};
+
+struct GosubStack {
+  std::array<uint32_t, kGosubDepth> slots{};
+  int32_t depth = 0;
+};
+
+struct CoreState {
+  ScriptImage script;
+  LabelTable labels;
+  Variables vars;
+  GosubStack gosub;
+  int32_t restart_flag = 0;      // set by definereset
+  int32_t define_done = 0;       // set by game
+  std::string trap_label;        // armed by trap; empty: none
+  std::string version_line1;     // version box, first line
+  std::string version_line2;     // version box, second line
+  uint32_t random_seed = 0;      // the C library generator's state
+};
+
+}  // namespace velq

@@ -1,0 +1,31 @@
+// The system's single error path, and the unwinding that ends a run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velq {
+
+struct Engine;
+
+// Why the main window is being destroyed. The engine run catches this one
+// exception type and performs the window's destruction sequence.
+enum class ExitReason { kEnd, kClose, kFatal, kUntil, kNoInput };
+
+struct EngineExit {
+  ExitReason reason;
+};
+
+// Shows the message box (title and message are Shift-JIS), stops every
+// sound channel and the movie, then destroys the main window. Never returns.
+[[noreturn]] void FatalError(Engine& e, std::string_view title, std::string_view message);
+
+// Destroys the main window: unwinds to the engine run, which performs the
+// destruction sequence and ends the program.
+[[noreturn]] void DestroyMainWindow(Engine& e, ExitReason reason);
+
+// printf-style formatting of a Shift-JIS message with one "%s" or "%d".
+std::string FormatMessage(std::string_view format, std::string_view arg);
+std::string FormatMessage(std::string_view format, long long arg);
+
+}  // namespace velq

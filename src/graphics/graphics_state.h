@@ -1,0 +1,57 @@
+// State of the graphics subsystem: the global Surfaces and the picture
+// bookkeeping that composition reads and save files keep.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graphics/surface.h"
+
+namespace velq {
+
+inline constexpr int kSpriteCount = 256;
+
+// Inclusive screen rectangle; all four zero means empty.
+struct DirtyRect {
+  int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
+};
+
+struct StandingPicture {
+  std::string name;
+  int32_t x = 0, y = 0;
+};
+
+struct SpriteInfo {
+  std::string name;
+  int32_t x = 0, y = 0;
+  int32_t visible = 0;
+};
+
+struct PictureState {
+  std::string background_name = "black";
+  std::array<StandingPicture, 3> standing;
+  std::array<SpriteInfo, kSpriteCount> sprites;
+  int32_t humanz = 127;
+  int32_t monochrome = 0;
+  int32_t mono_red = 0, mono_green = 0, mono_blue = 0;
+  int32_t nega = 0;
+  int32_t bg_offset_x = -1, bg_offset_y = 0, bg_offset_width = 0, bg_offset_height = 0;
+};
+
+struct GraphicsState {
+  Surface display;     // what the window shows
+  Surface screen;      // target of composition
+  Surface background;
+  std::array<Surface, 3> standing_surfaces;
+  std::vector<Surface> sprite_surfaces = std::vector<Surface>(kSpriteCount);
+  Surface work;
+  Surface button;
+  PictureState pictures;
+  DirtyRect dirty;
+  int32_t tolerate_missing_images = 0;  // a missing image yields a blank 1x1 picture
+};
+
+}  // namespace velq

@@ -1,0 +1,57 @@
+// An off-screen picture: 24-bit (or 8-bit palette) pixels, rows bottom-up,
+// blue-green-red, each row padded to a multiple of 4 bytes, plus what is
+// needed to draw it onto another picture (transparency, alpha, the cells of
+// an animation strip).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace velq {
+
+enum class TransparencyMode : int32_t { kLeftUp = 0, kAlpha = 1, kColorKey = 2, kCopy = 3 };
+enum class AnimationMode : int32_t { kLoop = 0, kOnce = 1, kPingPong = 2 };
+
+struct PaletteEntry {
+  uint8_t blue = 0, green = 0, red = 0, reserved = 0;
+};
+
+class Surface {
+ public:
+  // Animation and tag fields, kept across Release.
+  uint32_t animation_timestamp_ms = 0;
+  int32_t animation_step = 1;
+  int32_t key_red = 0, key_green = 0, key_blue = 0;  // ColorKey on 24-bit images
+  int32_t key_index = 0;                             // ColorKey on 8-bit images
+  int32_t width = 0, height = 0;
+  int32_t bits_per_pixel = 0;  // 8 or 24 for drawable images; 0 when empty
+  int32_t image_size = 0;      // bytes of pixel data
+  int32_t palette_size = 0;    // 2, 16, 256 for 1-, 4-, 8-bit; 0 for 16/24/32
+  TransparencyMode mode = TransparencyMode::kCopy;
+  int32_t alpha = -1;  // -1 opaque, 0..255 blend factor
+  int32_t current_cell = 0;
+  int32_t cell_count = 1;
+  int32_t cell_time_ms = 0;              // -1: per-cell list in use
+  std::vector<int32_t> cell_time_list;   // cell_count entries when cell_time_ms is -1
+  AnimationMode animation_mode = AnimationMode::kLoop;
+
+  std::vector<uint8_t> pixels;          // image_size bytes; empty when no image
+  std::vector<PaletteEntry> palette;    // palette_size entries
+
+  bool HasImage() const { return bits_per_pixel != 0; }
+  int Stride() const { return ((bits_per_pixel * width + 31) / 32) * 4; }
+  // Byte address of pixel (x, y), y counted from the top.
+  uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(height - 1 - y) * Stride(); }
+  const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(height - 1 - y) * Stride(); }
+
+  // Releases any image and makes a blank one of the given size and depth.
+  void Create(int32_t w, int32_t h, int32_t bits);
+  // Frees the image; the tag fields stay as they are.
+  void Release();
+  // Fills [left, right) x [top, bottom) with a solid colour (clipped).
+  void Fill(int left, int top, int right, int bottom, uint8_t red, uint8_t green, uint8_t blue);
+  int CellWidth() const;
+};
+
+}  // namespace velq

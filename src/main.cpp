@@ -1,0 +1,114 @@
+// velquorin: plays a game folder in a window, or headless.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "platform/fonts.h"
+#include "platform/headless/headless_platform.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: velquorin [--headless [--input FILE] [--until MS] [--screenshot FILE]] [GAME_DIR]\n"
+    "       velquorin --help | --version\n";
+
+struct CommandLine {
+  bool headless = false;
+  std::string input_file, screenshot_file, game_dir = ".";
+  std::optional<uint32_t> until_ms;
+};
+
+// Returns 0 to go on, or an exit status (2 for a usage error).
+int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
+  bool have_dir = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&](std::string* out) {
+      if (i + 1 >= argc) return false;
+      *out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (arg == "--help") {
+      std::fputs(kUsage, stdout);
+      *done = true;
+      return 0;
+    } else if (arg == "--version") {
+      std::puts("velquorin 0.1.0");
+      *done = true;
+      return 0;
+    } else if (arg == "--headless") {
+      cl->headless = true;
+    } else if (arg == "--input" && value(&cl->input_file)) {
+    } else if (arg == "--screenshot" && value(&cl->screenshot_file)) {
+    } else if (arg == "--until" && value(&v) && !v.empty() && v.find_first_not_of("0123456789") == std::string::npos) {
+      cl->until_ms = static_cast<uint32_t>(std::stoul(v));
+    } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
+      cl->game_dir = arg;
+      have_dir = true;
+    } else {
+      std::fprintf(stderr, "velquorin: bad argument '%s'\n%s", arg.c_str(), kUsage);
+      return 2;
+    }
+  }
+  if (!cl->headless && (!cl->input_file.empty() || !cl->screenshot_file.empty() || cl->until_ms)) {
+    std::fprintf(stderr, "velquorin: --input, --until and --screenshot need --headless\n%s", kUsage);
+    return 2;
+  }
+  return 0;
+}
+
+std::optional<std::string> ReadFile(const std::string& path) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return std::nullopt;
+  std::string text;
+  char buffer[4096];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
+  std::fclose(f);
+  return text;
+}
+
+int RunHeadless(const CommandLine& cl) {
+  std::vector<velq::InputEvent> events;
+  if (!cl.input_file.empty()) {
+    auto text = ReadFile(cl.input_file);
+    std::string error;
+    if (!text) {
+      std::fprintf(stderr, "velquorin: cannot read %s\n", cl.input_file.c_str());
+      return 2;
+    }
+    if (!velq::ParseInputScript(*text, &events, &error)) {
+      std::fprintf(stderr, "velquorin: %s\n", error.c_str());
+      return 2;
+    }
+  }
+  if (chdir(cl.game_dir.c_str()) != 0) {
+    std::fprintf(stderr, "velquorin: cannot enter %s: %s\n", cl.game_dir.c_str(), std::strerror(errno));
+    return 2;
+  }
+  auto glyphs = velq::CreateGlyphRenderer();
+  velq::HeadlessOptions options{cl.input_file, cl.until_ms, cl.screenshot_file, stdout};
+  velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
+  auto engine = std::make_unique<velq::Engine>(platform);
+  int status = velq::EngineRun(*engine);
+  platform.WriteFinalScreenshot();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine cl;
+  bool done = false;
+  if (int status = ParseCommandLine(argc, argv, &cl, &done); status != 0 || done) return status;
+  if (cl.headless) return RunHeadless(cl);
+  std::fputs("velquorin: the window backend is not in this build yet; use --headless\n", stderr);
+  return 2;
+}

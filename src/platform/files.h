@@ -1,0 +1,35 @@
+// File access as old Windows games expect it: names use either separator,
+// each component matches exactly first and then ignoring ASCII case, and a
+// Shift-JIS name also matches the UTF-8 name of a file on disk. Names are
+// relative to the current directory (the game folder) unless absolute.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velq {
+
+// The path on disk of an existing file or folder named `name` (Shift-JIS),
+// or nothing when there is none.
+std::optional<std::string> ResolvePath(std::string_view name);
+
+bool FileExists(std::string_view name);
+
+// Reads a whole file; nothing when it cannot be found or read.
+std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name);
+
+// Reads a file in text mode: every CR LF pair becomes one LF.
+std::optional<std::string> ReadTextFile(std::string_view name);
+
+// Replaces `name` with `bytes` atomically: a temporary file beside it is
+// written, flushed and renamed over it. A file that exists under another
+// case is replaced in place. Returns false on failure (the old file stays).
+bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes);
+
+// Deletes a file; false when it did not exist or could not be removed.
+bool DeleteFile(std::string_view name);
+
+}  // namespace velq

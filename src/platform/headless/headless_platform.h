@@ -1,0 +1,120 @@
+// The headless backend: a virtual clock, scripted input, the window picture
+// kept in memory and a transcript on standard output.
+//
+// The clock starts at 0 and moves only when the engine sleeps, waits, or
+// polls an empty queue (1 ms a poll), so every run of the same game and the
+// same input is identical.
+#pragma once
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace velq {
+
+struct HeadlessOptions {
+  std::string input_file;         // empty: no scripted input
+  std::optional<uint32_t> until_ms;
+  std::string screenshot_file;    // written when the run ends
+  FILE* transcript = stdout;
+};
+
+// One line of scripted input.
+struct InputEvent {
+  uint32_t at_ms = 0;
+  std::string kind;  // click, rclick, move, key, menu, close, answer, type, shot
+  std::string args;  // the rest of the line
+};
+
+// Parses the --input file format: `<ms> <event> [args]`, '#' comments.
+// Returns false with `error` set on a malformed line.
+bool ParseInputScript(const std::string& text, std::vector<InputEvent>* events, std::string* error);
+
+// Writes a 640x480 bottom-up BGR picture as a PNG file.
+bool WritePng(const std::string& path, const WindowPicture& picture);
+
+class HeadlessPlatform : public Platform {
+ public:
+  HeadlessPlatform(HeadlessOptions options, std::vector<InputEvent> events, GlyphRenderer& glyphs);
+  ~HeadlessPlatform() override;
+
+  bool TakeMessage(Message* out) override;
+  bool PeekMessage(Message* out) override;
+  int RemoveMessages(std::initializer_list<MessageKind> kinds, int limit = 0) override;
+  void PostMessage(const Message& message) override;
+  void WaitMessage(uint32_t deadline_ms) override;
+
+  uint32_t NowMs() override { return now_ms_; }
+  void SleepMs(uint32_t ms) override;
+  void StartTimer(uint32_t id, uint32_t period_ms) override;
+  void StopTimer(uint32_t id) override;
+
+  void SetTitle(std::string_view title) override;
+  void ShowMainWindow() override { shown_ = true; }
+  WindowPicture& Picture() override { return picture_; }
+  void Present(const PixelRect&) override {}
+  bool SetFullScreen(bool on) override {
+    full_screen_ = on;
+    return true;
+  }
+  bool PointerPosition(int* x, int* y) override;
+
+  void SetMenuBar(const MenuBar& menu) override;
+  void SetMenuChecked(uint32_t id, bool checked) override;
+  void InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) override;
+  void SetMenuVisible(bool visible) override { menu_visible_ = visible; }
+
+  void MessageBoxOk(std::string_view caption, std::string_view text) override;
+  bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
+
+  GlyphRenderer& Glyphs() override { return glyphs_; }
+  void Trace(std::string_view kind, std::string_view payload) override;
+  bool IsHeadless() const override { return true; }
+
+  // For tests and the end of the run.
+  const MenuBar& Menu() const { return menu_; }
+  bool MenuChecked(uint32_t id) const;
+  bool MenuVisible() const { return menu_visible_; }
+  bool Shown() const { return shown_; }
+  bool FullScreen() const { return full_screen_; }
+  const std::string& Title() const { return title_; }
+  // Takes the next queued `type` entry for an input dialog; throws RunStop
+  // with status 3 when there is none.
+  std::string TakeTypedEntry();
+  void WriteFinalScreenshot();
+
+ private:
+  void AdvanceTo(uint32_t target_ms);  // moves the clock, delivering events and timer ticks
+  void DeliverDue();
+  void Deliver(const InputEvent& event);
+  std::optional<uint32_t> NextWakeMs() const;
+  void CheckUntil();
+
+  HeadlessOptions options_;
+  std::vector<InputEvent> events_;
+  size_t next_event_ = 0;
+  GlyphRenderer& glyphs_;
+  uint32_t now_ms_ = 0;
+  std::deque<Message> queue_;
+  struct Timer {
+    uint32_t period_ms;
+    uint32_t next_ms;
+  };
+  std::map<uint32_t, Timer> timers_;
+  std::deque<bool> answers_;
+  std::deque<std::string> typed_;
+  WindowPicture picture_;
+  MenuBar menu_;
+  bool menu_visible_ = true;
+  bool shown_ = false;
+  bool full_screen_ = false;
+  std::string title_;
+  int pointer_x_ = 0, pointer_y_ = 0;
+};
+
+}  // namespace velq

@@ -1,0 +1,158 @@
+// The seam between the engine and the machine.
+//
+// Engine code (core, shell, graphics, text, sound, persist) reaches the
+// operating system only through the interfaces in this header and the small
+// headers it includes. Two backends implement `Platform`: the headless one
+// (virtual clock, scripted input, transcript) and the desktop one (GTK 3).
+// Strings crossing the seam are Shift-JIS (code page 932) bytes unless a
+// name says otherwise; backends convert to UTF-8 at their own edges.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "platform/fonts.h"
+#include "platform/settings.h"
+
+namespace velq {
+
+// ---------------------------------------------------------------------------
+// Messages: what the backends turn OS events into. The window procedure
+// (shell) is the only consumer; backends only translate.
+enum class MessageKind : uint8_t {
+  kMouseMove,
+  kLButtonDown,
+  kLButtonUp,
+  kRButtonDown,
+  kRButtonUp,
+  kChar,       // param: the character code (space 0x20, Enter 0x0D, ...)
+  kTimer,      // param: timer identifier
+  kCommand,    // param: menu command identifier
+  kClose,      // the close box, or a posted close request
+  kCdNotify,   // param: 1 when the CD device reports success
+  kPaint,      // the window needs repainting from the window picture
+};
+
+struct Message {
+  MessageKind kind = MessageKind::kPaint;
+  int32_t x = 0;  // client coordinates, 640x480 space
+  int32_t y = 0;
+  uint32_t param = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The window picture: 640x480, 24 bits, rows bottom-up, blue-green-red,
+// 1,920 bytes a row. The engine writes into it and then calls Present for
+// the changed area; the backend shows it and serves exposes from it.
+inline constexpr int kScreenWidth = 640;
+inline constexpr int kScreenHeight = 480;
+inline constexpr int kScreenStride = kScreenWidth * 3;
+
+struct WindowPicture {
+  std::vector<uint8_t> pixels = std::vector<uint8_t>(kScreenStride * kScreenHeight);
+  uint8_t* PixelAt(int x, int y) { return pixels.data() + (kScreenHeight - 1 - y) * kScreenStride + x * 3; }
+};
+
+// A rectangle with exclusive right and bottom, in window coordinates.
+struct PixelRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// Check state of one menu item, and the menu operations the engine needs.
+struct MenuItemSpec {
+  uint32_t id = 0;
+  std::string label;  // Shift-JIS
+  bool checked = false;
+};
+
+// ---------------------------------------------------------------------------
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // --- message queue -------------------------------------------------------
+  // Takes the oldest pending message. Returns false when none is pending
+  // (the desktop backend first lets GTK deliver one event, so the window
+  // stays live). An empty poll advances the headless clock by 1 ms.
+  virtual bool TakeMessage(Message* out) = 0;
+  // Looks at the oldest pending message without removing it.
+  virtual bool PeekMessage(Message* out) = 0;
+  // Removes every pending message of the given kinds; returns how many.
+  // `limit` bounds how many are removed (0: all).
+  virtual int RemoveMessages(std::initializer_list<MessageKind> kinds, int limit = 0) = 0;
+  virtual void PostMessage(const Message& message) = 0;
+  // Blocks until a message is pending or the clock reaches `deadline_ms`.
+  // Never spins: the desktop backend sleeps in poll(), the headless one
+  // moves its virtual clock to the next scripted event or the deadline.
+  virtual void WaitMessage(uint32_t deadline_ms) = 0;
+
+  // --- clock ----------------------------------------------------------------
+  virtual uint32_t NowMs() = 0;           // millisecond tick count
+  virtual void SleepMs(uint32_t ms) = 0;  // 0: give up the time slice only
+  // Periodic timer messages (kTimer with `id` as param).
+  virtual void StartTimer(uint32_t id, uint32_t period_ms) = 0;
+  virtual void StopTimer(uint32_t id) = 0;
+
+  // --- window ---------------------------------------------------------------
+  virtual void SetTitle(std::string_view title) = 0;
+  virtual void ShowMainWindow() = 0;
+  virtual WindowPicture& Picture() = 0;
+  // Shows the given area of the window picture on screen.
+  virtual void Present(const PixelRect& area) = 0;
+  // Full screen on or off. The desktop backend emulates it: the display
+  // mode never changes, the picture is scaled with its aspect kept.
+  // Returns false when the switch could not be made.
+  virtual bool SetFullScreen(bool on) = 0;
+  // The pointer position in window coordinates, when it is over the window.
+  virtual bool PointerPosition(int* x, int* y) = 0;
+
+  // --- menu -----------------------------------------------------------------
+  // The menu bar is built by the shell from a description; ids are the
+  // command identifiers posted back as kCommand messages.
+  struct MenuBar {
+    struct Popup {
+      std::string label;                // Shift-JIS; empty label: top-level command
+      uint32_t command_id = 0;          // for a top-level command
+      std::vector<MenuItemSpec> items;  // for a popup
+    };
+    std::vector<Popup> entries;
+  };
+  virtual void SetMenuBar(const MenuBar& menu) = 0;
+  virtual void SetMenuChecked(uint32_t id, bool checked) = 0;
+  // Inserts an item into the popup that holds `before_id`, just before it.
+  virtual void InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) = 0;
+  virtual void SetMenuVisible(bool visible) = 0;
+
+  // --- dialogs ----------------------------------------------------------------
+  virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;
+  virtual bool MessageBoxYesNo(std::string_view caption, std::string_view text) = 0;
+
+  // --- glyphs -----------------------------------------------------------------
+  virtual GlyphRenderer& Glyphs() = 0;
+
+  // --- transcript -------------------------------------------------------------
+  // One transcript line `<ms> <kind>: <payload>` (payload Shift-JIS). The
+  // headless backend writes it to standard output; the desktop ignores it.
+  virtual void Trace(std::string_view kind, std::string_view payload) = 0;
+  virtual bool IsHeadless() const = 0;
+};
+
+}  // namespace velq
+
+namespace velq {
+
+// Thrown by a backend when the run must end outside the script's control
+// (the headless clock reached --until, an input dialog found no queued
+// entry). The engine run performs the destruction sequence and exits with
+// `status`.
+struct RunStop {
+  int status = 0;
+  std::string reason;  // for the `exit` transcript line
+};
+
+}  // namespace velq

@@ -1,0 +1,26 @@
+// The application shell's operations used across the engine.
+#pragma once
+
+#include "core/fatal.h"
+#include "platform/platform.h"
+
+namespace velq {
+
+struct Engine;
+
+// Takes one message from the queue and hands it to the window procedure.
+// Returns false when the queue was empty.
+bool PumpOneMessage(Engine& e);
+
+// The main window procedure: turns one message into the input flags.
+void WindowProc(Engine& e, const Message& message);
+
+// Runs the engine: configuration, engine start, define block, the game;
+// again after each definereset. Returns only through the destruction of
+// the main window, with the process exit status.
+int EngineRun(Engine& e);
+
+// Puts the play back to its beginning and continues at *start.
+void Reset(Engine& e);
+
+}  // namespace velq

@@ -1,0 +1,33 @@
+#include "sound/sound.h"
+
+#include "core/engine.h"
+
+namespace velq {
+namespace {
+
+// Each channel's stop. No channel can be playing in this build (the play
+// commands report themselves unavailable), so stopping leaves only the
+// bookkeeping to clear.
+void StopCd(Engine& e) { e.sound.cd_track = -1; }
+void StopMidi(Engine& e) { e.sound.midi_name.clear(); }
+void StopWave(Engine& e) { e.sound.wave_name.clear(); }
+void StopMp3(Engine& e) { e.sound.mp3_name.clear(); }
+void StopMovie(Engine& e) { e.sound.movie_temp_file = false; }
+
+}  // namespace
+
+void StopEverySound(Engine& e) {
+  e.sound.loop_cd = e.sound.loop_midi = e.sound.loop_wave = e.sound.loop_mp3 = 0;
+  StopCd(e);
+  StopMidi(e);
+  StopWave(e);
+  StopMp3(e);
+  StopMovie(e);
+}
+
+void PlayWave(Engine& e, std::string_view name) {
+  if (name.empty() || !e.shell.wave_enabled) return;
+  e.platform.Trace("sound", "wave play " + std::string(name));
+}
+
+}  // namespace velq

@@ -1,0 +1,53 @@
+// Commands whose subsystem is not in this build yet. Each ends the run
+// with a clear message naming the command; the subsystem's own files
+// replace these lines as its commands are built.
+#include "core/commands.h"
+#include "core/pending_command.h"
+
+namespace velq {
+
+VELQ_PENDING_COMMAND(mesbox)
+VELQ_PENDING_COMMAND(windoweffect)
+VELQ_PENDING_COMMAND(defaultspeed)
+VELQ_PENDING_COMMAND(lookbackbutton)
+VELQ_PENDING_COMMAND(lookbackcolor)
+VELQ_PENDING_COMMAND(savename)
+VELQ_PENDING_COMMAND(clickstr)
+VELQ_PENDING_COMMAND(killmenu)
+VELQ_PENDING_COMMAND(defaultfont)
+VELQ_PENDING_COMMAND(selectcolor)
+VELQ_PENDING_COMMAND(menuselectcolor)
+VELQ_PENDING_COMMAND(rlookback)
+VELQ_PENDING_COMMAND(roff)
+VELQ_PENDING_COMMAND(rmenu)
+VELQ_PENDING_COMMAND(menusetwindow)
+VELQ_PENDING_COMMAND(inputstr)
+VELQ_PENDING_COMMAND(inputnum)
+VELQ_PENDING_COMMAND(locate)
+VELQ_PENDING_COMMAND(puttext)
+VELQ_PENDING_COMMAND(autoclick)
+VELQ_PENDING_COMMAND(br)
+VELQ_PENDING_COMMAND(trap)
+VELQ_PENDING_COMMAND(setcursor)
+VELQ_PENDING_COMMAND(abssetcursor)
+VELQ_PENDING_COMMAND(rmode)
+VELQ_PENDING_COMMAND(systemcall)
+VELQ_PENDING_COMMAND(select)
+VELQ_PENDING_COMMAND(selgosub)
+VELQ_PENDING_COMMAND(selnum)
+VELQ_PENDING_COMMAND(textoff)
+VELQ_PENDING_COMMAND(texton)
+VELQ_PENDING_COMMAND(textclear)
+VELQ_PENDING_COMMAND(textmode)
+VELQ_PENDING_COMMAND(menu_full)
+VELQ_PENDING_COMMAND(menu_click_page)
+VELQ_PENDING_COMMAND(menu_click_def)
+VELQ_PENDING_COMMAND(menu_window)
+VELQ_PENDING_COMMAND(erasetextwindow)
+VELQ_PENDING_COMMAND(textspeed)
+VELQ_PENDING_COMMAND(lookbackflush)
+VELQ_PENDING_COMMAND(click)
+VELQ_PENDING_COMMAND(clickpos)
+VELQ_PENDING_COMMAND(setwindow)
+
+}  // namespace velq

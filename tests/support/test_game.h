@@ -1,0 +1,75 @@
+// Helpers for tests that play small games: a temporary game folder whose
+// script is written in UTF-8 and stored as Shift-JIS, headless runs of the
+// real binary, and an in-process engine over the headless backend.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/engine.h"
+#include "platform/headless/headless_platform.h"
+
+namespace velq::test {
+
+// A fresh folder under the system's temporary directory, removed at the end.
+class TempGame {
+ public:
+  TempGame();
+  ~TempGame();
+  TempGame(const TempGame&) = delete;
+  TempGame& operator=(const TempGame&) = delete;
+
+  const std::filesystem::path& dir() const { return dir_; }
+  // Writes `utf8` converted to Shift-JIS.
+  void WriteScript(const std::string& name, const std::string& utf8);
+  // Writes raw bytes.
+  void WriteBytes(const std::string& name, const std::string& bytes);
+  std::string ReadBytes(const std::string& name) const;
+
+ private:
+  std::filesystem::path dir_;
+};
+
+struct RunResult {
+  int status = -1;
+  std::string transcript;  // standard output, UTF-8
+  std::string errors;      // standard error
+  // The transcript lines of one kind, payload only ("<ms> kind: payload").
+  std::vector<std::string> Lines(const std::string& kind) const;
+};
+
+// Runs `velquorin --headless [extra args] DIR` and waits for it.
+RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extra_args = {},
+                      const std::string& input = "");
+
+// An engine over the headless backend, inside the test process; the
+// transcript goes to a temporary file and can be read back.
+class EngineFixture {
+ public:
+  explicit EngineFixture(const std::string& input = "", std::optional<uint32_t> until_ms = std::nullopt);
+  ~EngineFixture();
+  Engine& engine() { return *engine_; }
+  HeadlessPlatform& platform() { return *platform_; }
+  std::string Transcript();
+
+ private:
+  FILE* transcript_ = nullptr;
+  std::unique_ptr<GlyphRenderer> glyphs_;
+  std::unique_ptr<HeadlessPlatform> platform_;
+  std::unique_ptr<Engine> engine_;
+};
+
+// Reads a PNG written by the headless backend: RGB rows top-down.
+struct PngImage {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+  bool Load(const std::string& path);
+  uint32_t At(int x, int y) const;  // 0xRRGGBB
+};
+
+}  // namespace velq::test
