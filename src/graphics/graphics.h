@@ -1,0 +1,57 @@
+// Graphics operations other subsystems call. Areas are inclusive screen
+// rectangles (DirtyRect); clip rectangles are exclusive on the right and
+// bottom (PixelRect).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "graphics/graphics_state.h"
+#include "platform/platform.h"
+
+namespace velq {
+
+struct Engine;
+
+// MulTable[a][b] = a * b / 255 rounded down; built once, read by every blend.
+using MulTableType = std::array<std::array<uint8_t, 256>, 256>;
+const MulTableType& MulTable();
+
+// Draws src's current cell with its top-left corner at (x, y) of dst,
+// inside `clip`, honouring src's transparency mode and alpha.
+void DrawSurface(const Surface& src, Surface& dst, const PixelRect& clip, int x, int y);
+
+// Grows the DirtyRect by an inclusive rectangle.
+void AddDirty(Engine& e, int left, int top, int right, int bottom);
+
+// Rebuilds an inclusive area of the ScreenSurface from every layer; with no
+// area, the whole screen.
+void ComposeScreen(Engine& e);
+void ComposeScreen(Engine& e, const DirtyRect& area);
+
+// The text window background over [left..right] x [top..bottom] of target
+// (colour tint or window image); sets TextWindowShown.
+void DrawWindowBackground(Engine& e, int left, int top, int right, int bottom, Surface& target);
+
+// Shows an inclusive area (whole screen when `area` is null) of the
+// ScreenSurface through built-in transition `number`.
+void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const DirtyRect* area);
+
+// Hides a shown text window before a picture changes (when allowed).
+void PrepareTextWindowForPicture(Engine& e);
+
+// Loads a picture with its optional tag prefix into `surface`.
+void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name);
+
+// Copies a rectangle of the DisplaySurface to the window picture and shows it.
+void CopyDisplayToWindow(Engine& e, int x, int y, int width, int height);
+
+// Waits `ms` while pumping messages and animating; a left click ends it
+// when `click_ends`.
+void TimedWait(Engine& e, uint32_t ms, bool click_ends);
+
+// Steps every due animation and shows the changes.
+void AnimatePictures(Engine& e);
+
+}  // namespace velq
