@@ -35,7 +35,7 @@ inline void SetPixel(Surface& s, int x, int y, uint32_t rgb) {
 
 // The bytes of a BMP file. `color(x, y)` gives 0xRRGGBB for 24/32/16-bit
 // pictures and the palette index for 8-bit ones (y from the top).
-struct BmpSpec {
+struct BmpLayout {
   int width = 1, height = 1;
   int bits = 24;
   bool top_down = false;
@@ -49,34 +49,34 @@ inline void PutU32(std::string& s, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
-inline std::string MakeBmp(const BmpSpec& spec) {
-  const size_t stride = (static_cast<size_t>(spec.bits) * spec.width + 31) / 32 * 4;
-  const size_t palette_bytes = spec.palette.size() * 4;
+inline std::string MakeBmp(const BmpLayout& layout) {
+  const size_t stride = (static_cast<size_t>(layout.bits) * layout.width + 31) / 32 * 4;
+  const size_t palette_bytes = layout.palette.size() * 4;
   const size_t offset = 54 + palette_bytes;
-  std::string s(offset + stride * spec.height, '\0');
+  std::string s(offset + stride * layout.height, '\0');
   s[0] = 'B', s[1] = 'M';
   PutU32(s, 2, static_cast<uint32_t>(s.size()));
   PutU32(s, 10, static_cast<uint32_t>(offset));
   PutU32(s, 14, 40);
-  PutU32(s, 18, static_cast<uint32_t>(spec.width));
-  PutU32(s, 22, static_cast<uint32_t>(spec.top_down ? -spec.height : spec.height));
+  PutU32(s, 18, static_cast<uint32_t>(layout.width));
+  PutU32(s, 22, static_cast<uint32_t>(layout.top_down ? -layout.height : layout.height));
   s[26] = 1;
-  s[28] = static_cast<char>(spec.bits);
-  PutU32(s, 30, spec.compression);
-  PutU32(s, 34, static_cast<uint32_t>(stride * spec.height));
-  PutU32(s, 46, spec.colors_used);
-  for (size_t i = 0; i < spec.palette.size(); ++i) {
-    const uint32_t c = spec.palette[i];
+  s[28] = static_cast<char>(layout.bits);
+  PutU32(s, 30, layout.compression);
+  PutU32(s, 34, static_cast<uint32_t>(stride * layout.height));
+  PutU32(s, 46, layout.colors_used);
+  for (size_t i = 0; i < layout.palette.size(); ++i) {
+    const uint32_t c = layout.palette[i];
     s[54 + i * 4] = static_cast<char>(c & 0xFF);
     s[54 + i * 4 + 1] = static_cast<char>((c >> 8) & 0xFF);
     s[54 + i * 4 + 2] = static_cast<char>((c >> 16) & 0xFF);
   }
-  for (int y = 0; y < spec.height; ++y) {
-    const int file_row = spec.top_down ? y : spec.height - 1 - y;
+  for (int y = 0; y < layout.height; ++y) {
+    const int file_row = layout.top_down ? y : layout.height - 1 - y;
     char* row = s.data() + offset + file_row * stride;
-    for (int x = 0; x < spec.width; ++x) {
-      const uint32_t c = spec.color(x, y);
-      switch (spec.bits) {
+    for (int x = 0; x < layout.width; ++x) {
+      const uint32_t c = layout.color(x, y);
+      switch (layout.bits) {
         case 8:
           row[x] = static_cast<char>(c);
           break;

@@ -74,46 +74,46 @@ TEST(BmpReader, ReadsEveryDepthTheRightWayUp) {
   auto color = [](int x, int y) { return static_cast<uint32_t>(x * 0x10 + y * 0x1000 + 0x800000); };
   for (int bits : {24, 32}) {
     for (bool top_down : {false, true}) {
-      BmpSpec spec;
-      spec.width = 3, spec.height = 2, spec.bits = bits, spec.top_down = top_down, spec.color = color;
+      BmpLayout layout;
+      layout.width = 3, layout.height = 2, layout.bits = bits, layout.top_down = top_down, layout.color = color;
       Surface s;
-      ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(spec)), s)) << bits << top_down;
+      ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(layout)), s)) << bits << top_down;
       EXPECT_EQ(s.bits_per_pixel, 24);
       EXPECT_EQ(s.palette_size, 0);
       EXPECT_EQ(PixelOf(s, 2, 1), color(2, 1)) << bits << top_down;
       EXPECT_EQ(PixelOf(s, 0, 0), color(0, 0)) << bits << top_down;
     }
   }
-  BmpSpec spec16;
-  spec16.width = 2, spec16.height = 2, spec16.bits = 16;
-  spec16.color = [](int x, int) { return x ? 0xFF0000u : 0x00FF00u; };
+  BmpLayout layout16;
+  layout16.width = 2, layout16.height = 2, layout16.bits = 16;
+  layout16.color = [](int x, int) { return x ? 0xFF0000u : 0x00FF00u; };
   Surface s16;
-  ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(spec16)), s16));
+  ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(layout16)), s16));
   EXPECT_EQ(PixelOf(s16, 1, 0), 0xFF0000u);
   EXPECT_EQ(PixelOf(s16, 0, 1), 0x00FF00u);
 }
 
 TEST(BmpReader, PaletteFollowsColoursUsed) {
-  BmpSpec spec;
-  spec.width = 2, spec.height = 1, spec.bits = 8;
-  spec.palette.assign(16, 0);
-  spec.palette[3] = 0x123456;
-  spec.colors_used = 16;
-  spec.color = [](int, int) { return 3u; };
+  BmpLayout layout;
+  layout.width = 2, layout.height = 1, layout.bits = 8;
+  layout.palette.assign(16, 0);
+  layout.palette[3] = 0x123456;
+  layout.colors_used = 16;
+  layout.color = [](int, int) { return 3u; };
   Surface s;
-  ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(spec)), s));
+  ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(layout)), s));
   EXPECT_EQ(s.palette_size, 256);
   EXPECT_EQ(s.palette.size(), 16u);
   EXPECT_EQ(PixelOf(s, 1, 0), 0x123456u);
   // A colours-used count above 256 is held to the depth's palette.
-  spec.palette.assign(256, 0x0000FF);
-  spec.colors_used = 5000;
-  ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(spec)), s));
+  layout.palette.assign(256, 0x0000FF);
+  layout.colors_used = 5000;
+  ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(layout)), s));
   EXPECT_EQ(s.palette.size(), 256u);
 }
 
 TEST(BmpReader, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
-  BmpSpec good;
+  BmpLayout good;
   good.width = 4, good.height = 4;
   const std::string ok = MakeBmp(good);
   std::vector<std::string> bad;
@@ -137,7 +137,7 @@ TEST(BmpReader, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
   std::string odd_depth = ok;
   odd_depth[28] = 2;
   bad.push_back(odd_depth);
-  BmpSpec paletted;
+  BmpLayout paletted;
   paletted.bits = 8, paletted.colors_used = 256;  // claims a palette the file lacks
   bad.push_back(MakeBmp(paletted));
   for (size_t i = 0; i < bad.size(); ++i) {
@@ -150,10 +150,10 @@ TEST(BmpReader, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
 }
 
 TEST(BmpReader, HonoursAPixelOffsetBeyondThePalette) {
-  BmpSpec spec;
-  spec.width = 1, spec.height = 1;
-  spec.color = [](int, int) { return 0xABCDEFu; };
-  std::string file = MakeBmp(spec);
+  BmpLayout layout;
+  layout.width = 1, layout.height = 1;
+  layout.color = [](int, int) { return 0xABCDEFu; };
+  std::string file = MakeBmp(layout);
   file.insert(54, 8, '\x77');  // extra bytes between header and pixels
   PutU32(file, 10, 62);
   Surface s;
@@ -164,11 +164,11 @@ TEST(BmpReader, HonoursAPixelOffsetBeyondThePalette) {
 class LoadTest : public ::testing::Test {
  protected:
   void SetUp() override { game_.WriteBytes("red.bmp", MakeBmp(RedSpec())); }
-  static BmpSpec RedSpec() {
-    BmpSpec spec;
-    spec.width = 6, spec.height = 2;
-    spec.color = [](int, int) { return 0xFF0000u; };
-    return spec;
+  static BmpLayout RedSpec() {
+    BmpLayout layout;
+    layout.width = 6, layout.height = 2;
+    layout.color = [](int, int) { return 0xFF0000u; };
+    return layout;
   }
   // Runs a load and returns the fatal transcript line, empty when none.
   std::string Load(Surface& s, const std::string& name) {
