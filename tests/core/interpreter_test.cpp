@@ -18,8 +18,8 @@ TEST(InterpreterTest, TextLinesExpandVariablesInFullWidth) {
                         "end"),
             ExitReason::kEnd)
       << run.Fatal();
-  EXPECT_EQ(run.Lines("text"), (std::vector<std::string>{"太郎は１２０点", "「－７」「０」「－２１４７４８３６４８」",
-                                                         "!w%5と!s%1"}));
+  EXPECT_EQ(run.Lines("text"),
+            (std::vector<std::string>{"太郎は１２０点", "「－７」「０」「－２１４７４８３６４８」", "!w%5と!s%1"}));
 }
 
 TEST(InterpreterTest, FullWidthNumberForm) {

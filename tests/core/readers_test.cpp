@@ -1,7 +1,8 @@
 // The parameter readers, driven directly on a small image.
+#include "core/readers.h"
+
 #include <string>
 
-#include "core/readers.h"
 #include "core_test_support.h"
 
 namespace velq::test {
