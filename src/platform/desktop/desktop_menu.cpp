@@ -12,6 +12,17 @@ void OnActivateSignal(GtkWidget* item, gpointer data) {
   static_cast<DesktopPlatform*>(data)->OnMenuActivate(item);
 }
 
+// The menu bar ignores a release that comes soon after the press that
+// opened it (so that press-drag-release picks from a popup); a command on
+// the bar itself would then need a long press. It acts on the release.
+gboolean OnCommandReleaseSignal(GtkWidget* item, GdkEventButton* event, gpointer data) {
+  if (event->button != GDK_BUTTON_PRIMARY) return FALSE;
+  if (GtkWidget* bar = gtk_widget_get_parent(item); GTK_IS_MENU_SHELL(bar))
+    gtk_menu_shell_deactivate(GTK_MENU_SHELL(bar));
+  static_cast<DesktopPlatform*>(data)->OnMenuActivate(item);
+  return TRUE;
+}
+
 void DestroyWidget(GtkWidget* widget, gpointer) {
   gtk_widget_destroy(widget);
 }
@@ -33,6 +44,7 @@ GtkWidget* DesktopPlatform::NewMenuItem(const MenuItemSpec& item, bool checkable
   entry.handler = g_signal_connect(widget, "activate", G_CALLBACK(OnActivateSignal), this);
   entry.checked = item.checked;
   if (checkable) ApplyCheck(entry, item.checked);
+  if (!checkable) g_signal_connect(widget, "button-release-event", G_CALLBACK(OnCommandReleaseSignal), this);
   menu_items_[item.id] = entry;
   gtk_widget_show(widget);
   return widget;
