@@ -25,6 +25,12 @@ void StopEverySound(Engine& e) {
   StopMovie(e);
 }
 
+// No MIDI or CD device is opened in this build, so there is never a
+// stopped piece to restart or a device to close.
+void MidiLoopPoll(Engine&) {}
+void CdPlayFinished(Engine&) {}
+void CloseCdDevice(Engine&) {}
+
 void PlayWave(Engine& e, std::string_view name) {
   if (name.empty() || !e.shell.wave_enabled) return;
   e.platform.Trace("sound", "wave play " + std::string(name));
