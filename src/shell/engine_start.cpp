@@ -7,6 +7,7 @@
 #include "core/interpreter.h"
 #include "core/script_image.h"
 #include "core/variables.h"
+#include "graphics/graphics.h"
 #include "persist/persist.h"
 #include "shell/main_menu.h"
 #include "sound/sound.h"
@@ -46,6 +47,7 @@ void SetDefineDefaults(Engine& e) {
     e.sound.menu_select_voice[i].clear();
   }
   e.text.default_face = Sjis("ＭＳ ゴシック");
+  SetGraphicsEngineStartDefaults(e);
 }
 
 void CreateWorkingSurfaces(Engine& e) {
