@@ -1,5 +1,6 @@
 // The blend table and the drawing of one picture onto another.
 #include <algorithm>
+#include <cstring>
 
 #include "graphics/graphics.h"
 
@@ -68,6 +69,24 @@ inline void Put(uint8_t* d, const uint8_t* s, int a, const MulTableType& t) {
   }
 }
 
+// floor(x / 255) for any product of two bytes: the same value MulTable
+// holds, in a form the compiler can vectorise for whole runs of bytes.
+inline uint32_t Div255(uint32_t x) {
+  return (x + 1 + (x >> 8)) >> 8;
+}
+
+// d = T[s][a] + T[d][255 - a] over a run of bytes.
+void BlendRun(uint8_t* __restrict d, const uint8_t* __restrict s, size_t bytes, uint32_t a) {
+  for (size_t i = 0; i < bytes; ++i) d[i] = static_cast<uint8_t>(Div255(s[i] * a) + Div255(d[i] * (255 - a)));
+}
+
+inline void PutRun(uint8_t* d, const uint8_t* s, size_t pixels, int a) {
+  if (a < 0)
+    std::memcpy(d, s, pixels * 3);
+  else
+    BlendRun(d, s, pixels * 3, static_cast<uint32_t>(a));
+}
+
 void DrawAlphaMasked(const Surface& src, Surface& dst, const DrawSpan& sp, int alpha) {
   const auto& t = MulTable();
   for (int j = 0; j < sp.h; ++j) {
@@ -75,35 +94,52 @@ void DrawAlphaMasked(const Surface& src, Surface& dst, const DrawSpan& sp, int a
     const uint8_t* m = s + sp.mask_offset * 3;  // the mask half of the cell
     uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;
     for (int i = 0; i < sp.w; ++i, s += 3, m += 3, d += 3) {
-      const int mask = m[0];
-      if (alpha < 0) {
-        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(t[s[c]][255 - mask] + t[d[c]][mask]);
-      } else {
-        const int o = t[255 - mask][alpha];
-        for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(t[s[c]][o] + t[d[c]][255 - o]);
+      // The weight of the picture: 255 - mask, scaled by the alpha if any.
+      const int o = alpha < 0 ? 255 - m[0] : t[255 - m[0]][alpha];
+      if (o == 0) continue;  // T[d][255] + T[s][0] leaves d as it is
+      if (o == 255) {        // and T[s][255] + T[d][0] is s
+        d[0] = s[0], d[1] = s[1], d[2] = s[2];
+        continue;
       }
+      const auto& ts = t[o];
+      const auto& td = t[255 - o];
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(ts[s[c]] + td[d[c]]);
     }
   }
 }
 
+inline uint32_t Pixel24(const uint8_t* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16);
+}
+
+// The same from one four-byte load; the byte after the pixel must exist.
+inline uint32_t Pixel24Wide(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v & 0xFFFFFF;
+}
+
 void DrawTrueColor(const Surface& src, Surface& dst, const DrawSpan& sp, int alpha) {
-  const auto& t = MulTable();
   const bool keyed = src.mode == TransparencyMode::kLeftUp || src.mode == TransparencyMode::kColorKey;
-  uint8_t key[3];
-  if (src.mode == TransparencyMode::kLeftUp) {
-    const uint8_t* tl = src.Row(0);  // top-left pixel of the whole strip
-    key[0] = tl[0], key[1] = tl[1], key[2] = tl[2];
-  } else {
-    key[0] = static_cast<uint8_t>(src.key_blue);
-    key[1] = static_cast<uint8_t>(src.key_green);
-    key[2] = static_cast<uint8_t>(src.key_red);
-  }
+  const uint32_t key = src.mode == TransparencyMode::kLeftUp
+                           ? Pixel24(src.Row(0))  // top-left pixel of the whole strip
+                           : (src.key_blue & 0xFF) | (src.key_green & 0xFF) << 8 | (src.key_red & 0xFF) << 16;
   for (int j = 0; j < sp.h; ++j) {
     const uint8_t* s = src.Row(sp.sy + j) + sp.sx * 3;
     uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;
-    for (int i = 0; i < sp.w; ++i, s += 3, d += 3) {
-      if (keyed && s[0] == key[0] && s[1] == key[1] && s[2] == key[2]) continue;
-      Put(d, s, alpha, t);
+    if (!keyed) {
+      PutRun(d, s, static_cast<size_t>(sp.w), alpha);
+      continue;
+    }
+    // Runs of pixels that are not the key are drawn together. All but the
+    // last pixel of a row are read four bytes at a time.
+    const int wide = sp.w - 1;
+    auto is_key = [&](int i) { return (i < wide ? Pixel24Wide(s + i * 3) : Pixel24(s + i * 3)) == key; };
+    for (int i = 0; i < sp.w;) {
+      while (i < sp.w && is_key(i)) ++i;
+      const int start = i;
+      while (i < sp.w && !is_key(i)) ++i;
+      if (i > start) PutRun(d + start * 3, s + start * 3, static_cast<size_t>(i - start), alpha);
     }
   }
 }

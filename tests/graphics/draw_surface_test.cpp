@@ -53,6 +53,25 @@ TEST(DrawSurface, BlendsMatchHandComputedValues) {
   }
 }
 
+// The run blend computes the products without the table; every alpha and
+// byte pair must still match it.
+TEST(DrawSurface, RunBlendMatchesTheTableEverywhere) {
+  const auto& t = MulTable();
+  for (int a = 0; a < 256; ++a) {
+    Surface src, dst;
+    src.Create(256, 1, 24);
+    dst.Create(256, 1, 24);
+    for (int i = 0; i < 256; ++i) SetPixel(src, i, 0, Grey(i)), SetPixel(dst, i, 0, Grey((i * 37 + a) & 0xFF));
+    src.mode = TransparencyMode::kCopy;
+    src.alpha = a;
+    DrawSurface(src, dst, PixelRect{0, 0, 256, 1}, 0, 0);
+    for (int i = 0; i < 256; ++i) {
+      const int d = (i * 37 + a) & 0xFF;
+      ASSERT_EQ(PixelOf(dst, i, 0), Grey(t[i][a] + t[d][255 - a])) << "alpha " << a << " src " << i;
+    }
+  }
+}
+
 // A 3x1 source: key, other, key, drawn over blue; keyed pixels stay blue.
 TEST(DrawSurface, KeyedModesOnTrueColourAndPalette) {
   const uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00;
