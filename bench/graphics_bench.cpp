@@ -107,6 +107,23 @@ void BM_ComposeScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMicrosecond);
 
+// The same scene split by layer, to see where the time goes.
+void BM_ComposeLayer(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine);
+  auto& p = b.engine.graphics.pictures;
+  if (state.range(0) != 1)
+    for (auto& s : p.standing) s.name.clear();
+  if (state.range(0) != 2)
+    for (auto& s : p.sprites) s.name.clear();
+  for (auto _ : state) {
+    ComposeScreen(b.engine);
+    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "background" : state.range(0) == 1 ? "+standing" : "+sprites");
+}
+BENCHMARK(BM_ComposeLayer)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 void BM_CrossFadeFrame(benchmark::State& state) {
   BenchEngine b;
   Pattern(b.engine.graphics.display, 3);

@@ -34,6 +34,8 @@ bool ReadHeader(const std::vector<uint8_t>& b, BmpHeader* h) {
   h->bits = U16(b, 28);
   h->compression = U32(b, 30);
   h->colors_used = U32(b, 46);
+  // Older 12-byte core headers lay the fields out differently.
+  if (h->info_size < kInfoHeaderBytes) return false;
   h->top_down = height < 0;
   const int64_t abs_height = height < 0 ? -height : height;
   if (h->width < 1 || abs_height < 1 || h->width > kMaxBmpSide || abs_height > kMaxBmpSide) return false;
@@ -83,8 +85,9 @@ bool ReadBmp(const std::vector<uint8_t>& b, Surface& out) {
   BmpHeader h;
   if (!ReadHeader(b, &h)) return false;
   if (h.bits != 1 && h.bits != 4 && h.bits != 8 && h.bits != 16 && h.bits != 24 && h.bits != 32) return false;
-  const size_t header_end =
-      kFileHeaderBytes + (h.info_size >= kInfoHeaderBytes && h.info_size <= b.size() ? h.info_size : kInfoHeaderBytes);
+  // Later header versions are longer; their palette follows the whole header.
+  if (h.info_size > b.size() - kFileHeaderBytes) return false;
+  const size_t header_end = kFileHeaderBytes + h.info_size;
   const int palette_size = PaletteSizeFor(h.bits);
   // A colours-used count beyond what the depth can index is held to the
   // depth's palette; true-colour files may carry an optional table that is

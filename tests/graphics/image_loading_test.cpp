@@ -134,6 +134,12 @@ TEST(BmpReader, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
   std::string compressed = ok;
   PutU32(compressed, 30, 1);
   bad.push_back(compressed);
+  std::string core_header = ok;
+  PutU32(core_header, 14, 12);
+  bad.push_back(core_header);
+  std::string long_header = ok;
+  PutU32(long_header, 14, 0xFFFFFF00);
+  bad.push_back(long_header);
   std::string odd_depth = ok;
   odd_depth[28] = 2;
   bad.push_back(odd_depth);
