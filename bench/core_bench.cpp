@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -42,12 +44,12 @@ struct BenchEngine {
 };
 
 // About 5 MiB: 5000 labels, each followed by ordinary lines of commands.
-std::string BigScript() {
+std::string BigScript(size_t total = kScriptCapacity - 4096) {
   std::string s;
   const std::string body = "mov %1, 12345 : add %2, %1 ; a comment that makes the line longer than most\n";
   for (int i = 0; i < kMaxLabels; ++i) {
     s += "*label" + std::to_string(i) + "\n";
-    while (s.size() < static_cast<size_t>(i + 1) * (kScriptCapacity - 4096) / kMaxLabels) s += body;
+    while (s.size() < static_cast<size_t>(i + 1) * total / kMaxLabels) s += body;
   }
   return s;
 }
@@ -63,6 +65,34 @@ void BM_ScanLabels(benchmark::State& state) {
   state.counters["labels"] = b.engine->core.labels.count;
 }
 BENCHMARK(BM_ScanLabels)->Unit(benchmark::kMillisecond);
+
+// The whole start-up path of the script: reading 0.txt (CR LF lines) from
+// disk through the files layer, then the label scan.
+void BM_LoadAndScanFromDisk(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "velq-core-bench";
+  fs::create_directories(dir);
+  std::string script = BigScript(kScriptCapacity / 100 * 97);  // room for the CRs
+  std::string crlf;
+  crlf.reserve(script.size() + script.size() / 40);
+  for (char c : script) {
+    if (c == '\n') crlf += '\r';
+    crlf += c;
+  }
+  std::ofstream(dir / "0.txt", std::ios::binary) << crlf;
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  BenchEngine b;
+  for (auto _ : state) {
+    LoadScript(*b.engine);
+    ScanLabels(*b.engine);
+    benchmark::DoNotOptimize(b.engine->core.labels.count);
+  }
+  state.counters["labels"] = b.engine->core.labels.count;
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_LoadAndScanFromDisk)->Unit(benchmark::kMillisecond);
 
 void BM_JumpToLastOf5000Labels(benchmark::State& state) {
   BenchEngine b;
