@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "core/engine.h"
 #include "core/interpreter.h"
@@ -19,12 +20,27 @@ namespace {
 
 using namespace velq;
 
+// The headless backend whose zero sleep really gives up the time slice, as
+// the desktop backend's does (sched_yield), to price the per-statement yield.
+class YieldingPlatform : public HeadlessPlatform {
+ public:
+  using HeadlessPlatform::HeadlessPlatform;
+  void SleepMs(uint32_t ms) override {
+    if (ms == 0) std::this_thread::yield();
+    HeadlessPlatform::SleepMs(ms);
+  }
+};
+
 // An engine over the headless backend, its transcript thrown away.
 struct BenchEngine {
-  BenchEngine() : transcript(std::fopen("/dev/null", "w")), glyphs(CreateGlyphRenderer()) {
+  explicit BenchEngine(bool real_yield = false)
+      : transcript(std::fopen("/dev/null", "w")), glyphs(CreateGlyphRenderer()) {
     HeadlessOptions options;
     options.transcript = transcript;
-    platform = std::make_unique<HeadlessPlatform>(options, std::vector<InputEvent>{}, *glyphs);
+    if (real_yield)
+      platform = std::make_unique<YieldingPlatform>(options, std::vector<InputEvent>{}, *glyphs);
+    else
+      platform = std::make_unique<HeadlessPlatform>(options, std::vector<InputEvent>{}, *glyphs);
     engine = std::make_unique<Engine>(*platform);
   }
   ~BenchEngine() {
@@ -107,8 +123,8 @@ BENCHMARK(BM_JumpToLastOf5000Labels);
 
 // mov/add/if/goto in a loop; `labels_before` labels precede the loop's so a
 // jump searches past them.
-void RunLoop(benchmark::State& state, int labels_before) {
-  BenchEngine b;
+void RunLoop(benchmark::State& state, int labels_before, bool real_yield = false) {
+  BenchEngine b(real_yield);
   constexpr int kRounds = 100000;
   constexpr int kStatementsPerRound = 6;
   std::string script = "*define\ngame\n";
@@ -133,7 +149,11 @@ void BM_MainLoop(benchmark::State& state) {
 void BM_MainLoopAfter5000Labels(benchmark::State& state) {
   RunLoop(state, kMaxLabels - 3);
 }
+void BM_MainLoopWithRealYield(benchmark::State& state) {
+  RunLoop(state, 0, true);
+}
 BENCHMARK(BM_MainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MainLoopWithRealYield)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MainLoopAfter5000Labels)->Unit(benchmark::kMillisecond);
 
 void BM_ReadNumber(benchmark::State& state) {
