@@ -135,8 +135,9 @@ TEST(DispatcherTest, PendingResetRunsInsteadOfTheCommand) {
   ReadBuffer name;
   ExecuteCommand(run.engine(), ReadToken(run.engine(), name), RunMode::kGame);
   EXPECT_EQ(run.Num(1), 0);
-  // The parameters were not read: the position is still after the name.
-  EXPECT_EQ(run.core().script.text[run.core().script.pos], '%');
+  // The command did not run: the reset moved the position back to *start.
+  EXPECT_EQ(std::string(&run.core().script.text[run.core().script.pos], 3), "mov");
+  EXPECT_EQ(run.engine().text.reset_requested, 0);
 }
 
 TEST(DispatcherTest, EveryCommandOfTheTableIsRecognisedInItsOwnPhase) {

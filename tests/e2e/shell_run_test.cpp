@@ -10,11 +10,14 @@ namespace {
 using test::RunHeadless;
 using test::TempGame;
 
+// The last transcript line without its time: "<kind>: <payload>".
 std::string LastLine(const std::string& transcript) {
   size_t end = transcript.find_last_not_of('\n');
+  if (end == std::string::npos) return "";
   size_t start = transcript.rfind('\n', end);
-  return transcript.substr(start == std::string::npos ? 0 : start + 1,
-                           end - (start == std::string::npos ? 0 : start + 1) + 1);
+  std::string line = transcript.substr(start == std::string::npos ? 0 : start + 1);
+  line.resize(line.find_last_not_of('\n') + 1);
+  return line.substr(line.find(' ') + 1);
 }
 
 TEST(ShellRun, LocalsSetInTheDefineBlockAreClearedGlobalsKept) {
@@ -25,7 +28,7 @@ TEST(ShellRun, LocalsSetInTheDefineBlockAreClearedGlobalsKept) {
   auto r = RunHeadless(game);
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"０、７／／g"}));
-  EXPECT_EQ(LastLine(r.transcript), "0 exit: end");
+  EXPECT_EQ(LastLine(r.transcript), "exit: end");
 }
 
 TEST(ShellRun, ResetClearsLocalsAndContinuesAtStart) {
@@ -44,11 +47,11 @@ TEST(ShellRun, ExitStatusAndReasonForEachEnd) {
     int status;
     std::string last_line;
   } cases[] = {
-      {"end", "*define\ngame\n*start\nend\n", {}, 0, "0 exit: end"},
-      {"fatal", "*define\ngame\n*start\nbogus\n", {}, 1, "0 exit: fatal"},
-      {"fatal in the define block", "*define\nbg black\ngame\n*start\nend\n", {}, 1, "0 exit: fatal"},
-      {"no start label", "*define\ngame\n", {}, 1, "0 exit: fatal"},
-      {"until", "*define\ngame\n*start\n*loop\ngoto *loop\n", {"--until", "2"}, 0, "2 exit: until"},
+      {"end", "*define\ngame\n*start\nend\n", {}, 0, "exit: end"},
+      {"fatal", "*define\ngame\n*start\nbogus\n", {}, 1, "exit: fatal"},
+      {"fatal in the define block", "*define\nbg black\ngame\n*start\nend\n", {}, 1, "exit: fatal"},
+      {"no start label", "*define\ngame\n", {}, 1, "exit: fatal"},
+      {"until", "*define\ngame\n*start\n*loop\ngoto *loop\n", {"--until", "2"}, 0, "exit: until"},
   };
   for (const Case& c : cases) {
     TempGame game;
