@@ -3,11 +3,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/engine.h"
+#include "platform/desktop/desktop_platform.h"
+#include "platform/files/user_dirs.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
 #include "shell/shell.h"
@@ -75,6 +79,34 @@ std::optional<std::string> ReadFile(const std::string& path) {
   return text;
 }
 
+// Paths given on the command line and in the input file are relative to
+// where the program was started, not to the game folder it moves into.
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  auto absolute = std::filesystem::absolute(path, ec);
+  return ec ? path : absolute.string();
+}
+
+bool EnterGameDir(const std::string& dir) {
+  if (chdir(dir.c_str()) == 0) return true;
+  std::fprintf(stderr, "velquorin: cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));
+  return false;
+}
+
+// The engine run between the temporary directory's creation and its removal.
+int RunEngine(velq::Platform& platform, const std::string& temp_dir) {
+  auto engine = std::make_unique<velq::Engine>(platform);
+  engine->shell.temp_dir = temp_dir;
+  return velq::EngineRun(*engine);
+}
+
+std::string MakeTempDir(bool per_process) {
+  auto dir = velq::CreateTempDirectory(per_process);
+  if (!dir) std::fprintf(stderr, "velquorin: cannot make a private temporary directory\n");
+  return dir.value_or("");
+}
+
 int RunHeadless(const CommandLine& cl) {
   std::vector<velq::InputEvent> events;
   if (!cl.input_file.empty()) {
@@ -89,17 +121,50 @@ int RunHeadless(const CommandLine& cl) {
       return 2;
     }
   }
-  if (chdir(cl.game_dir.c_str()) != 0) {
-    std::fprintf(stderr, "velquorin: cannot enter %s: %s\n", cl.game_dir.c_str(), std::strerror(errno));
-    return 2;
-  }
+  for (auto& event : events)
+    if (event.kind == "shot") event.args = Absolute(event.args);
+  const std::string screenshot = Absolute(cl.screenshot_file);
+  if (!EnterGameDir(cl.game_dir)) return 2;
   auto glyphs = velq::CreateGlyphRenderer();
-  velq::HeadlessOptions options{cl.input_file, cl.until_ms, cl.screenshot_file, stdout};
+  velq::HeadlessOptions options{cl.input_file, cl.until_ms, screenshot, stdout};
   velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
-  auto engine = std::make_unique<velq::Engine>(platform);
-  int status = velq::EngineRun(*engine);
+  // Headless runs take no lock: many may run side by side, each with its
+  // own temporary directory.
+  int status = RunEngine(platform, MakeTempDir(true));
   platform.WriteFinalScreenshot();
   return status;
+}
+
+// The second copy's refusal, in a box when there is a display.
+void ShowAlreadyRunning(velq::GlyphRenderer& glyphs) {
+  if (auto platform = velq::CreateDesktopPlatform(glyphs)) {
+    platform->MessageBoxOk(velq::Sjis("起動エラー"), velq::Sjis("同時に二つ実行しないでください"));
+    return;
+  }
+  std::fprintf(stderr, "velquorin: %s\n", velq::Utf8FromSjis(velq::Sjis("同時に二つ実行しないでください")).c_str());
+}
+
+int RunDesktop(const CommandLine& cl) {
+  if (!EnterGameDir(cl.game_dir)) return 2;
+  auto glyphs = velq::CreateGlyphRenderer();
+  std::unique_ptr<velq::InstanceLock> lock;
+  if (auto runtime = velq::UserRuntimeDir()) {
+    lock = velq::InstanceLock::Acquire(*runtime);
+    if (!lock) {
+      ShowAlreadyRunning(*glyphs);
+      return 0;
+    }
+  } else {
+    std::fprintf(stderr, "velquorin: no private runtime folder; running without the single-instance lock\n");
+  }
+  const std::string temp_dir = MakeTempDir(false);
+  auto platform = velq::CreateDesktopPlatform(*glyphs);
+  if (!platform) {
+    std::fprintf(stderr, "velquorin: no display to open a window on; use --headless\n");
+    if (!temp_dir.empty()) velq::RemoveTempDirectory(temp_dir);
+    return 1;
+  }
+  return RunEngine(*platform, temp_dir);
 }
 
 }  // namespace
@@ -108,7 +173,5 @@ int main(int argc, char** argv) {
   CommandLine cl;
   bool done = false;
   if (int status = ParseCommandLine(argc, argv, &cl, &done); status != 0 || done) return status;
-  if (cl.headless) return RunHeadless(cl);
-  std::fputs("velquorin: the window backend is not in this build yet; use --headless\n", stderr);
-  return 2;
+  return cl.headless ? RunHeadless(cl) : RunDesktop(cl);
 }

@@ -48,6 +48,10 @@ struct Variables {
   std::vector<int32_t> upper = std::vector<int32_t>(kVariableCount, -1);
   std::vector<NumAliasEntry> num_aliases;  // definition order, at most kMaxAliases
   std::vector<StrAliasEntry> str_aliases;
+  // Numbers of the variables intlimit has bounded, so that the clamp after
+  // every numeric assignment need not visit all 4096 (it still checks each
+  // one's upper bound, so a stale entry is harmless).
+  std::vector<uint16_t> bounded;
 };
 
 struct GosubStack {
@@ -60,12 +64,14 @@ struct CoreState {
   LabelTable labels;
   Variables vars;
   GosubStack gosub;
-  int32_t restart_flag = 0;      // set by definereset
-  int32_t define_done = 0;       // set by game
-  std::string trap_label;        // armed by trap; empty: none
-  std::string version_line1;     // version box, first line
-  std::string version_line2;     // version box, second line
-  uint32_t random_seed = 0;      // the C library generator's state
+  RunMode run_mode = RunMode::kDefine;  // the mode of the running interpreter
+  int32_t restart_flag = 0;             // set by definereset
+  int32_t define_done = 0;              // set by game
+  std::string trap_label;               // armed by trap; empty: none
+  // The version box's two lines (ASCII defaults; versionstr replaces them).
+  std::string version_line1 = "Velquorin Version 1.07b";
+  std::string version_line2 = "Velquorin for Linux";
+  uint32_t random_seed = 0;  // the C library generator's state
 };
 
 }  // namespace velq

@@ -19,7 +19,9 @@ void FatalError(Engine& e, std::string_view title, std::string_view message) {
   DestroyMainWindow(e, ExitReason::kFatal);
 }
 
-void DestroyMainWindow(Engine&, ExitReason reason) { throw EngineExit{reason}; }
+void DestroyMainWindow(Engine&, ExitReason reason) {
+  throw EngineExit{reason};
+}
 
 namespace {
 
@@ -32,7 +34,9 @@ std::string ReplaceFirst(std::string_view format, std::string_view marker, std::
 
 }  // namespace
 
-std::string FormatMessage(std::string_view format, std::string_view arg) { return ReplaceFirst(format, "%s", arg); }
+std::string FormatMessage(std::string_view format, std::string_view arg) {
+  return ReplaceFirst(format, "%s", arg);
+}
 
 std::string FormatMessage(std::string_view format, long long arg) {
   return ReplaceFirst(format, "%d", std::to_string(arg));

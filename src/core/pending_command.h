@@ -14,4 +14,6 @@ struct Engine;
 }  // namespace velq
 
 #define VELQ_PENDING_COMMAND(name) \
-  void cmd_##name(Engine& e) { CommandNotAvailable(e, #name); }
+  void cmd_##name(Engine& e) {     \
+    CommandNotAvailable(e, #name); \
+  }

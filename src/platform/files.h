@@ -26,8 +26,16 @@ std::optional<std::string> ReadTextFile(std::string_view name);
 
 // Replaces `name` with `bytes` atomically: a temporary file beside it is
 // written, flushed and renamed over it. A file that exists under another
-// case is replaced in place. Returns false on failure (the old file stays).
+// case (or under the UTF-8 form of a Shift-JIS name) is replaced in place;
+// a new file is created in UTF-8 on disk. The file keeps its permissions. Returns false on failure (the old file
+// stays).
 bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes);
+
+// A name taken from outside (an archive member, a plug-in's answer) reduced
+// to a plain file name that cannot leave the folder it is written in: the
+// part after the last separator, control bytes removed; "_" when nothing
+// usable is left.
+std::string SafeFileName(std::string_view name);
 
 // Deletes a file; false when it did not exist or could not be removed.
 bool DeleteFile(std::string_view name);

@@ -1,19 +1,88 @@
+// The engine run: configuration once, then engine starts and plays until
+// the main window is destroyed.
+#include <string_view>
+
 #include "core/engine.h"
+#include "core/interpreter.h"
+#include "shell/engine_start.h"
 #include "shell/shell.h"
+#include "shell/window.h"
 
 namespace velq {
+namespace {
 
-bool PumpOneMessage(Engine& e) {
-  Message m;
-  if (!e.platform.TakeMessage(&m)) return false;
-  WindowProc(e, m);
-  return true;
+constexpr std::string_view kConfigSwitch = "cdfadeoff";
+
+struct RunEnd {
+  int status = 0;
+  std::string reason;
+};
+
+RunEnd EndFor(const Engine& e, ExitReason reason) {
+  switch (reason) {
+    case ExitReason::kEnd:
+      return {0, "end"};
+    case ExitReason::kClose:
+      return {0, "close"};
+    case ExitReason::kFatal:
+      // A fatal script error is a failure for an automated play-through;
+      // the window closes as after any other end.
+      return {e.platform.IsHeadless() ? 1 : 0, "fatal"};
+    case ExitReason::kUntil:
+      return {0, "until"};
+    case ExitReason::kNoInput:
+      return {3, "no input"};
+  }
+  return {0, "end"};
 }
 
-void WindowProc(Engine&, const Message&) {}
+// Plays until definereset: a reset, then the game, again after each return
+// without the restart flag.
+void PlayUntilRestart(Engine& e) {
+  do {
+    Reset(e);
+    RunInterpreter(e, RunMode::kGame);
+  } while (e.core.restart_flag != 1);
+}
 
-int EngineRun(Engine&) { return 0; }
+void ReleaseScript(Engine& e) {
+  e.core.script.text.clear();
+  e.core.script.text.shrink_to_fit();
+  e.core.script.pos = 0;
+}
 
-void Reset(Engine&) {}
+}  // namespace
+
+void ReadConfig(Engine& e) {
+  auto text = ReadTextFile("config.txt");
+  if (!text) return;
+  size_t start = 0;
+  while (start < text->size()) {
+    size_t end = text->find('\n', start);
+    if (end == std::string::npos) end = text->size();
+    if (std::string_view(*text).substr(start, end - start).substr(0, kConfigSwitch.size()) == kConfigSwitch)
+      e.shell.cd_fade_off = 1;
+    start = end + 1;
+  }
+}
+
+int EngineRun(Engine& e) {
+  RunEnd end;
+  try {
+    ReadConfig(e);
+    for (;;) {
+      StartEngine(e);
+      PlayUntilRestart(e);
+      ReleaseScript(e);
+    }
+  } catch (const EngineExit& exit) {
+    end = EndFor(e, exit.reason);
+  } catch (const RunStop& stop) {
+    end = {stop.status, stop.reason};
+  }
+  RunDestructionSequence(e);
+  e.platform.Trace("exit", end.reason);
+  return end.status;
+}
 
 }  // namespace velq

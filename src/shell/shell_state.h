@@ -10,7 +10,8 @@
 
 namespace velq {
 
-// Menu command identifiers of "IDR_MENU".
+// Menu command identifiers of "IDR_MENU". The installed fonts take the
+// identifiers 0 to kMaxFonts - 1.
 enum MenuId : uint32_t {
   kMenuQuit = 40001,
   kMenuFullScreen = 40002,
@@ -27,6 +28,13 @@ enum MenuId : uint32_t {
   kMenuWaveOff = 40018,
 };
 
+inline constexpr int kMaxFonts = 256;
+// The one window timer: polls a looping MIDI piece.
+inline constexpr uint32_t kMainTimerId = 1;
+inline constexpr uint32_t kMainTimerPeriodMs = 100;
+// In full screen the menu bar shows while the pointer is above this row.
+inline constexpr int kMenuRevealRows = 20;
+
 struct ShellState {
   MessageKind last_message = MessageKind::kPaint;
   bool has_last_message = false;
@@ -38,12 +46,16 @@ struct ShellState {
   int32_t page_mode = 0;
   int32_t text_speed_setting = 1;  // 0 slow, 1 normal, 2 fast
   int32_t wave_enabled = 1;
-  std::vector<std::string> font_table = std::vector<std::string>(256);  // Shift-JIS names
+  std::vector<std::string> font_table = std::vector<std::string>(kMaxFonts);  // Shift-JIS names
   uint32_t checked_font_id = kMenuFontDefault;
-  int32_t font_enum_count = 0;
+  int32_t font_enum_count = 0;  // every family reported, listed or not
   int32_t full_screen = 0;
-  int32_t menu_hidden = 0;
+  int32_t menu_hidden = 0;  // full screen: 1 while the menu bar is removed
   int32_t cd_fade_off = 0;  // "cdfadeoff" in config.txt
+  bool config_read = false;
+  // The private temporary directory made at start-up (ends in temp/Velq/);
+  // empty when there is none. Removed, when empty, at the end of the run.
+  std::string temp_dir;
 };
 
 }  // namespace velq

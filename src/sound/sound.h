@@ -13,6 +13,17 @@ struct Engine;
 // caller sets the CD fade time beforehand where it wants an immediate stop.
 void StopEverySound(Engine& e);
 
+// Timer 1 (every 100 ms): when the MIDI loop flag is set and the device
+// reports the piece stopped, starts it again.
+void MidiLoopPoll(Engine& e);
+
+// The CD device reported a finished play: a looping current track starts
+// again at once (the fade time is 0 for that call).
+void CdPlayFinished(Engine& e);
+
+// Closes the CD device (the window's destruction).
+void CloseCdDevice(Engine& e);
+
 // Plays a WAVE file once and waits for it (menu and click voices). Does
 // nothing for an empty name or when WAVE is switched off.
 void PlayWave(Engine& e, std::string_view name);

@@ -8,7 +8,40 @@ namespace velq {
 struct Engine;
 
 // Displays one text line (Shift-JIS, already expanded). Writes the `text`
-// transcript line, draws the line and performs its controls and waits.
+// transcript line, then draws the line cell by cell and performs its
+// controls and waits. Afterwards the caller checks `reset_requested`.
 void DisplayText(Engine& e, std::string_view line);
+
+// Ends the current row: a line mark in the history, column 0, next row.
+// Filling the last row is fatal ("文字が枠をはみ出してしまいました。").
+void NewLine(Engine& e);
+
+// Starts an empty page: cursor to (0, 0), layer and mask cleared, the
+// selected face made current; a shown window is redrawn empty at once.
+void ClearTextPage(Engine& e);
+
+// Puts the text window (with the current page) on the screen through the
+// window transition.
+void ShowTextWindow(Engine& e);
+
+// Waits for the player (left click, Space, Enter, skip mode or autoclick)
+// with the cursor chosen by `wait_kind` at `wait_cursor_x/y`. A right click
+// goes to SystemMenu; afterwards the caller checks `reset_requested` and
+// `game_loaded`.
+void ClickWait(Engine& e);
+
+// The text history writers.
+void AppendHistoryCell(Engine& e, char first, char second);
+void AppendHistoryLineMark(Engine& e);
+void AppendHistoryPageMark(Engine& e);  // keeps the last ten pages
+void ClearHistory(Engine& e);
+
+// The per-play defaults of the text window, its flags, colours, click wait
+// and autoclick, as the engine reset restores them. Does not load the
+// cursor images (the reset does that with missing files tolerated).
+void ResetTextDefaults(Engine& e);
+
+// Makes sure the text layer and the glyph buffer exist with their sizes.
+void EnsureTextSurfaces(Engine& e);
 
 }  // namespace velq

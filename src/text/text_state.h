@@ -31,6 +31,26 @@ struct TextWindow {
   int32_t left = 0, top = 0, right = 640, bottom = 480;  // right, bottom inclusive
 };
 
+// Everything the text display drew, for the lookback: two bytes a cell,
+// 0x0A a line break, 0x5C a completed page. Keeps the last ten pages.
+inline constexpr int32_t kTextHistoryCapacity = 90'000;
+inline constexpr int32_t kTextHistoryPages = 10;
+struct TextHistory {
+  std::string bytes;  // at most kTextHistoryCapacity
+  int32_t page_count = 0;
+};
+
+// One of the two click-wait cursors: index 0 for waits inside a page,
+// 1 for waits that end a page.
+struct WaitCursor {
+  Surface image;
+  std::string file_name;
+  int32_t relative = 1;  // 1: offsets from the next cell; 0: screen position
+  int32_t dx = 0, dy = 0;
+};
+
+enum class WaitKind : int32_t { kNone = 0, kAt = 1, kPage = 2 };
+
 struct TextState {
   TextWindow window;
   TextCursor cursor;
@@ -39,10 +59,15 @@ struct TextState {
   int32_t erase_on_picture_change = 1;
   int32_t text_window_shown = 0;
   int32_t text_in_composition = 0;
-  Surface text_layer;                 // 640x480x24, colour times coverage
+  Surface text_layer;                                                       // 640x480x24, colour times coverage
   std::vector<uint8_t> coverage_mask = std::vector<uint8_t>(640 * 480, 0);  // row (479 - y)
   Surface glyph_buffer;
   std::array<int32_t, 3> speed_table = {40, 10, 0};
+  // Characters after which an automatic click wait follows, and the number
+  // of last rows on which that wait ends the page instead.
+  std::string click_chars;  // Shift-JIS double-byte characters, at most 255 bytes
+  int32_t click_lines = 0;
+  TextHistory history;
   // Window transition used to show and hide the text window.
   int32_t window_effect = 1;
   int32_t window_effect_ms = 0;
@@ -50,6 +75,12 @@ struct TextState {
   std::string default_face;   // Shift-JIS; "ＭＳ ゴシック" at engine start
   std::string selected_face;  // chosen in the font menu
   std::string current_face;   // used for drawing
+  // Click wait.
+  std::array<WaitCursor, 2> wait_cursors;
+  WaitKind wait_kind = WaitKind::kNone;
+  int32_t wait_cursor_x = 0, wait_cursor_y = 0;  // where the next ClickWait shows its cursor
+  int32_t right_click_mode = 0;                  // 0 erase window, 1 script menu, -1 lookback, -2 off
+  int32_t right_click_enabled = 1;
   // Shared with the system menu and the interpreter.
   int32_t reset_requested = 0;
   int32_t game_loaded = 0;

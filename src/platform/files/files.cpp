@@ -1,20 +1,153 @@
 #include "platform/files.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
-namespace velq {
+#include "platform/encoding.h"
 
-std::optional<std::string> ResolvePath(std::string_view name) {
-  std::string path(name);
+namespace velq {
+namespace {
+
+bool Exists(const std::string& path) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return std::nullopt;
+  return stat(path.c_str(), &st) == 0;
+}
+
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+bool HasHighBytes(std::string_view s) {
+  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+
+std::vector<std::string> ListDirectory(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (dirent* entry = readdir(d)) names.emplace_back(entry->d_name);
+  closedir(d);
+  // A stable choice when several names differ only in case.
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string Join(const std::string& dir, const std::string& component) {
+  if (dir.empty()) return component;
+  if (dir.back() == '/') return dir + component;
+  return dir + "/" + component;
+}
+
+// The name on disk of `component` inside `dir`: exactly as written, then as
+// the UTF-8 form of a Shift-JIS name, then either of them ignoring ASCII
+// case.
+std::optional<std::string> MatchComponent(const std::string& dir, const std::string& component) {
+  if (component == "." || component == ".." || Exists(Join(dir, component))) return component;
+  const std::string utf8 = HasHighBytes(component) ? Utf8FromSjis(component) : component;
+  if (utf8 != component && Exists(Join(dir, utf8))) return utf8;
+  for (const std::string& name : ListDirectory(dir)) {
+    if (EqualIgnoringAsciiCase(name, component) || EqualIgnoringAsciiCase(name, utf8)) return name;
+  }
+  return std::nullopt;
+}
+
+struct SplitName {
+  std::string root;  // "/" for an absolute name, else empty
+  std::vector<std::string> components;
+};
+
+SplitName Split(std::string_view name) {
+  SplitName out;
+  if (!name.empty() && name[0] == '/') out.root = "/";
+  std::string current;
+  for (char c : name) {
+    if (c == '/' || c == '\\') {
+      if (!current.empty() && current != ".") out.components.push_back(current);
+      current.clear();
+    } else {
+      current += c;
+    }
+  }
+  if (!current.empty() && current != ".") out.components.push_back(current);
+  return out;
+}
+
+std::optional<std::string> ResolveComponents(const std::string& root, const std::vector<std::string>& parts,
+                                             size_t count) {
+  std::string path = root;
+  for (size_t i = 0; i < count; ++i) {
+    auto match = MatchComponent(path, parts[i]);
+    if (!match) return std::nullopt;
+    path = Join(path, *match);
+  }
   return path;
 }
 
-bool FileExists(std::string_view name) { return ResolvePath(name).has_value(); }
+// Where a new file of this name goes: its folder resolved like any other
+// name, the file itself named in UTF-8 on disk.
+std::optional<std::string> NewFilePath(std::string_view name) {
+  SplitName split = Split(name);
+  if (split.components.empty()) return std::nullopt;
+  auto dir = ResolveComponents(split.root, split.components, split.components.size() - 1);
+  if (!dir) return std::nullopt;
+  const std::string& last = split.components.back();
+  if (last == "..") return std::nullopt;
+  return Join(*dir, HasHighBytes(last) ? Utf8FromSjis(last) : last);
+}
+
+mode_t NewFileMode(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) return st.st_mode & 07777;
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+bool WriteAll(int fd, const std::vector<uint8_t>& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void SyncDirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  fsync(fd);
+  close(fd);
+}
+
+}  // namespace
+
+std::optional<std::string> ResolvePath(std::string_view name) {
+  if (name.empty()) return std::nullopt;
+  SplitName split = Split(name);
+  if (split.components.empty()) return split.root.empty() ? "." : split.root;
+  return ResolveComponents(split.root, split.components, split.components.size());
+}
+
+bool FileExists(std::string_view name) {
+  return ResolvePath(name).has_value();
+}
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name) {
   auto path = ResolvePath(name);
@@ -44,23 +177,35 @@ std::optional<std::string> ReadTextFile(std::string_view name) {
 }
 
 bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes) {
-  std::string path = ResolvePath(name).value_or(std::string(name));
-  std::string temp = path + ".tmp";
-  FILE* f = std::fopen(temp.c_str(), "wb");
-  if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size() && std::fflush(f) == 0 &&
-            fsync(fileno(f)) == 0;
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-    std::remove(temp.c_str());
+  std::optional<std::string> path = ResolvePath(name);
+  if (!path) path = NewFilePath(name);
+  if (!path) return false;
+  // A fresh, unguessable name beside the target; never an existing file.
+  std::string temp = *path + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) return false;
+  bool ok = fchmod(fd, NewFileMode(*path)) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  ok = close(fd) == 0 && ok;
+  if (!ok || std::rename(temp.c_str(), path->c_str()) != 0) {
+    unlink(temp.c_str());
     return false;
   }
+  SyncDirectoryOf(*path);
   return true;
 }
 
 bool DeleteFile(std::string_view name) {
   auto path = ResolvePath(name);
-  return path && std::remove(path->c_str()) == 0;
+  return path && unlink(path->c_str()) == 0;
+}
+
+std::string SafeFileName(std::string_view name) {
+  size_t cut = name.find_last_of("/\\");
+  std::string base(cut == std::string_view::npos ? name : name.substr(cut + 1));
+  base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
+             base.end());
+  if (base.empty() || base == "." || base == "..") return "_";
+  return base;
 }
 
 }  // namespace velq

@@ -96,9 +96,12 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, std::vector<InputEve
   DeliverDue();
 }
 
-HeadlessPlatform::~HeadlessPlatform() { std::fflush(options_.transcript); }
+HeadlessPlatform::~HeadlessPlatform() {
+  std::fflush(options_.transcript);
+}
 
 void HeadlessPlatform::Deliver(const InputEvent& ev) {
+  last_activity_ms_ = now_ms_;
   std::istringstream a(ev.args);
   int x = 0, y = 0;
   if (ev.kind == "click" || ev.kind == "rclick" || ev.kind == "move") {
@@ -134,9 +137,8 @@ void HeadlessPlatform::DeliverDue() {
   for (auto& [id, timer] : timers_) {
     if (timer.next_ms > now_ms_) continue;
     // Like a window timer: at most one tick of an id is ever pending.
-    bool pending = std::any_of(queue_.begin(), queue_.end(), [id = id](const Message& m) {
-      return m.kind == MessageKind::kTimer && m.param == id;
-    });
+    bool pending = std::any_of(queue_.begin(), queue_.end(),
+                               [id = id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
     if (!pending) queue_.push_back({MessageKind::kTimer, 0, 0, id});
     while (timer.next_ms <= now_ms_) timer.next_ms += timer.period_ms;
   }
@@ -151,10 +153,15 @@ std::optional<uint32_t> HeadlessPlatform::NextWakeMs() const {
 
 void HeadlessPlatform::CheckUntil() {
   if (options_.until_ms && now_ms_ >= *options_.until_ms) throw RunStop{0, "until"};
+  // With the scripted input used up, a game that shows nothing new for a
+  // long stretch of virtual time is waiting for input that cannot come.
+  if (next_event_ == events_.size() && now_ms_ - last_activity_ms_ >= kIdleLimitMs) throw RunStop{3, "no input"};
 }
 
 void HeadlessPlatform::AdvanceTo(uint32_t target_ms) {
   if (options_.until_ms) target_ms = std::min(target_ms, *options_.until_ms);
+  if (next_event_ == events_.size())
+    target_ms = static_cast<uint32_t>(std::min<uint64_t>(target_ms, uint64_t{last_activity_ms_} + kIdleLimitMs));
   if (target_ms > now_ms_) now_ms_ = target_ms;
   DeliverDue();
   CheckUntil();
@@ -167,6 +174,7 @@ bool HeadlessPlatform::TakeMessage(Message* out) {
   }
   *out = queue_.front();
   queue_.pop_front();
+  if (out->kind != MessageKind::kTimer && out->kind != MessageKind::kPaint) last_activity_ms_ = now_ms_;
   return true;
 }
 
@@ -189,7 +197,9 @@ int HeadlessPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, i
   return removed;
 }
 
-void HeadlessPlatform::PostMessage(const Message& message) { queue_.push_back(message); }
+void HeadlessPlatform::PostMessage(const Message& message) {
+  queue_.push_back(message);
+}
 
 void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
   DeliverDue();
@@ -201,7 +211,14 @@ void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
 }
 
 void HeadlessPlatform::SleepMs(uint32_t ms) {
-  if (ms > 0) AdvanceTo(now_ms_ + ms);
+  if (ms > 0) {
+    AdvanceTo(now_ms_ + ms);
+  } else if (++yields_ >= kYieldsPerMs) {
+    // Statements cost (almost) nothing, but a script that loops without
+    // ever waiting must still reach --until.
+    yields_ = 0;
+    AdvanceTo(now_ms_ + 1);
+  }
 }
 
 void HeadlessPlatform::StartTimer(uint32_t id, uint32_t period_ms) {
@@ -210,7 +227,8 @@ void HeadlessPlatform::StartTimer(uint32_t id, uint32_t period_ms) {
 
 void HeadlessPlatform::StopTimer(uint32_t id) {
   timers_.erase(id);
-  RemoveMessages({MessageKind::kTimer});
+  // A tick of this timer already queued is dropped; other timers keep theirs.
+  std::erase_if(queue_, [id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
 }
 
 void HeadlessPlatform::SetTitle(std::string_view title) {
@@ -224,7 +242,9 @@ bool HeadlessPlatform::PointerPosition(int* x, int* y) {
   return true;
 }
 
-void HeadlessPlatform::SetMenuBar(const MenuBar& menu) { menu_ = menu; }
+void HeadlessPlatform::SetMenuBar(const MenuBar& menu) {
+  menu_ = menu;
+}
 
 void HeadlessPlatform::SetMenuChecked(uint32_t id, bool checked) {
   for (auto& entry : menu_.entries)
@@ -275,6 +295,7 @@ std::string HeadlessPlatform::TakeTypedEntry() {
 }
 
 void HeadlessPlatform::Trace(std::string_view kind, std::string_view payload) {
+  last_activity_ms_ = now_ms_;
   std::string line = std::to_string(now_ms_) + " " + std::string(kind) + ": " + OneLine(Utf8FromSjis(payload)) + "\n";
   std::fwrite(line.data(), 1, line.size(), options_.transcript);
   std::fflush(options_.transcript);

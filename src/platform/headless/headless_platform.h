@@ -2,8 +2,10 @@
 // kept in memory and a transcript on standard output.
 //
 // The clock starts at 0 and moves only when the engine sleeps, waits, or
-// polls an empty queue (1 ms a poll), so every run of the same game and the
-// same input is identical.
+// polls an empty queue (1 ms a poll; 1 ms per 10,000 per-statement yields),
+// so every run of the same game and the same input is identical. When the
+// scripted input is used up and ten virtual minutes pass with nothing shown
+// or taken but timer ticks, the run ends ("no input", status 3).
 #pragma once
 
 #include <cstdio>
@@ -18,9 +20,9 @@
 namespace velq {
 
 struct HeadlessOptions {
-  std::string input_file;         // empty: no scripted input
+  std::string input_file;  // empty: no scripted input
   std::optional<uint32_t> until_ms;
-  std::string screenshot_file;    // written when the run ends
+  std::string screenshot_file;  // written when the run ends
   FILE* transcript = stdout;
 };
 
@@ -95,7 +97,15 @@ class HeadlessPlatform : public Platform {
   std::optional<uint32_t> NextWakeMs() const;
   void CheckUntil();
 
+  // See CheckUntil: ten minutes of virtual time without input, output or
+  // a message other than a timer tick ends a run whose input is used up.
+  static constexpr uint32_t kIdleLimitMs = 600'000;
+  // The per-statement yield: this many advance the clock by 1 ms.
+  static constexpr uint32_t kYieldsPerMs = 10'000;
+
   HeadlessOptions options_;
+  uint32_t last_activity_ms_ = 0;
+  uint32_t yields_ = 0;
   std::vector<InputEvent> events_;
   size_t next_event_ = 0;
   GlyphRenderer& glyphs_;

@@ -1,0 +1,202 @@
+// Jumps, conditions, the end of the program and the define-block switches.
+#include <cstdint>
+
+#include "core/commands.h"
+#include "core/engine.h"
+#include "core/fatal.h"
+#include "core/readers.h"
+#include "core/script_image.h"
+#include "persist/persist.h"
+#include "platform/encoding.h"
+
+namespace velq {
+namespace {
+
+[[noreturn]] void SkipOutOfRange(Engine& e) {
+  FatalError(e, Sjis("構文エラー"), Sjis("SKIPがスクリプトの範囲を飛び出しました。"));
+}
+
+[[noreturn]] void BadCondition(Engine& e) {
+  FatalError(e, Sjis("エラー"), Sjis("if条件式が間違っています。"));
+}
+
+enum class Compare { kEqual, kNotEqual, kGreater, kGreaterEqual, kLess, kLessEqual };
+
+Compare ReadOperator(Engine& e) {
+  const char* text = e.core.script.text.data();
+  uint32_t& pos = e.core.script.pos;
+  const char c = text[pos];
+  const char next = c == '\0' ? '\0' : text[pos + 1];
+  auto take = [&](uint32_t n, Compare op) {
+    pos += n;
+    return op;
+  };
+  switch (c) {
+    case '=':
+      return take(next == '=' ? 2 : 1, Compare::kEqual);
+    case '!':
+      if (next != '=') BadCondition(e);
+      return take(2, Compare::kNotEqual);
+    case '<':
+      if (next == '>') return take(2, Compare::kNotEqual);
+      if (next == '=') return take(2, Compare::kLessEqual);
+      return take(1, Compare::kLess);
+    case '>':
+      if (next == '=') return take(2, Compare::kGreaterEqual);
+      return take(1, Compare::kGreater);
+    default:
+      BadCondition(e);
+  }
+}
+
+bool EvaluateCondition(Engine& e) {
+  SkipBlanks(e);
+  if (e.core.script.text[e.core.script.pos] == 'f') {
+    ReadBuffer token;
+    if (ReadToken(e, token) != "fchk") BadCondition(e);
+    if (e.core.run_mode == RunMode::kDefine)
+      FatalError(e, Sjis("エラー"), Sjis("fchk条件式は、定義ブロックでは使えません。"));
+    ReadBuffer name;
+    return FileLogContains(e, ReadString(e, name));
+  }
+  const int32_t left = ReadNumber(e);
+  const Compare op = ReadOperator(e);
+  const int32_t right = ReadNumber(e);
+  switch (op) {
+    case Compare::kEqual:
+      return left == right;
+    case Compare::kNotEqual:
+      return left != right;
+    case Compare::kGreater:
+      return left > right;
+    case Compare::kGreaterEqual:
+      return left >= right;
+    case Compare::kLess:
+      return left < right;
+    case Compare::kLessEqual:
+      return left <= right;
+  }
+  return false;
+}
+
+// `if` passes when every condition is true; `notif` when every one is
+// false. The first deciding condition ends the test; the rest is not read.
+// A passed test leaves the rest of the line to run; a failed one skips it.
+void ConditionalCommand(Engine& e, bool wanted) {
+  uint32_t& pos = e.core.script.pos;
+  bool passed;
+  for (;;) {
+    const bool value = EvaluateCondition(e);
+    SkipBlanks(e);
+    const char* text = e.core.script.text.data();
+    if (text[pos] != '&') {
+      passed = value == wanted;
+      break;
+    }
+    pos += text[pos + 1] == '&' ? 2 : 1;
+    if (value != wanted) {
+      passed = false;
+      break;
+    }
+  }
+  if (passed) return;
+  const char* text = e.core.script.text.data();
+  while (text[pos] != '\n' && text[pos] != '\0') ++pos;
+  if (text[pos] == '\n') ++pos;
+}
+
+void SkipForward(Engine& e, int32_t lines) {
+  const char* text = e.core.script.text.data();
+  uint32_t pos = e.core.script.pos;
+  for (int32_t i = 0; i < lines; ++i) {
+    while (text[pos] != '\n') {
+      if (text[pos] == '\0') SkipOutOfRange(e);
+      ++pos;
+    }
+    ++pos;
+  }
+  e.core.script.pos = pos;
+}
+
+// Ends on the LF before the target line, which the main loop steps over;
+// hence a target on the image's first line (no LF before it) is an error.
+void SkipBackward(Engine& e, int32_t lines) {
+  const char* text = e.core.script.text.data();
+  int64_t pos = e.core.script.pos;
+  if (text[pos] == '\n') --pos;
+  for (int64_t i = 0; i < 1 - int64_t{lines}; ++i) {
+    if (pos < 0) SkipOutOfRange(e);
+    while (text[pos] != '\n') {
+      if (pos == 0) SkipOutOfRange(e);
+      --pos;
+    }
+    --pos;
+  }
+  e.core.script.pos = static_cast<uint32_t>(pos + 1);
+}
+
+}  // namespace
+
+void cmd_goto(Engine& e) {
+  ReadBuffer label;
+  JumpToLabel(e, ReadLabel(e, label));
+}
+
+void cmd_gosub(Engine& e) {
+  GosubStack& stack = e.core.gosub;
+  if (stack.depth >= kGosubDepth) FatalError(e, Sjis("スタックエラー"), Sjis("gosub文のせいでスタックが溢れました。"));
+  ReadBuffer label;
+  const std::string_view name = ReadLabel(e, label);
+  stack.slots[stack.depth++] = e.core.script.pos;
+  JumpToLabel(e, name);
+}
+
+void cmd_return(Engine& e) {
+  GosubStack& stack = e.core.gosub;
+  if (stack.depth <= 0) FatalError(e, Sjis("スタックエラー"), Sjis("returnとgosub文が正しく対応していません。"));
+  e.core.script.pos = stack.slots[--stack.depth];
+}
+
+void cmd_skip(Engine& e) {
+  const int32_t lines = ReadNumber(e);
+  if (lines > 0) SkipForward(e, lines);
+  if (lines < 0) SkipBackward(e, lines);
+}
+
+void cmd_if(Engine& e) {
+  ConditionalCommand(e, true);
+}
+void cmd_notif(Engine& e) {
+  ConditionalCommand(e, false);
+}
+
+void cmd_end(Engine& e) {
+  DestroyMainWindow(e, ExitReason::kEnd);
+}
+
+void cmd_definereset(Engine& e) {
+  e.core.restart_flag = 1;
+}
+
+void cmd_game(Engine& e) {
+  e.core.define_done = 1;
+  e.text.selected_face = e.text.default_face;
+}
+
+void cmd_caption(Engine& e) {
+  ReadBuffer title;
+  e.platform.SetTitle(ReadString(e, title));
+}
+
+void cmd_versionstr(Engine& e) {
+  ReadBuffer first, second;
+  ReadString(e, first);
+  ExpectComma(e);
+  ReadString(e, second);
+  e.core.version_line1.assign(first.view());
+  e.core.version_line2.assign(second.view());
+}
+
+void cmd_mode_ext(Engine&) {}
+
+}  // namespace velq

@@ -1,0 +1,144 @@
+#include "core/interpreter.h"
+
+#include <cstring>
+
+#include "core/engine.h"
+#include "core/fatal.h"
+#include "core/readers.h"
+#include "core/script_image.h"
+#include "persist/persist.h"
+#include "platform/encoding.h"
+#include "shell/shell.h"
+#include "text/text.h"
+
+namespace velq {
+namespace {
+
+// One expanded text line: up to 503 bytes of display text and a NUL.
+constexpr uint32_t kTextLineCapacity = 504;
+
+struct TextLine {
+  char bytes[kTextLineCapacity];
+  uint32_t length = 0;
+};
+
+void Append(Engine& e, TextLine& line, const char* bytes, uint32_t n) {
+  if (line.length + n > kTextLineCapacity - 1)
+    FatalError(e, Sjis("構文エラー"), Sjis("表示文が長すぎます（503バイトまで）。"));
+  std::memcpy(line.bytes + line.length, bytes, n);
+  line.length += n;
+}
+
+// Expands the text line at `pos` up to (not past) its LF and displays it.
+void RunTextLine(Engine& e, RunMode mode) {
+  if (mode == RunMode::kDefine)
+    FatalError(e, Sjis("定義ブロックエラー"), Sjis("*defineブロックには、表示文はおけません。"));
+  TextLine line;
+  ReadBuffer string;
+  char digits[24];
+  uint32_t& pos = e.core.script.pos;
+  for (;;) {
+    const char* text = e.core.script.text.data();
+    const char c = text[pos];
+    if (c == '\n' || c == '\0') break;
+    if (c == '$') {
+      std::string_view s = ReadString(e, string);
+      Append(e, line, s.data(), static_cast<uint32_t>(s.size()));
+    } else if (c == '%' && !(pos >= 2 && text[pos - 2] == '!')) {
+      Append(e, line, digits, AppendFullWidthNumber(ReadNumber(e), digits));
+    } else {
+      Append(e, line, &c, 1);
+      ++pos;
+    }
+  }
+  line.bytes[line.length] = '\0';
+  DisplayText(e, std::string_view(line.bytes, line.length));
+  if (e.text.reset_requested) Reset(e);
+}
+
+// The armed trap fires on a left button release still in the queue, or on
+// a left click the window procedure has already recorded.
+void CheckTrap(Engine& e) {
+  if (e.core.trap_label.empty()) return;
+  bool fired = e.platform.RemoveMessages({MessageKind::kLButtonUp}, 1) > 0;
+  if (!fired && e.shell.left_click) {
+    e.shell.left_click = 0;
+    fired = true;
+  }
+  if (!fired) return;
+  const std::string label = std::move(e.core.trap_label);
+  e.core.trap_label.clear();
+  JumpToLabel(e, label);
+}
+
+void SkipToLineEnd(Engine& e) {
+  const char* text = e.core.script.text.data();
+  uint32_t p = e.core.script.pos;
+  while (text[p] != '\n' && text[p] != '\0') ++p;
+  e.core.script.pos = p;
+}
+
+}  // namespace
+
+uint32_t AppendFullWidthNumber(int32_t value, char* out) {
+  uint32_t n = 0;
+  // The magnitude in unsigned arithmetic, so -2147483648 has one too.
+  uint32_t v = static_cast<uint32_t>(value);
+  if (value < 0) {
+    out[n++] = '\x81';
+    out[n++] = '\x7C';
+    v = 0u - v;
+  }
+  bool started = false;
+  for (uint32_t divisor = 1'000'000'000; divisor > 0; divisor /= 10) {
+    const uint32_t digit = v / divisor;
+    if (digit == 0 && !started && divisor != 1) continue;
+    started = true;
+    out[n++] = '\x82';
+    out[n++] = static_cast<char>(0x4F + digit);
+    v %= divisor;
+  }
+  return n;
+}
+
+void RunInterpreter(Engine& e, RunMode mode) {
+  CoreState& core = e.core;
+  core.run_mode = mode;
+  if (mode == RunMode::kDefine) {
+    JumpToLabel(e, "define");
+    core.trap_label.clear();
+    core.define_done = 0;
+  }
+  SkipBlanks(e);
+  ReadBuffer name;
+  for (;;) {
+    if (core.restart_flag) return;
+    e.platform.SleepMs(0);
+    CheckTrap(e);
+    if (mode == RunMode::kGame && e.text.cursor.column == 0 && e.text.cursor.row == 0) TakeSnapshot(e);
+    const char c = core.script.text[core.script.pos];
+    switch (c) {
+      case '\0':
+        FatalError(e, Sjis("スクリプトエラー"), Sjis("ファイルの終端に達しました。"));
+      case ' ':
+      case '\t':
+      case '\n':
+      case ':':
+        ++core.script.pos;
+        break;
+      case '*':
+      case ';':
+        SkipToLineEnd(e);
+        break;
+      default:
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
+          ExecuteCommand(e, ReadToken(e, name), mode);
+          if (mode == RunMode::kDefine && core.define_done) return;
+        } else {
+          RunTextLine(e, mode);
+        }
+    }
+  }
+}
+
+}  // namespace velq

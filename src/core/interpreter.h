@@ -1,0 +1,29 @@
+// The main loop and the command dispatcher.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/core_state.h"
+
+namespace velq {
+
+struct Engine;
+
+// Runs the script from the read position. In kDefine mode it first jumps
+// to *define and returns after `game`; in kGame mode it returns only when
+// the restart flag is set (definereset). Everything else ends the run by
+// unwinding through EngineExit (end, a fatal error, the window closing).
+void RunInterpreter(Engine& e, RunMode mode);
+
+// Runs the command `name` (lower case) in `mode`: a pending reset request
+// is honoured first, without running the command; a name that is unknown
+// or of the other mode's class is fatal.
+void ExecuteCommand(Engine& e, std::string_view name, RunMode mode);
+
+// Appends `value` in full-width digits ("－" for a minus sign) to `out`,
+// which must have room for 22 bytes; returns the number of bytes written.
+uint32_t AppendFullWidthNumber(int32_t value, char* out);
+
+}  // namespace velq

@@ -1,0 +1,213 @@
+#include "core/readers.h"
+
+#include <cstring>
+
+#include "core/engine.h"
+#include "core/fatal.h"
+#include "core/variables.h"
+#include "platform/encoding.h"
+
+namespace velq {
+namespace {
+
+constexpr uint32_t kMaxTokenLength = 254;
+constexpr uint32_t kMaxDigits = 18;
+constexpr uint32_t kMaxStringLength = 254;
+
+inline char Fold(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+inline bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+inline bool IsTokenStart(char c) {
+  return (c >= 'a' && c <= 'z') || c == '_';
+}
+
+const char* Text(Engine& e) {
+  return e.core.script.text.data();
+}
+
+void Store(ReadBuffer& out, std::string_view bytes) {
+  std::memcpy(out.bytes, bytes.data(), bytes.size());
+  out.length = static_cast<uint32_t>(bytes.size());
+  out.bytes[out.length] = '\0';
+}
+
+// The longest prefix of `s` of at most 255 bytes that does not end inside
+// a two-byte character.
+std::string_view CutToBuffer(std::string_view s) {
+  if (s.size() < ReadBuffer::kCapacity) return s;
+  size_t n = 0;
+  while (n < ReadBuffer::kCapacity - 1) {
+    const size_t step = IsSjisLead(static_cast<unsigned char>(s[n])) ? 2 : 1;
+    if (n + step > ReadBuffer::kCapacity - 1) break;
+    n += step;
+  }
+  return s.substr(0, n);
+}
+
+int32_t ReadDigits(Engine& e, int32_t sign) {
+  const char* text = Text(e);
+  uint32_t& pos = e.core.script.pos;
+  const uint32_t start = pos;
+  uint32_t value = 0;
+  while (IsDigit(text[pos])) {
+    if (pos - start == kMaxDigits) {
+      FatalError(e, Sjis("構文エラー"),
+                 FormatMessage(Sjis("数字が長すぎます。:%s"), std::string_view(text + start, kMaxDigits + 1)));
+    }
+    value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
+    ++pos;
+  }
+  SkipBlanks(e);
+  return static_cast<int32_t>(sign < 0 ? 0u - value : value);
+}
+
+}  // namespace
+
+void SkipBlanks(Engine& e) {
+  const char* text = Text(e);
+  uint32_t pos = e.core.script.pos;
+  while (text[pos] == ' ' || text[pos] == '\t') ++pos;
+  e.core.script.pos = pos;
+}
+
+void SkipBlanksAndNewlines(Engine& e) {
+  const char* text = Text(e);
+  uint32_t pos = e.core.script.pos;
+  while (text[pos] == ' ' || text[pos] == '\t' || text[pos] == '\n') ++pos;
+  e.core.script.pos = pos;
+}
+
+std::string_view ReadToken(Engine& e, ReadBuffer& out) {
+  SkipBlanks(e);
+  const char* text = Text(e);
+  uint32_t& pos = e.core.script.pos;
+  uint32_t n = 0;
+  for (;;) {
+    const char c = Fold(text[pos]);
+    if (!(IsTokenStart(c) || (n > 0 && IsDigit(c)))) break;
+    out.bytes[n++] = c;
+    ++pos;
+    if (n > kMaxTokenLength) {
+      FatalError(e, Sjis("命令エラー"), FormatMessage(Sjis("長すぎるトークンです:%s"), std::string_view(out.bytes, n)));
+    }
+  }
+  out.bytes[n] = '\0';
+  out.length = n;
+  SkipBlanks(e);
+  return out.view();
+}
+
+int32_t ReadNumber(Engine& e) {
+  SkipBlanks(e);
+  uint32_t& pos = e.core.script.pos;
+  const char c = Text(e)[pos];
+  if (c == '%') {
+    ++pos;
+    const int32_t n = CheckVariableNumber(e, ReadNumber(e));
+    SkipBlanks(e);
+    return e.core.vars.num[n];
+  }
+  if (c == '-') {
+    ++pos;
+    return ReadDigits(e, -1);
+  }
+  if (c == '+' || IsDigit(c)) {
+    if (c == '+') ++pos;
+    return ReadDigits(e, 1);
+  }
+  ReadBuffer token;
+  int32_t value = 0;
+  if (!FindNumberAlias(e, ReadToken(e, token), &value))
+    FatalError(e, Sjis("構文エラー"), Sjis("数字がくるべきところに数字がありません。"));
+  return value;
+}
+
+std::string_view ReadString(Engine& e, ReadBuffer& out) {
+  SkipBlanks(e);
+  const char* text = Text(e);
+  uint32_t& pos = e.core.script.pos;
+  const char c = text[pos];
+  if (c == '$') {
+    ++pos;
+    const int32_t n = CheckVariableNumber(e, ReadNumber(e));
+    Store(out, CutToBuffer(e.core.vars.str[n]));
+  } else if (c == '"') {
+    const uint32_t start = ++pos;
+    while (text[pos] != '"') {
+      if (text[pos] == '\n' || text[pos] == '\0') FatalError(e, Sjis("構文エラー"), Sjis("文字列中に改行が有ります。"));
+      ++pos;
+      if (pos - start > kMaxStringLength) {
+        FatalError(e, Sjis("構文エラー"),
+                   FormatMessage(Sjis("文字列が長すぎます。:%s"), std::string_view(text + start, pos - start)));
+      }
+    }
+    Store(out, std::string_view(text + start, pos - start));
+    ++pos;
+  } else {
+    ReadBuffer token;
+    std::string_view value;
+    if (!FindStringAlias(e, ReadToken(e, token), &value))
+      FatalError(e, Sjis("構文エラー"), Sjis("文字列が来るべきところに文字列がありません。"));
+    Store(out, CutToBuffer(value));
+  }
+  SkipBlanks(e);
+  return out.view();
+}
+
+std::string_view ReadLabel(Engine& e, ReadBuffer& out) {
+  SkipBlanks(e);
+  uint32_t& pos = e.core.script.pos;
+  const char c = Text(e)[pos];
+  if (c == '*') {
+    ++pos;
+    return ReadToken(e, out);
+  }
+  if (c == '$' || c == '"') {
+    std::string_view s = ReadString(e, out);
+    if (s.empty() || s[0] != '*') {
+      FatalError(e, Sjis("実行時エラー"),
+                 Sjis("ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。"));
+    }
+    return s.substr(1);
+  }
+  FatalError(e, Sjis("構文エラー"), Sjis("ラベル名が来るべきところにラベル名が来ませんでした。"));
+}
+
+uint32_t ReadColor(Engine& e, uint32_t at) {
+  const char* text = Text(e);
+  uint32_t value = 0;
+  for (uint32_t i = 0; i < 6; ++i) {
+    const char c = text[at + i];
+    uint32_t digit;
+    if (IsDigit(c)) {
+      digit = static_cast<uint32_t>(c - '0');
+    } else if (Fold(c) >= 'a' && Fold(c) <= 'f') {
+      digit = static_cast<uint32_t>(Fold(c) - 'a' + 10);
+    } else {
+      FatalError(e, Sjis("構文エラー"),
+                 Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
+    }
+    value = value * 16 + digit;
+  }
+  return value;
+}
+
+void ExpectComma(Engine& e) {
+  SkipBlanks(e);
+  uint32_t& pos = e.core.script.pos;
+  const char c = Text(e)[pos];
+  if (c != ',') FatalError(e, Sjis("構文エラー"), Sjis("コンマが必要なところにコンマが有りません。"));
+  ++pos;
+}
+
+int32_t CheckVariableNumber(Engine& e, int32_t n) {
+  if (n < 0 || n >= kVariableCount)
+    FatalError(e, Sjis("構文エラー"),
+               FormatMessage(Sjis("変数番号%dは範囲外です（0～4095）。"), static_cast<long long>(n)));
+  return n;
+}
+
+}  // namespace velq

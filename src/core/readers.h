@@ -1,0 +1,61 @@
+// The parameter readers. Every command reads its own parameters from the
+// script image at the shared read position with these, strictly left to
+// right; each reader consumes what it read and leaves `pos` behind it.
+// They work in place with no allocation. Every malformed parameter is
+// fatal (FatalError), so a reader that returns has read a good one.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace velq {
+
+struct Engine;
+
+// The 256-byte buffer a reader fills: at most 255 bytes and a NUL.
+struct ReadBuffer {
+  static constexpr uint32_t kCapacity = 256;
+  char bytes[kCapacity];
+  uint32_t length = 0;
+  std::string_view view() const { return {bytes, length}; }
+  const char* c_str() const { return bytes; }
+};
+
+// Skips spaces and tabs.
+void SkipBlanks(Engine& e);
+// Skips spaces, tabs and line feeds.
+void SkipBlanksAndNewlines(Engine& e);
+
+// A name: letter or `_`, then letters, digits or `_`, folded to lower case
+// (at most 254 characters). Blanks before and after are skipped. Yields an
+// empty token, consuming only blanks, at a byte that cannot start one.
+std::string_view ReadToken(Engine& e, ReadBuffer& out);
+
+// A number parameter: a literal (optional sign, at most 18 digits, wrapping
+// 32-bit accumulation), `%n` (a numeric variable, nested freely) or a
+// number alias. Blanks after it are skipped.
+int32_t ReadNumber(Engine& e);
+
+// A string parameter: `$n` (a string variable), a "quoted" literal (at
+// most 254 bytes, no line feed) or a string alias. Blanks after it are
+// skipped. A variable longer than 255 bytes is cut to its first 255 bytes
+// (without splitting a two-byte character).
+std::string_view ReadString(Engine& e, ReadBuffer& out);
+
+// A label parameter: `*name` (folded), or a string that starts with `*`
+// (the name as written). Returns the name without the `*`.
+std::string_view ReadLabel(Engine& e, ReadBuffer& out);
+
+// Six hexadecimal digits at image offset `at` as 0xRRGGBB. Does not move
+// `pos`: callers test for `#` at `pos`, call ReadColor(e, pos + 1) and then
+// advance `pos` by 7.
+uint32_t ReadColor(Engine& e, uint32_t at);
+
+// Requires one `,` after optional blanks. The byte in its place is
+// consumed even when it is not a comma (the error is fatal anyway).
+void ExpectComma(Engine& e);
+
+// A variable number taken from a script: fatal when outside 0..4095.
+int32_t CheckVariableNumber(Engine& e, int32_t n);
+
+}  // namespace velq

@@ -1,0 +1,113 @@
+#include "core/script_image.h"
+
+#include <algorithm>
+#include <string>
+
+#include "core/engine.h"
+#include "core/fatal.h"
+#include "core/readers.h"
+#include "core/script_keys.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+
+namespace velq {
+namespace {
+
+[[noreturn]] void ScriptTooLong(Engine& e) {
+  FatalError(e, Sjis("エラー"), Sjis("シナリオが長すぎます。"));
+}
+
+// Numbered text files: gaps allowed, each file ends a line.
+void LoadNumberedFiles(Engine& e, std::vector<char>& text) {
+  for (int n = 0; n <= 99; ++n) {
+    auto file = ReadTextFile(std::to_string(n) + ".txt");
+    if (!file) continue;
+    // At most capacity - 1 bytes are ever held before the LF, so a file
+    // that would not fit ends in the error below rather than a partial read.
+    const size_t room = kScriptCapacity - 1 - text.size();
+    text.insert(text.end(), file->begin(), file->begin() + std::min(room, file->size()));
+    text.push_back('\n');
+    if (text.size() >= kScriptCapacity) ScriptTooLong(e);
+  }
+}
+
+// A scrambled file, used byte for byte as descrambled (no CR LF handling).
+void LoadScrambledFile(Engine& e, std::vector<char>& text, const char* name, bool five_byte_key) {
+  auto file = ReadWholeFile(name);
+  if (!file) return;  // an unreadable file gives an empty image
+  if (file->size() + 1 >= kScriptCapacity) ScriptTooLong(e);
+  ApplyScramble(*file, five_byte_key);
+  text.assign(file->begin(), file->end());
+  text.push_back('\n');
+}
+
+}  // namespace
+
+void LoadScript(Engine& e) {
+  std::vector<char> text;
+  if (FileExists("0.txt")) {
+    LoadNumberedFiles(e, text);
+  } else if (FileExists(kScrambledFile5)) {
+    LoadScrambledFile(e, text, kScrambledFile5, true);
+  } else if (FileExists(kScrambledFile1)) {
+    LoadScrambledFile(e, text, kScrambledFile1, false);
+  } else {
+    LoadNumberedFiles(e, text);
+  }
+  text.push_back('\0');
+  text.shrink_to_fit();
+  e.core.script.text = std::move(text);
+  e.core.script.pos = 0;
+}
+
+void ScanLabels(Engine& e) {
+  ScriptImage& s = e.core.script;
+  LabelTable& labels = e.core.labels;
+  labels.entries.clear();
+  labels.entries.reserve(kMaxLabels);
+  labels.count = 0;
+  s.pos = 0;
+  const char* text = s.text.data();
+  ReadBuffer name;
+  for (;;) {
+    const char c = text[s.pos];
+    if (c == '\0') return;
+    if (c == ' ' || c == '\t' || c == '\n') {
+      ++s.pos;
+    } else if (c == '*') {
+      std::string_view folded = ReadLabel(e, name);
+      for (const LabelEntry& entry : labels.entries)
+        if (entry.name == folded)
+          FatalError(e, Sjis("エラー"), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));
+      if (labels.count >= kMaxLabels) FatalError(e, Sjis("エラー"), Sjis("ラベルが5000を超えました。"));
+      SkipBlanks(e);
+      if (text[s.pos] == '\n') ++s.pos;
+      labels.entries.push_back(LabelEntry{s.pos, std::string(folded)});
+      ++labels.count;
+    } else {
+      uint32_t p = s.pos;
+      while (text[p] != '\n' && text[p] != '\0') ++p;
+      s.pos = p;
+    }
+  }
+}
+
+void JumpToLabel(Engine& e, std::string_view name) {
+  char folded[ReadBuffer::kCapacity];
+  const size_t length = std::min(name.size(), sizeof folded);
+  for (size_t i = 0; i < length; ++i) {
+    const char c = name[i];
+    folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  const std::string_view key(folded, length);
+  const LabelTable& labels = e.core.labels;
+  for (int32_t i = 0; i < labels.count; ++i) {
+    if (labels.entries[i].name == key) {
+      e.core.script.pos = labels.entries[i].offset;
+      return;
+    }
+  }
+  FatalError(e, Sjis("ラベルエラー"), FormatMessage(Sjis("ラベル*%sは存在しません"), name));
+}
+
+}  // namespace velq

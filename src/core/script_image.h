@@ -1,0 +1,25 @@
+// The script image and its labels: loading the script files, the label
+// scan, and the one jump operation every other jump goes through.
+#pragma once
+
+#include <string_view>
+
+namespace velq {
+
+struct Engine;
+
+// Replaces the script image with the game's script: numbered text files
+// "0.txt".."99.txt" (CR LF read as LF, each file followed by one LF), or
+// one of the scrambled files when there is no "0.txt". The image ends with
+// a NUL. A script of kScriptCapacity bytes or more is fatal. `pos` is 0.
+void LoadScript(Engine& e);
+
+// Builds the label table from the loaded image; leaves `pos` at the final
+// NUL. Fatal on a duplicate name or on more than kMaxLabels labels.
+void ScanLabels(Engine& e);
+
+// Moves the read position to the label `name` (without `*`, any case).
+// Fatal, naming `name` as given, when there is no such label.
+void JumpToLabel(Engine& e, std::string_view name);
+
+}  // namespace velq

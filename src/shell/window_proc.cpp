@@ -1,0 +1,106 @@
+// The main window procedure: turns mouse, keyboard and menu messages into
+// the input flags the waiting commands read, and runs the menu.
+#include "core/engine.h"
+#include "shell/main_menu.h"
+#include "shell/shell.h"
+#include "shell/window.h"
+#include "sound/sound.h"
+
+namespace velq {
+namespace {
+
+void RecordPosition(ShellState& s, const Message& m) {
+  s.mouse_x = s.click_x = m.x;
+  s.mouse_y = s.click_y = m.y;
+}
+
+void OnLeftButtonUp(ShellState& s, const Message& m) {
+  s.left_click = 1;
+  if (s.skip_to_choice) {
+    s.skip_to_choice = 0;
+    return;
+  }
+  RecordPosition(s, m);
+}
+
+void OnRightButtonUp(ShellState& s, const Message& m) {
+  if (s.skip_to_choice) {
+    s.skip_to_choice = 0;
+    return;
+  }
+  s.right_click = 1;
+  RecordPosition(s, m);
+}
+
+// In full screen the menu bar appears while the pointer is in the top rows.
+void OnMouseMove(Engine& e, const Message& m) {
+  ShellState& s = e.shell;
+  s.mouse_x = m.x;
+  s.mouse_y = m.y;
+  if (!s.full_screen) return;
+  if (m.y < kMenuRevealRows && s.menu_hidden) {
+    e.platform.SetMenuVisible(true);
+    s.menu_hidden = 0;
+    InvalidateWindow(e);
+  } else if (m.y >= kMenuRevealRows && !s.menu_hidden) {
+    e.platform.SetMenuVisible(false);
+    s.menu_hidden = 1;
+    InvalidateWindow(e);
+  }
+}
+
+// The custom cursor is shown only while the pointer is strictly inside the
+// client area. The cursor itself belongs to the graphics side; until it
+// keeps one there is nothing to set.
+void ApplyCustomCursor(Engine&) {}
+
+}  // namespace
+
+bool PumpOneMessage(Engine& e) {
+  Message m;
+  if (!e.platform.TakeMessage(&m)) return false;
+  WindowProc(e, m);
+  return true;
+}
+
+void WindowProc(Engine& e, const Message& m) {
+  ShellState& s = e.shell;
+  s.last_message = m.kind;
+  s.has_last_message = true;
+  if (m.kind != MessageKind::kTimer) ApplyCustomCursor(e);
+  switch (m.kind) {
+    case MessageKind::kPaint:
+      if (!e.sound.movie_playing) PaintWindow(e);
+      break;
+    case MessageKind::kClose:
+      ConfirmQuit(e);
+      break;
+    case MessageKind::kChar:
+      if (m.param == ' ' || m.param == '\r') s.left_click = 1;
+      break;
+    case MessageKind::kLButtonDown:
+    case MessageKind::kRButtonDown:
+      RecordPosition(s, m);
+      break;
+    case MessageKind::kLButtonUp:
+      OnLeftButtonUp(s, m);
+      break;
+    case MessageKind::kRButtonUp:
+      OnRightButtonUp(s, m);
+      break;
+    case MessageKind::kMouseMove:
+      OnMouseMove(e, m);
+      break;
+    case MessageKind::kTimer:
+      if (m.param == kMainTimerId) MidiLoopPoll(e);
+      break;
+    case MessageKind::kCdNotify:
+      if (m.param == 1) CdPlayFinished(e);
+      break;
+    case MessageKind::kCommand:
+      MenuCommand(e, m.param);
+      break;
+  }
+}
+
+}  // namespace velq

@@ -1,0 +1,136 @@
+// The text window as a whole: page and row bookkeeping, showing it, and the
+// history store the lookback reads.
+#include <algorithm>
+
+#include "core/engine.h"
+#include "core/fatal.h"
+#include "graphics/graphics.h"
+#include "text/text.h"
+
+namespace velq {
+namespace {
+
+// The window rectangle widened by the two pixels the shadow may reach,
+// kept on the screen.
+DirtyRect WindowArea(const TextWindow& w) {
+  return DirtyRect{std::clamp(w.left, 0, kScreenWidth - 1), std::clamp(w.top, 0, kScreenHeight - 1),
+                   std::clamp(w.right + 2, 0, kScreenWidth - 1), std::clamp(w.bottom + 2, 0, kScreenHeight - 1)};
+}
+
+void ClearLayer(Engine& e) {
+  EnsureTextSurfaces(e);
+  e.text.text_layer.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  std::fill(e.text.coverage_mask.begin(), e.text.coverage_mask.end(), 0);
+}
+
+}  // namespace
+
+void EnsureTextSurfaces(Engine& e) {
+  Surface& layer = e.text.text_layer;
+  if (layer.width != kScreenWidth || layer.height != kScreenHeight || layer.bits_per_pixel != 24)
+    layer.Create(kScreenWidth, kScreenHeight, 24);
+  e.text.coverage_mask.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
+  const TextWindow& w = e.text.window;
+  Surface& glyphs = e.text.glyph_buffer;
+  const int need_w = std::max(3 * w.char_width + 2, 128), need_h = std::max(3 * w.char_height, 128);
+  if (glyphs.bits_per_pixel != 24 || glyphs.width < need_w || glyphs.height < need_h)
+    glyphs.Create(std::max(need_w, glyphs.width), std::max(need_h, glyphs.height), 24);
+}
+
+void NewLine(Engine& e) {
+  AppendHistoryLineMark(e);
+  e.text.cursor.column = 0;
+  ++e.text.cursor.row;
+  if (e.text.cursor.row == e.text.window.rows)
+    FatalError(e, Sjis("エラー"), Sjis("文字が枠をはみ出してしまいました。"));
+}
+
+void ClearTextPage(Engine& e) {
+  TextState& t = e.text;
+  t.cursor = TextCursor{};
+  ClearLayer(e);
+  t.current_face = t.selected_face;
+  if (!t.text_window_shown) return;
+  t.text_in_composition = 0;
+  const DirtyRect area = WindowArea(t.window);
+  ComposeScreen(e, area);
+  DrawWindowBackground(e, t.window.left, t.window.top, t.window.right, t.window.bottom, e.graphics.screen);
+  RunEffect(e, 1, 0, "", &area);
+  t.text_window_shown = 1;
+  t.text_in_composition = 1;
+}
+
+void ShowTextWindow(Engine& e) {
+  TextState& t = e.text;
+  t.text_in_composition = 1;
+  ComposeScreen(e);
+  const DirtyRect area = WindowArea(t.window);
+  RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, &area);
+}
+
+void AppendHistoryCell(Engine& e, char first, char second) {
+  TextHistory& h = e.text.history;
+  h.bytes.push_back(first);
+  h.bytes.push_back(second);
+  if (h.bytes.size() > kTextHistoryCapacity - 1) ClearHistory(e);
+}
+
+void AppendHistoryLineMark(Engine& e) {
+  TextHistory& h = e.text.history;
+  // A full store starts over rather than growing past its size.
+  if (h.bytes.size() >= kTextHistoryCapacity) ClearHistory(e);
+  h.bytes.push_back('\n');
+}
+
+void AppendHistoryPageMark(Engine& e) {
+  TextHistory& h = e.text.history;
+  if (h.bytes.size() >= kTextHistoryCapacity) ClearHistory(e);
+  h.bytes.push_back('\\');
+  if (++h.page_count <= kTextHistoryPages) return;
+  // Drop the oldest page: everything up to and including the first page
+  // mark, stepping over double-byte characters whose second byte is 0x5C.
+  size_t i = 0;
+  while (i < h.bytes.size()) {
+    if (IsSjisLead(static_cast<unsigned char>(h.bytes[i]))) {
+      i += 2;
+    } else if (h.bytes[i] == '\\') {
+      break;
+    } else {
+      ++i;
+    }
+  }
+  h.bytes.erase(0, std::min(i + 1, h.bytes.size()));
+  h.page_count = kTextHistoryPages;
+}
+
+void ClearHistory(Engine& e) {
+  e.text.history.bytes.clear();
+  e.text.history.page_count = 0;
+}
+
+void ResetTextDefaults(Engine& e) {
+  TextState& t = e.text;
+  t.text_mode_on = 1;
+  t.erase_on_picture_change = 1;
+  t.wait_cursors[0].file_name.clear();
+  t.wait_cursors[1].file_name.clear();
+  t.window = TextWindow{};
+  t.current_face = t.selected_face;
+  t.right_click_enabled = 1;
+  t.game_loaded = t.reset_requested = t.system_menu_active = 0;
+  t.autoclick_on = 0;
+  t.autoclick_ms = 0;
+  ClearHistory(e);
+  t.color_red = t.color_green = t.color_blue = 255;
+  t.cursor = TextCursor{};
+  t.wait_kind = WaitKind::kNone;
+  t.text_window_shown = 0;
+  for (WaitCursor& c : t.wait_cursors) {
+    c.relative = 1;
+    c.dx = c.dy = 0;
+  }
+  ClearLayer(e);
+  e.text.glyph_buffer.Fill(0, 0, e.text.glyph_buffer.width, e.text.glyph_buffer.height, 0, 0, 0);
+}
+
+}  // namespace velq
