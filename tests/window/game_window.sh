@@ -14,7 +14,13 @@ closer="$(dirname "$velquorin")/desktop_driver"
 setup_sanitizers "$source_dir"
 work=$(mktemp -d)
 [ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
-trap 'kill "${pid:-0}" "${pid2:-0}" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+# Only the copies still running are stopped (an empty id would make kill
+# signal the whole process group).
+stop_copies() {
+  local p
+  for p in ${pid:-} ${pid2:-}; do kill "$p" 2>/dev/null || true; done
+}
+trap 'stop_copies; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 # A private runtime folder: the single-instance lock lives there.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
