@@ -81,12 +81,13 @@ screenshot "$work/version.png"
 xdotool windowfocus --sync "$box" key Return
 
 # 画面 ▸ フルスクリーン, then back through the menu bar at the top.
+read -r sw sh < <(xdotool getdisplaygeometry)
 xdotool windowfocus --sync "$wid" key F10 Right Down Return
-wait_for_size "$wid" "1024 768"
-xdotool mousemove 512 600
+wait_for_size "$wid" "$sw $sh"
+xdotool mousemove $((sw / 2)) $((sh * 3 / 4))
 screenshot "$work/full.png"
-expect_pixel "$work/full.png" 1000 700 000000 "black picture in full screen"
-[ "$(convert "$work/full.png" -crop 320x80+0+0 -fill black +opaque white -fill white -opaque white \
+expect_pixel "$work/full.png" $((sw - 24)) $((sh - 68)) 000000 "black picture in full screen"
+[ "$(convert "$work/full.png" -crop $((sw / 2))x80+0+0 -fill black +opaque white -fill white -opaque white \
   -format '%[fx:int(mean*w*h)]' info:)" -gt 200 ] || fail "no scaled text in full screen"
 xdotool mousemove 300 5
 sleep 0.5

@@ -33,8 +33,9 @@ DesktopPlatform::~DesktopPlatform() {
   for (auto& [id, slot] : timers_) g_source_remove(slot->source);
   timers_.clear();
   if (window_) gtk_widget_destroy(window_);
-  // Let the toolkit finish the destruction before the surface goes.
-  while (g_main_context_iteration(nullptr, FALSE)) {
+  // Let the toolkit finish the destruction before the surface goes; a
+  // bound, in case some source stays ready.
+  for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
   cairo_surface_destroy(surface_);
 }
