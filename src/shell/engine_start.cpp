@@ -48,6 +48,7 @@ void SetDefineDefaults(Engine& e) {
     e.sound.menu_select_voice[i].clear();
   }
   e.text.default_face = Sjis("ＭＳ ゴシック");
+  SetGraphicsEngineStartDefaults(e);
 }
 
 void CreateWorkingSurfaces(Engine& e) {
