@@ -10,6 +10,7 @@
 #include "persist/persist.h"
 #include "shell/main_menu.h"
 #include "sound/sound.h"
+#include "text/text.h"
 
 namespace velq {
 namespace {
@@ -46,6 +47,7 @@ void SetDefineDefaults(Engine& e) {
     e.sound.menu_select_voice[i].clear();
   }
   e.text.default_face = Sjis("ＭＳ ゴシック");
+  ResetTextAtEngineStart(e);
 }
 
 void CreateWorkingSurfaces(Engine& e) {

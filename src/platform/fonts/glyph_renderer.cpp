@@ -272,3 +272,11 @@ std::unique_ptr<GlyphRenderer> CreateGlyphRenderer() {
 }
 
 }  // namespace velq
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig's configuration parser loses one small block on every start;
+// the leak checker of sanitizer builds must not count it as ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif
