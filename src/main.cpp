@@ -3,12 +3,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <filesystem>
-#include <memory>
 
 #include "core/engine.h"
 #include "platform/desktop/desktop_platform.h"

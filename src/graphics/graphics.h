@@ -24,6 +24,15 @@ void DrawSurface(const Surface& src, Surface& dst, const PixelRect& clip, int x,
 
 // Grows the DirtyRect by an inclusive rectangle.
 void AddDirty(Engine& e, int left, int top, int right, int bottom);
+// Adds the area a picture covers at (x, y): one pixel more than the cell on
+// the right and below.
+void AddPictureArea(Engine& e, const Surface& s, int x, int y);
+
+// Creates the four 640x480x24 screen Surfaces (display, screen, background,
+// work); engine start calls it. EnsureScreenSurfaces creates any of them
+// that is missing and leaves the others alone.
+void CreateScreenSurfaces(Engine& e);
+void EnsureScreenSurfaces(Engine& e);
 
 // Rebuilds an inclusive area of the ScreenSurface from every layer; with no
 // area, the whole screen.

@@ -41,9 +41,26 @@ struct PictureState {
   int32_t bg_offset_x = -1, bg_offset_y = 0, bg_offset_width = 0, bg_offset_height = 0;
 };
 
+// One entry of the script's effect numbers 0 to 49: which built-in
+// transition it runs, for how long and with which mask picture.
+struct EffectEntry {
+  int32_t builtin = -1;  // -1: never defined
+  int32_t duration_ms = 0;
+  std::string mask;
+};
+
+inline constexpr int kEffectCount = 50;
+
+inline std::array<EffectEntry, kEffectCount> DefaultEffectTable() {
+  std::array<EffectEntry, kEffectCount> table{};
+  table[0].builtin = 0;
+  table[1].builtin = 1;
+  return table;
+}
+
 struct GraphicsState {
-  Surface display;     // what the window shows
-  Surface screen;      // target of composition
+  Surface display;  // what the window shows
+  Surface screen;   // target of composition
   Surface background;
   std::array<Surface, 3> standing_surfaces;
   std::vector<Surface> sprite_surfaces = std::vector<Surface>(kSpriteCount);
@@ -52,6 +69,13 @@ struct GraphicsState {
   PictureState pictures;
   DirtyRect dirty;
   int32_t tolerate_missing_images = 0;  // a missing image yields a blank 1x1 picture
+  std::array<EffectEntry, kEffectCount> effect_table = DefaultEffectTable();
+  int32_t effect_blank_ms = 30;  // pause after every transition but the instant one
+  TransparencyMode transparency_default = TransparencyMode::kLeftUp;  // transmode
+  int32_t standing_baseline_y = 480;                                  // underline
+  uint32_t timer_base_ms = 0;                                         // resettimer
+  // "library|extension", lower case, in registration order (spi).
+  std::vector<std::string> image_plugins;
 };
 
 }  // namespace velq

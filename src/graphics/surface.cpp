@@ -1,6 +1,7 @@
 #include "graphics/surface.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velq {
 
@@ -42,6 +43,34 @@ void Surface::Fill(int left, int top, int right, int bottom, uint8_t red, uint8_
 int Surface::CellWidth() const {
   int cw = width / std::max(cell_count, 1);
   return mode == TransparencyMode::kAlpha ? cw / 2 : cw;
+}
+
+void Surface::ColorAt(int x, int y, uint8_t* bgr) const {
+  bgr[0] = bgr[1] = bgr[2] = 0;
+  if (!HasImage() || x < 0 || y < 0 || x >= width || y >= height) return;
+  const uint8_t* row = Row(y);
+  if (bits_per_pixel == 24) {
+    std::memcpy(bgr, row + x * 3, 3);
+    return;
+  }
+  int index = -1;
+  if (bits_per_pixel == 8) index = row[x];
+  if (bits_per_pixel == 4) index = (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
+  if (bits_per_pixel == 1) index = (row[x / 8] >> (7 - x % 8)) & 1;
+  if (index < 0 || index >= static_cast<int>(palette.size())) return;
+  bgr[0] = palette[index].blue, bgr[1] = palette[index].green, bgr[2] = palette[index].red;
+}
+
+void Surface::CopyRect(int x, int y, int w, int h, const Surface& src, int sx, int sy) {
+  if (bits_per_pixel != 24 || src.bits_per_pixel != 24) return;
+  if (sx < 0) x -= sx, w += sx, sx = 0;
+  if (sy < 0) y -= sy, h += sy, sy = 0;
+  if (x < 0) sx -= x, w += x, x = 0;
+  if (y < 0) sy -= y, h += y, y = 0;
+  w = std::min({w, static_cast<int>(width) - x, static_cast<int>(src.width) - sx});
+  h = std::min({h, static_cast<int>(height) - y, static_cast<int>(src.height) - sy});
+  if (w <= 0 || h <= 0) return;
+  for (int j = 0; j < h; ++j) std::memmove(Row(y + j) + x * 3, src.Row(sy + j) + sx * 3, static_cast<size_t>(w) * 3);
 }
 
 }  // namespace velq

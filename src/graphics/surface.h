@@ -32,12 +32,12 @@ class Surface {
   int32_t alpha = -1;  // -1 opaque, 0..255 blend factor
   int32_t current_cell = 0;
   int32_t cell_count = 1;
-  int32_t cell_time_ms = 0;              // -1: per-cell list in use
-  std::vector<int32_t> cell_time_list;   // cell_count entries when cell_time_ms is -1
+  int32_t cell_time_ms = 0;             // -1: per-cell list in use
+  std::vector<int32_t> cell_time_list;  // cell_count entries when cell_time_ms is -1
   AnimationMode animation_mode = AnimationMode::kLoop;
 
-  std::vector<uint8_t> pixels;          // image_size bytes; empty when no image
-  std::vector<PaletteEntry> palette;    // palette_size entries
+  std::vector<uint8_t> pixels;        // image_size bytes; empty when no image
+  std::vector<PaletteEntry> palette;  // palette_size entries
 
   bool HasImage() const { return bits_per_pixel != 0; }
   int Stride() const { return ((bits_per_pixel * width + 31) / 32) * 4; }
@@ -52,6 +52,12 @@ class Surface {
   // Fills [left, right) x [top, bottom) with a solid colour (clipped).
   void Fill(int left, int top, int right, int bottom, uint8_t red, uint8_t green, uint8_t blue);
   int CellWidth() const;
+  // Blue, green, red of pixel (x, y) (y from the top) for any depth with a
+  // palette or 24 bits; black outside the picture or the palette.
+  void ColorAt(int x, int y, uint8_t* bgr) const;
+  // Copies w x h pixels at (sx, sy) of a 24-bit `src` to (x, y) of this
+  // 24-bit Surface, clipped to both.
+  void CopyRect(int x, int y, int w, int h, const Surface& src, int sx, int sy);
 };
 
 }  // namespace velq

@@ -27,7 +27,8 @@ std::optional<std::string> ReadTextFile(std::string_view name);
 // Replaces `name` with `bytes` atomically: a temporary file beside it is
 // written, flushed and renamed over it. A file that exists under another
 // case (or under the UTF-8 form of a Shift-JIS name) is replaced in place;
-// a new file is created in UTF-8 on disk. The file keeps its permissions. Returns false on failure (the old file stays).
+// a new file is created in UTF-8 on disk. The file keeps its permissions. Returns false on failure (the old file
+// stays).
 bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes);
 
 // A name taken from outside (an archive member, a plug-in's answer) reduced

@@ -7,7 +7,9 @@ namespace {
 
 using Popup = Platform::MenuBar::Popup;
 
-Popup Command(const char* utf8_label, uint32_t id) { return Popup{Sjis(utf8_label), id, {}}; }
+Popup Command(const char* utf8_label, uint32_t id) {
+  return Popup{Sjis(utf8_label), id, {}};
+}
 
 MenuItemSpec Item(const char* utf8_label, uint32_t id, bool checked) {
   return MenuItemSpec{id, Sjis(utf8_label), checked};
@@ -34,10 +36,10 @@ Platform::MenuBar BuildMainMenu(const Engine& e) {
                               {Item("低速", kMenuSpeedSlow, s.text_speed_setting == 0),
                                Item("普通", kMenuSpeedNormal, s.text_speed_setting == 1),
                                Item("高速", kMenuSpeedFast, s.text_speed_setting == 2)}});
-  bar.entries.push_back(Popup{Sjis("ＷＡＶＥ"),
-                              0,
-                              {Item("オン", kMenuWaveOn, s.wave_enabled != 0),
-                               Item("オフ", kMenuWaveOff, s.wave_enabled == 0)}});
+  bar.entries.push_back(
+      Popup{Sjis("ＷＡＶＥ"),
+            0,
+            {Item("オン", kMenuWaveOn, s.wave_enabled != 0), Item("オフ", kMenuWaveOff, s.wave_enabled == 0)}});
   bar.entries.push_back(Command("バージョン情報", kMenuVersion));
   return bar;
 }

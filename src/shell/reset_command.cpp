@@ -3,6 +3,8 @@
 
 namespace velq {
 
-void cmd_reset(Engine& e) { Reset(e); }
+void cmd_reset(Engine& e) {
+  Reset(e);
+}
 
 }  // namespace velq

@@ -19,11 +19,15 @@ constexpr uint32_t kRestoreRetryPauseMs = 5;
 
 // Moving the pointer to the top rows after a switch brings the menu bar
 // back at once in full screen.
-void PostMenuProbe(Engine& e) { e.platform.PostMessage(Message{MessageKind::kMouseMove, 0, 1, 0}); }
+void PostMenuProbe(Engine& e) {
+  e.platform.PostMessage(Message{MessageKind::kMouseMove, 0, 1, 0});
+}
 
 }  // namespace
 
-void InvalidateWindow(Engine& e) { e.platform.PostMessage(Message{MessageKind::kPaint, 0, 0, 0}); }
+void InvalidateWindow(Engine& e) {
+  e.platform.PostMessage(Message{MessageKind::kPaint, 0, 0, 0});
+}
 
 void PaintWindow(Engine& e) {
   const Surface& display = e.graphics.display;

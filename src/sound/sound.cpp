@@ -8,11 +8,21 @@ namespace {
 // Each channel's stop. No channel can be playing in this build (the play
 // commands report themselves unavailable), so stopping leaves only the
 // bookkeeping to clear.
-void StopCd(Engine& e) { e.sound.cd_track = -1; }
-void StopMidi(Engine& e) { e.sound.midi_name.clear(); }
-void StopWave(Engine& e) { e.sound.wave_name.clear(); }
-void StopMp3(Engine& e) { e.sound.mp3_name.clear(); }
-void StopMovie(Engine& e) { e.sound.movie_temp_file = false; }
+void StopCd(Engine& e) {
+  e.sound.cd_track = -1;
+}
+void StopMidi(Engine& e) {
+  e.sound.midi_name.clear();
+}
+void StopWave(Engine& e) {
+  e.sound.wave_name.clear();
+}
+void StopMp3(Engine& e) {
+  e.sound.mp3_name.clear();
+}
+void StopMovie(Engine& e) {
+  e.sound.movie_temp_file = false;
+}
 
 }  // namespace
 

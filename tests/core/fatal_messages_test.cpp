@@ -13,8 +13,12 @@ struct FatalCase {
   std::string fatal;  // "title: message", UTF-8
 };
 
-std::string Game(const std::string& body) { return "*define\ngame\n*start\n" + body + "\n"; }
-std::string Define(const std::string& body) { return "*define\n" + body + "\ngame\n*start\nend\n"; }
+std::string Game(const std::string& body) {
+  return "*define\ngame\n*start\n" + body + "\n";
+}
+std::string Define(const std::string& body) {
+  return "*define\n" + body + "\ngame\n*start\nend\n";
+}
 
 std::string Labels(int count) {
   std::string s = "*define\ngame\n*start\nend\n";
@@ -39,8 +43,7 @@ const std::vector<FatalCase>& Cases() {
       {"token_too_long", Game(std::string(255, 'a')), "命令エラー: 長すぎるトークンです:" + std::string(255, 'a')},
       {"no_number", Game("mov %1, ?"), "構文エラー: 数字がくるべきところに数字がありません。"},
       {"unknown_number_alias", Game("mov %1, nosuch"), "構文エラー: 数字がくるべきところに数字がありません。"},
-      {"number_too_long", Game("mov %1, 1234567890123456789"),
-       "構文エラー: 数字が長すぎます。:1234567890123456789"},
+      {"number_too_long", Game("mov %1, 1234567890123456789"), "構文エラー: 数字が長すぎます。:1234567890123456789"},
       {"string_with_newline", Game("mov $1, \"abc\nend"), "構文エラー: 文字列中に改行が有ります。"},
       {"string_at_end_of_script", "*define\ngame\n*start\nmov $1, \"abc", "構文エラー: 文字列中に改行が有ります。"},
       {"string_too_long", Game("mov $1, \"" + std::string(255, 'x') + "\""),
@@ -90,10 +93,12 @@ const std::vector<FatalCase>& Cases() {
       {"return_without_gosub", Game("return"), "スタックエラー: returnとgosub文が正しく対応していません。"},
       {"skip_past_end", Game("skip 5"), "構文エラー: SKIPがスクリプトの範囲を飛び出しました。"},
       {"skip_before_first_line", "*define\nskip -1\n", "構文エラー: SKIPがスクリプトの範囲を飛び出しました。"},
-      {"skip_to_first_line", "*define\ngame\n*start\nskip -4\n", "構文エラー: SKIPがスクリプトの範囲を飛び出しました。"},
+      {"skip_to_first_line", "*define\ngame\n*start\nskip -4\n",
+       "構文エラー: SKIPがスクリプトの範囲を飛び出しました。"},
       {"if_bang", Game("if %1 ! 2 end"), "エラー: if条件式が間違っています。"},
       {"if_no_operator", Game("if %1 2 end"), "エラー: if条件式が間違っています。"},
-      {"if_f_word", "*define\nnumalias flag, 1\ngame\n*start\nif flag == 1 end\n", "エラー: if条件式が間違っています。"},
+      {"if_f_word", "*define\nnumalias flag, 1\ngame\n*start\nif flag == 1 end\n",
+       "エラー: if条件式が間違っています。"},
       {"fchk_in_define", Define("if fchk \"op.bmp\" goto *start"),
        "エラー: fchk条件式は、定義ブロックでは使えません。"},
   };
@@ -129,7 +134,8 @@ TEST(FatalMessageTest, AliasTablesHold4096Names) {
     define += "game\n*start\nend\n";
     CoreRun run;
     EXPECT_EQ(run.Run(define), ExitReason::kFatal);
-    EXPECT_EQ(run.Fatal(), kind[0] == 'n' ? "エラー: 数字エイリアスが多すぎます。" : "エラー: 文字列エイリアスが多すぎます。");
+    EXPECT_EQ(run.Fatal(),
+              kind[0] == 'n' ? "エラー: 数字エイリアスが多すぎます。" : "エラー: 文字列エイリアスが多すぎます。");
     EXPECT_EQ(kind[0] == 'n' ? run.core().vars.num_aliases.size() : run.core().vars.str_aliases.size(), 4096u);
   }
 }

@@ -23,27 +23,25 @@ TEST_P(NumberResultTest, StoresExpectedValue) {
 
 INSTANTIATE_TEST_SUITE_P(
     Core, NumberResultTest,
-    testing::Values(NumberCase{"mov %1, 007", 1, 7}, NumberCase{"mov %1, -0", 1, 0}, NumberCase{"mov %1, +5", 1, 5},
-                    // 18 digits wrap to 32 bits: 123456789012345678 mod 2^32.
-                    NumberCase{"mov %1, 123456789012345678", 1, static_cast<int32_t>(123456789012345678LL & 0xFFFFFFFF)},
-                    NumberCase{"mov %1, 4294967295", 1, -1},
-                    // A sign without digits reads 0 and leaves %2 as the next statement: a text line.
-                    NumberCase{"mov %2, 9 : mov %1, -%2 end", 1, 0}, NumberCase{"mov %5, 3 : mov %%5, 1", 3, 1},
-                    NumberCase{"mov %1, 2147483647 : inc %1", 1, INT32_MIN},
-                    NumberCase{"mov %1, -7 : div %1, 2", 1, -3}, NumberCase{"mov %1, -7 : mod %1, 2", 1, -1},
-                    NumberCase{"mov %1, 7 : mod %1, -2", 1, 1},
-                    NumberCase{"mov %1, -2147483648 : div %1, -1", 1, INT32_MIN},
-                    NumberCase{"mov %1, -2147483648 : mod %1, -1", 1, 0},
-                    NumberCase{"mov %1, 65536 : mul %1, 65536", 1, 0}, NumberCase{"mov %1, 3 : mul %1, -4", 1, -12},
-                    NumberCase{"mov %1, 3 : sub %1, 5", 1, -2}, NumberCase{"mov %1, 3 : add %1, 5", 1, 8},
-                    NumberCase{"mov %1, -2147483648 : sub %1, 1", 1, INT32_MAX},
-                    NumberCase{"mov $1, \"太郎\" : add $1, \"です\" : len %2, $1", 2, 8},
-                    NumberCase{"len %2, \"\"", 2, 0}, NumberCase{"cmp %1, \"abc\", \"abd\"", 1, -1},
-                    NumberCase{"cmp %1, \"ab\", \"abc\"", 1, -1}, NumberCase{"cmp %1, \"abc\", \"abc\"", 1, 0},
-                    NumberCase{"cmp %1, \"abd\", \"abc\"", 1, 1},
-                    // Bytes compare unsigned: a Shift-JIS lead byte is above ASCII.
-                    NumberCase{"cmp %1, \"あ\", \"z\"", 1, 1}, NumberCase{"rnd %1, 1", 1, 0},
-                    NumberCase{"mov %1, 1 : mov %2, 2 : mov %3, 3 : mov %4, 4 : mov %1, %4", 1, 4}));
+    testing::Values(
+        NumberCase{"mov %1, 007", 1, 7}, NumberCase{"mov %1, -0", 1, 0}, NumberCase{"mov %1, +5", 1, 5},
+        // 18 digits wrap to 32 bits: 123456789012345678 mod 2^32.
+        NumberCase{"mov %1, 123456789012345678", 1, static_cast<int32_t>(123456789012345678LL & 0xFFFFFFFF)},
+        NumberCase{"mov %1, 4294967295", 1, -1},
+        // A sign without digits reads 0 and leaves %2 as the next statement: a text line.
+        NumberCase{"mov %2, 9 : mov %1, -%2 end", 1, 0}, NumberCase{"mov %5, 3 : mov %%5, 1", 3, 1},
+        NumberCase{"mov %1, 2147483647 : inc %1", 1, INT32_MIN}, NumberCase{"mov %1, -7 : div %1, 2", 1, -3},
+        NumberCase{"mov %1, -7 : mod %1, 2", 1, -1}, NumberCase{"mov %1, 7 : mod %1, -2", 1, 1},
+        NumberCase{"mov %1, -2147483648 : div %1, -1", 1, INT32_MIN},
+        NumberCase{"mov %1, -2147483648 : mod %1, -1", 1, 0}, NumberCase{"mov %1, 65536 : mul %1, 65536", 1, 0},
+        NumberCase{"mov %1, 3 : mul %1, -4", 1, -12}, NumberCase{"mov %1, 3 : sub %1, 5", 1, -2},
+        NumberCase{"mov %1, 3 : add %1, 5", 1, 8}, NumberCase{"mov %1, -2147483648 : sub %1, 1", 1, INT32_MAX},
+        NumberCase{"mov $1, \"太郎\" : add $1, \"です\" : len %2, $1", 2, 8}, NumberCase{"len %2, \"\"", 2, 0},
+        NumberCase{"cmp %1, \"abc\", \"abd\"", 1, -1}, NumberCase{"cmp %1, \"ab\", \"abc\"", 1, -1},
+        NumberCase{"cmp %1, \"abc\", \"abc\"", 1, 0}, NumberCase{"cmp %1, \"abd\", \"abc\"", 1, 1},
+        // Bytes compare unsigned: a Shift-JIS lead byte is above ASCII.
+        NumberCase{"cmp %1, \"あ\", \"z\"", 1, 1}, NumberCase{"rnd %1, 1", 1, 0},
+        NumberCase{"mov %1, 1 : mov %2, 2 : mov %3, 3 : mov %4, 4 : mov %1, %4", 1, 4}));
 
 TEST(VariablesTest, AddOfAStringToItselfDoublesIt) {
   CoreRun run;
@@ -91,7 +89,8 @@ TEST(VariablesTest, DefineBlockValuesOfLocalVariablesAreClearedBeforeTheGame) {
 
 TEST(VariablesTest, RandomNumbersFollowTheCLibraryGenerator) {
   CoreRun run;
-  run.game().WriteScript("0.txt", "*define\ngame\n*start\nrnd %1, 32768 : rnd %2, 32768 : rnd2 %3, -5, -3 : rnd %4, -10\nend\n");
+  run.game().WriteScript("0.txt",
+                         "*define\ngame\n*start\nrnd %1, 32768 : rnd %2, 32768 : rnd2 %3, -5, -3 : rnd %4, -10\nend\n");
   run.Load();
   SeedRandom(run.engine(), 1);
   auto exit = run.Guard([&] {

@@ -1,7 +1,150 @@
+// The desktop backend's message queue, clock and timers.
 #include "platform/desktop/desktop_platform.h"
+
+#include <gtk/gtk.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <cstdio>
 
 namespace velq {
 
-std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer&) { return nullptr; }
+std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs) {
+  // The X class and name of the window come from the program name.
+  g_set_prgname("Velquorin");
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fputs("velquorin: cannot open the display\n", stderr);
+    return nullptr;
+  }
+  return std::make_unique<DesktopPlatform>(glyphs);
+}
+
+DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start_us_(g_get_monotonic_time()) {
+  surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
+  ConvertToSurface({0, 0, kScreenWidth, kScreenHeight});
+  BuildWindow();
+}
+
+DesktopPlatform::~DesktopPlatform() {
+  for (auto& [id, slot] : timers_) g_source_remove(slot->source);
+  timers_.clear();
+  if (window_) gtk_widget_destroy(window_);
+  // Let the toolkit finish the destruction before the surface goes.
+  while (g_main_context_iteration(nullptr, FALSE)) {
+  }
+  cairo_surface_destroy(surface_);
+}
+
+// --- message queue ------------------------------------------------------------
+
+bool DesktopPlatform::TakeMessage(Message* out) {
+  g_main_context_iteration(nullptr, FALSE);
+  if (queue_.empty()) return false;
+  *out = queue_.front();
+  queue_.pop_front();
+  return true;
+}
+
+bool DesktopPlatform::PeekMessage(Message* out) {
+  if (queue_.empty()) g_main_context_iteration(nullptr, FALSE);
+  if (queue_.empty()) return false;
+  *out = queue_.front();
+  return true;
+}
+
+int DesktopPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, int limit) {
+  int removed = 0;
+  for (auto it = queue_.begin(); it != queue_.end() && (limit == 0 || removed < limit);) {
+    if (std::find(kinds.begin(), kinds.end(), it->kind) != kinds.end()) {
+      it = queue_.erase(it);
+      ++removed;
+    } else {
+      ++it;
+    }
+  }
+  return removed;
+}
+
+namespace {
+
+// Milliseconds from `now` to `deadline` on the wrapping 32-bit clock; zero
+// or less when the deadline has passed.
+int32_t Remaining(uint32_t deadline_ms, uint32_t now_ms) {
+  return static_cast<int32_t>(deadline_ms - now_ms);
+}
+
+gboolean RaiseFlag(gpointer flag) {
+  *static_cast<bool*>(flag) = true;
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message) {
+  while (!(until_message && !queue_.empty())) {
+    int32_t left_ms = Remaining(deadline_ms, NowMs());
+    if (left_ms <= 0) return;
+    // One timeout source for the rest of the wait; the iteration sleeps in
+    // poll() until it fires or an event arrives.
+    bool fired = false;
+    GSource* timeout = g_timeout_source_new(static_cast<guint>(left_ms));
+    g_source_set_callback(timeout, RaiseFlag, &fired, nullptr);
+    g_source_attach(timeout, nullptr);
+    while (!fired && !(until_message && !queue_.empty())) g_main_context_iteration(nullptr, TRUE);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+  }
+}
+
+void DesktopPlatform::WaitMessage(uint32_t deadline_ms) {
+  g_main_context_iteration(nullptr, FALSE);
+  RunUntil(deadline_ms, true);
+}
+
+// --- clock ------------------------------------------------------------------------
+
+uint32_t DesktopPlatform::NowMs() {
+  return static_cast<uint32_t>((g_get_monotonic_time() - start_us_) / 1000);
+}
+
+void DesktopPlatform::SleepMs(uint32_t ms) {
+  if (ms == 0) {
+    sched_yield();
+    return;
+  }
+  RunUntil(NowMs() + ms, false);
+}
+
+int DesktopPlatform::OnTimerSource(void* data) {
+  auto* slot = static_cast<TimerSlot*>(data);
+  slot->owner->OnTimerTick(slot->id);
+  return G_SOURCE_CONTINUE;
+}
+
+void DesktopPlatform::StartTimer(uint32_t id, uint32_t period_ms) {
+  StopTimer(id);
+  auto slot = std::make_unique<TimerSlot>();
+  slot->owner = this;
+  slot->id = id;
+  slot->source = g_timeout_add(std::max<uint32_t>(period_ms, 1), OnTimerSource, slot.get());
+  timers_[id] = std::move(slot);
+}
+
+void DesktopPlatform::StopTimer(uint32_t id) {
+  auto it = timers_.find(id);
+  if (it != timers_.end()) {
+    g_source_remove(it->second->source);
+    timers_.erase(it);
+  }
+  std::erase_if(queue_, [id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
+}
+
+// At most one tick of a timer waits in the queue: a slow reader sees one
+// tick, not a burst of stale ones.
+void DesktopPlatform::OnTimerTick(uint32_t id) {
+  bool pending = std::any_of(queue_.begin(), queue_.end(),
+                             [id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
+  if (!pending) queue_.push_back({MessageKind::kTimer, 0, 0, id});
+}
 
 }  // namespace velq

@@ -19,7 +19,9 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -143,7 +145,9 @@ std::optional<std::string> ResolvePath(std::string_view name) {
   return ResolveComponents(split.root, split.components, split.components.size());
 }
 
-bool FileExists(std::string_view name) { return ResolvePath(name).has_value(); }
+bool FileExists(std::string_view name) {
+  return ResolvePath(name).has_value();
+}
 
 std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name) {
   auto path = ResolvePath(name);

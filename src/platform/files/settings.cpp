@@ -27,7 +27,9 @@ namespace {
 // A value is read into 256 bytes with its terminating NUL.
 constexpr size_t kMaxValueBytes = 255;
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char Fold(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -92,7 +94,9 @@ std::optional<std::string> ReadText(const std::string& name) {
   return text;
 }
 
-bool HasFolder(std::string_view name) { return name.find_first_of("/\\") != std::string_view::npos; }
+bool HasFolder(std::string_view name) {
+  return name.find_first_of("/\\") != std::string_view::npos;
+}
 
 bool KeyPathMatches(std::string_view wanted, std::string_view header) {
   return SameIgnoringCase(TrimBackslashes(wanted), TrimBackslashes(header));

@@ -96,7 +96,9 @@ HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, std::vector<InputEve
   DeliverDue();
 }
 
-HeadlessPlatform::~HeadlessPlatform() { std::fflush(options_.transcript); }
+HeadlessPlatform::~HeadlessPlatform() {
+  std::fflush(options_.transcript);
+}
 
 void HeadlessPlatform::Deliver(const InputEvent& ev) {
   last_activity_ms_ = now_ms_;
@@ -135,9 +137,8 @@ void HeadlessPlatform::DeliverDue() {
   for (auto& [id, timer] : timers_) {
     if (timer.next_ms > now_ms_) continue;
     // Like a window timer: at most one tick of an id is ever pending.
-    bool pending = std::any_of(queue_.begin(), queue_.end(), [id = id](const Message& m) {
-      return m.kind == MessageKind::kTimer && m.param == id;
-    });
+    bool pending = std::any_of(queue_.begin(), queue_.end(),
+                               [id = id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
     if (!pending) queue_.push_back({MessageKind::kTimer, 0, 0, id});
     while (timer.next_ms <= now_ms_) timer.next_ms += timer.period_ms;
   }
@@ -154,8 +155,7 @@ void HeadlessPlatform::CheckUntil() {
   if (options_.until_ms && now_ms_ >= *options_.until_ms) throw RunStop{0, "until"};
   // With the scripted input used up, a game that shows nothing new for a
   // long stretch of virtual time is waiting for input that cannot come.
-  if (next_event_ == events_.size() && now_ms_ - last_activity_ms_ >= kIdleLimitMs)
-    throw RunStop{3, "no input"};
+  if (next_event_ == events_.size() && now_ms_ - last_activity_ms_ >= kIdleLimitMs) throw RunStop{3, "no input"};
 }
 
 void HeadlessPlatform::AdvanceTo(uint32_t target_ms) {
@@ -197,7 +197,9 @@ int HeadlessPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, i
   return removed;
 }
 
-void HeadlessPlatform::PostMessage(const Message& message) { queue_.push_back(message); }
+void HeadlessPlatform::PostMessage(const Message& message) {
+  queue_.push_back(message);
+}
 
 void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
   DeliverDue();
@@ -240,7 +242,9 @@ bool HeadlessPlatform::PointerPosition(int* x, int* y) {
   return true;
 }
 
-void HeadlessPlatform::SetMenuBar(const MenuBar& menu) { menu_ = menu; }
+void HeadlessPlatform::SetMenuBar(const MenuBar& menu) {
+  menu_ = menu;
+}
 
 void HeadlessPlatform::SetMenuChecked(uint32_t id, bool checked) {
   for (auto& entry : menu_.entries)

@@ -20,9 +20,9 @@
 namespace velq {
 
 struct HeadlessOptions {
-  std::string input_file;         // empty: no scripted input
+  std::string input_file;  // empty: no scripted input
   std::optional<uint32_t> until_ms;
-  std::string screenshot_file;    // written when the run ends
+  std::string screenshot_file;  // written when the run ends
   FILE* transcript = stdout;
 };
 

@@ -1,0 +1,207 @@
+// The transitions that blend or sample pixels: cross-fade, mask wipe and
+// fade, mosaics.
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "core/engine.h"
+#include "graphics/graphics.h"
+#include "graphics/pacing.h"
+#include "graphics/transitions.h"
+#include "graphics/window_picture.h"
+#include "shell/shell.h"
+
+namespace velq {
+namespace {
+
+constexpr size_t kScreenBytes = static_cast<size_t>(kScreenStride) * kScreenHeight;
+
+void ShowArea(Engine& e, const Surface& from, const EffectArea& a) {
+  CopyToWindow(e, from, a.l, a.t, a.cw, a.ch, a.l, a.t);
+  PresentWindow(e, a.l, a.t, a.cw, a.ch);
+}
+
+// One cross-fade frame: every other byte, starting at byte `parity`, of the
+// area becomes old * (255 - level) + new * level.
+void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity) {
+  const auto& t = MulTable();
+  const auto& keep = t[255 - level];
+  const auto& take = t[level];
+  auto& g = e.graphics;
+  auto run = [&](uint8_t* w, const uint8_t* old_px, const uint8_t* new_px, size_t pairs) {
+    for (size_t k = 0, i = static_cast<size_t>(parity); k < pairs; ++k, i += 2)
+      w[i] = static_cast<uint8_t>(keep[old_px[i]] + take[new_px[i]]);
+  };
+  if (a.l == 0 && a.t == 0 && a.cw == kScreenWidth && a.ch == kScreenHeight) {
+    run(g.work.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2);
+    return;
+  }
+  const size_t pairs = static_cast<size_t>(3 * a.cw) / 2;
+  for (int y = a.t; y < a.t + a.ch; ++y)
+    run(g.work.Row(y) + a.l * 3, g.display.Row(y) + a.l * 3, g.screen.Row(y) + a.l * 3, pairs);
+}
+
+// Loads the mask picture and repeats its first cell over the work Surface.
+void TileMask(Engine& e, std::string_view mask_name) {
+  Surface mask;
+  LoadTaggedImage(e, mask, mask_name);
+  const int c = std::max(mask.CellWidth(), 1), h = std::max<int>(mask.height, 1);
+  Surface& work = e.graphics.work;
+  std::vector<uint8_t> row(static_cast<size_t>(c) * 3);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < c; ++x) mask.ColorAt(x, y % h, &row[x * 3]);
+    uint8_t* w = work.Row(y);
+    for (int x = 0; x < kScreenWidth; ++x) std::memcpy(w + x * 3, &row[(x % c) * 3], 3);
+  }
+}
+
+}  // namespace
+
+void RunCrossFade(Engine& e, const EffectArea& a, int32_t duration_ms) {
+  // Without a length there is nothing to fade through: the common end shows
+  // the new picture at once.
+  if (duration_ms <= 0 || a.cw == 0 || a.ch == 0) return;
+  auto& g = e.graphics;
+  g.work.pixels = g.display.pixels;
+  int level = 1, parity = 0;
+  while (true) {
+    parity ^= 1;
+    const uint32_t start = e.platform.NowMs();
+    CrossFadeFrame(e, a, level, parity);
+    ShowArea(e, g.work, a);
+    if (level == 255) break;
+    PumpOneMessage(e);
+    const uint32_t elapsed = e.platform.NowMs() - start;
+    int64_t step = static_cast<int64_t>(elapsed) * 256 / duration_ms;
+    if (step == 0) {
+      step = 1;
+      const uint32_t share = static_cast<uint32_t>(duration_ms / 256);
+      if (elapsed < share) PauseUntil(e, start + share);
+    }
+    level = static_cast<int>(std::min<int64_t>(255, level + step));
+  }
+}
+
+void RunMaskWipe(Engine& e, const EffectArea& a, int32_t duration_ms, std::string_view mask) {
+  TileMask(e, mask);
+  auto& g = e.graphics;
+  const int32_t d = duration_ms / 256;
+  const int32_t q = d == 0 ? 1 : d;
+  for (int level = 1; level < 255;) {
+    const uint32_t start = e.platform.NowMs();
+    for (int y = a.t; y < a.t + a.ch; ++y) {
+      uint8_t* w = g.work.Row(y) + a.l * 3;
+      const uint8_t* s = g.screen.Row(y) + a.l * 3;
+      uint8_t* o = g.display.Row(y) + a.l * 3;
+      for (int x = 0; x < a.cw; ++x, w += 3, s += 3, o += 3) {
+        if (w[0] > level) continue;
+        o[0] = s[0], o[1] = s[1], o[2] = s[2];
+        w[0] = 255;
+      }
+    }
+    ShowArea(e, g.display, a);
+    PumpOneMessage(e);
+    const int32_t elapsed = static_cast<int32_t>(e.platform.NowMs() - start);
+    int32_t step = elapsed / q;
+    if (step <= 0) {
+      step = 1;
+      if (elapsed < d) PauseUntil(e, start + static_cast<uint32_t>(d));
+    }
+    level += step;
+  }
+}
+
+void RunMaskFade(Engine& e, const EffectArea& a, int32_t duration_ms, std::string_view mask) {
+  TileMask(e, mask);
+  auto& g = e.graphics;
+  const std::vector<uint8_t> old_picture = g.display.pixels;
+  const auto& t = MulTable();
+  std::vector<uint8_t> done(static_cast<size_t>(a.cw) * a.ch, 0);
+  const int32_t d = duration_ms / 512;
+  const int32_t q = d == 0 ? 1 : d;
+  const size_t stride = static_cast<size_t>(g.display.Stride());
+  for (int level = 1; level < 512;) {
+    const uint32_t start = e.platform.NowMs();
+    for (int y = a.t; y < a.t + a.ch; ++y) {
+      const size_t row_at = static_cast<size_t>(kScreenHeight - 1 - y) * stride + a.l * 3;
+      const uint8_t* w = g.work.pixels.data() + row_at;
+      const uint8_t* s = g.screen.pixels.data() + row_at;
+      const uint8_t* old_px = old_picture.data() + row_at;
+      uint8_t* o = g.display.pixels.data() + row_at;
+      uint8_t* flags = done.data() + static_cast<size_t>(y - a.t) * a.cw;
+      for (int x = 0; x < a.cw; ++x) {
+        if (flags[x]) continue;
+        const int f = level - w[x * 3];
+        if (f >= 255) {
+          std::memcpy(o + x * 3, s + x * 3, 3);
+          flags[x] = 1;
+        } else if (f > 0) {
+          for (int k = 0; k < 3; ++k)
+            o[x * 3 + k] = static_cast<uint8_t>(t[255 - f][old_px[x * 3 + k]] + t[f][s[x * 3 + k]]);
+        }
+      }
+    }
+    ShowArea(e, g.display, a);
+    PumpOneMessage(e);
+    const int32_t elapsed = static_cast<int32_t>(e.platform.NowMs() - start);
+    int32_t step = elapsed / q;
+    if (step <= 0) {
+      step = 1;
+      if (elapsed < d) PauseUntil(e, start + static_cast<uint32_t>(d));
+    }
+    level += step;
+  }
+}
+
+namespace {
+
+// Fills every b x b block of `dst` with the colour `src` has at the block's
+// bottom-left pixel (the first pixel of the block in memory).
+void MosaicFrame(Surface& dst, const Surface& src, int b) {
+  for (int top = 0; top < kScreenHeight; top += b) {
+    const int bottom = std::min(top + b, kScreenHeight);
+    for (int left = 0; left < kScreenWidth; left += b) {
+      const uint8_t* c = src.Row(bottom - 1) + left * 3;
+      const uint8_t color[3] = {c[0], c[1], c[2]};
+      const int right = std::min(left + b, kScreenWidth);
+      for (int y = top; y < bottom; ++y) {
+        uint8_t* p = dst.Row(y) + left * 3;
+        for (int x = left; x < right; ++x, p += 3) std::memcpy(p, color, 3);
+      }
+    }
+  }
+}
+
+void ShowWhole(Engine& e, const Surface& s) {
+  CopyToWindow(e, s, 0, 0, kScreenWidth, kScreenHeight, 0, 0);
+  PresentWindow(e, 0, 0, kScreenWidth, kScreenHeight);
+}
+
+}  // namespace
+
+void RunMosaicOut(Engine& e, int32_t duration_ms) {
+  auto& g = e.graphics;
+  const int32_t d = duration_ms / 10;
+  g.work.pixels = g.display.pixels;
+  for (int b : {5, 10, 20, 40, 80, 160}) {
+    const uint32_t start = e.platform.NowMs();
+    MosaicFrame(g.display, g.work, b);
+    ShowWhole(e, g.display);
+    EndStep(e, start, d);
+  }
+  PauseFor(e, g.effect_blank_ms);
+  AddDirty(e, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
+}
+
+void RunMosaicIn(Engine& e, int32_t duration_ms) {
+  auto& g = e.graphics;
+  const int32_t d = duration_ms / 10;
+  for (int b : {160, 80, 40, 20, 10, 5}) {
+    const uint32_t start = e.platform.NowMs();
+    MosaicFrame(g.display, g.screen, b);
+    ShowWhole(e, g.display);
+    EndStep(e, start, d);
+  }
+}
+
+}  // namespace velq

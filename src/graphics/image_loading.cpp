@@ -1,0 +1,126 @@
+// Loading a picture named by the script, with its tag, into a Surface.
+#include <string>
+
+#include "core/engine.h"
+#include "core/fatal.h"
+#include "graphics/bmp_reader.h"
+#include "graphics/graphics.h"
+#include "graphics/image_tag.h"
+#include "graphics/plugins.h"
+#include "persist/persist.h"
+#include "platform/files.h"
+
+namespace velq {
+namespace {
+
+constexpr size_t kFileLogCapacity = 4000;
+
+// Records a picture name in the file log (upper-cased a to z, wherever they
+// stand). A full log takes no more names.
+void LogImageName(Engine& e, std::string_view name) {
+  if (!e.persist.file_log_on || FileLogContains(e, name)) return;
+  if (e.persist.file_log.size() >= kFileLogCapacity) return;
+  std::string upper(name);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  e.persist.file_log.push_back(std::move(upper));
+}
+
+void ResetLoadFields(Surface& s) {
+  s.Release();
+  s.animation_step = 1;
+  s.animation_timestamp_ms = 0;
+  s.alpha = -1;
+  s.mode = TransparencyMode::kCopy;
+  s.current_cell = 0;
+  s.cell_count = 1;
+  s.cell_time_ms = 0;
+  s.animation_mode = AnimationMode::kLoop;
+  s.cell_time_list.clear();
+}
+
+void ApplyTag(Engine& e, const ImageTag& tag, Surface& s) {
+  if (tag.has_mode) s.mode = tag.mode;
+  if (tag.has_key_color) s.key_red = tag.key_red, s.key_green = tag.key_green, s.key_blue = tag.key_blue;
+  if (tag.has_key_index) s.key_index = tag.key_index;
+  if (tag.stamped) s.animation_timestamp_ms = e.platform.NowMs();
+  if (tag.animated) {
+    s.cell_count = tag.cell_count;
+    s.cell_time_ms = tag.cell_time_ms;
+    s.cell_time_list = tag.cell_time_list;
+    s.animation_mode = static_cast<AnimationMode>(tag.animation_mode);
+  }
+}
+
+// The text after the first '.', lower-cased; empty without one.
+std::string ExtensionOf(std::string_view file) {
+  const size_t dot = file.find('.');
+  if (dot == std::string_view::npos) return {};
+  std::string ext(file.substr(dot + 1));
+  for (char& c : ext)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return ext;
+}
+
+// Deletes an archive extract however the load ends.
+struct TemporaryCopy {
+  std::string path;
+  ~TemporaryCopy() {
+    if (!path.empty()) DeleteFile(path);
+  }
+};
+
+[[noreturn]] void CannotOpen(Engine& e, std::string_view file) {
+  FatalError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sを開けません。"), file));
+}
+
+void Decode(Engine& e, Surface& surface, const std::string& file) {
+  const std::string ext = ExtensionOf(file);
+  if (ext == "bmp") {
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file);
+    if (!bytes) CannotOpen(e, file);
+    if (!ReadBmp(*bytes, surface))
+      FatalError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file));
+    return;
+  }
+  std::optional<std::string> library = FindImagePlugin(e, ext);
+  if (!library) CannotOpen(e, file);
+  surface.Release();
+  DecodeWithPlugin(e, surface, file, *library);
+}
+
+}  // namespace
+
+void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
+  ResetLoadFields(surface);
+  surface.mode = e.graphics.transparency_default;
+  ImageTag tag;
+  size_t file_start = 0;
+  switch (ParseImageTag(name, &tag, &file_start)) {
+    case TagParse::kOk:
+      break;
+    case TagParse::kTagError:
+      FatalError(e, Sjis("タグエラー"), Sjis("タグの指定がおかしいです。"));
+    case TagParse::kColorError:
+      FatalError(e, Sjis("構文エラー"),
+                 Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
+  }
+  ApplyTag(e, tag, surface);
+  std::string file(name.substr(file_start));
+  LogImageName(e, file);
+  TemporaryCopy extract;
+  if (!FileExists(file)) {
+    if (FetchFromArchive(e, &file)) {
+      extract.path = file;
+    } else if (e.graphics.tolerate_missing_images) {
+      surface.Create(1, 1, 24);
+      return;
+    } else {
+      CannotOpen(e, file);
+    }
+  }
+  Decode(e, surface, file);
+  if (!surface.HasImage()) FatalError(e, Sjis("エラー"), Sjis("ロード失敗!"));
+}
+
+}  // namespace velq

@@ -1,0 +1,180 @@
+// RunEffect and the transitions that move strips of the picture.
+#include <algorithm>
+
+#include "core/engine.h"
+#include "core/fatal.h"
+#include "graphics/graphics.h"
+#include "graphics/pacing.h"
+#include "graphics/transitions.h"
+#include "graphics/window_picture.h"
+
+namespace velq {
+namespace {
+
+EffectArea ReadArea(const DirtyRect* area) {
+  DirtyRect in = area ? *area : DirtyRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  EffectArea a;
+  a.l = std::clamp(in.left, 0, kScreenWidth - 1);
+  a.t = std::clamp(in.top, 0, kScreenHeight - 1);
+  a.r = std::min(in.right, kScreenWidth - 1);
+  a.b = std::min(in.bottom, kScreenHeight - 1);
+  a.cw = std::clamp(a.r - a.l + 1, 0, kScreenWidth);
+  a.ch = std::clamp(a.b - a.t + 1, 0, kScreenHeight);
+  return a;
+}
+
+void PresentArea(Engine& e, const EffectArea& a) {
+  PresentWindow(e, a.l, a.t, a.cw, a.ch);
+}
+
+void CopyColumn(Engine& e, const EffectArea& a, int x) {
+  CopyToWindow(e, e.graphics.screen, x, a.t, 1, a.ch, x, a.t);
+}
+void CopyRow(Engine& e, const EffectArea& a, int y) {
+  CopyToWindow(e, e.graphics.screen, a.l, y, a.cw, 1, a.l, y);
+}
+
+void CommonEnd(Engine& e, int number, const EffectArea& a) {
+  auto& g = e.graphics;
+  for (int y = a.t; y < a.t + a.ch; ++y)
+    std::copy_n(g.screen.Row(y) + a.l * 3, static_cast<size_t>(a.cw) * 3, g.display.Row(y) + a.l * 3);
+  CopyDisplayToWindow(e, a.l, a.t, a.cw, a.ch);
+  if (number != 1) PauseFor(e, g.effect_blank_ms);
+}
+
+}  // namespace
+
+void RunBlinds(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse) {
+  const int32_t d = duration_ms / 16;
+  for (int step = 0; step < 16; ++step) {
+    const int i = reverse ? 15 - step : step;
+    const uint32_t start = e.platform.NowMs();
+    if (a.cw > 0 && a.ch > 0) {
+      if (columns)
+        for (int x = a.l + i; x <= a.r; x += 16) CopyColumn(e, a, x);
+      else
+        for (int y = a.t + i; y <= a.b; y += 16) CopyRow(e, a, y);
+      PresentArea(e, a);
+    }
+    EndStep(e, start, d);
+  }
+}
+
+void RunComb(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse) {
+  // Columns: 49 steps over 0..1152 (or 1169..17); rows: 43 over 0..1008.
+  const int steps = columns ? 49 : 43;
+  const int32_t d = duration_ms / (steps - 1);
+  const int first = reverse ? (columns ? 1169 : 1009) : 0;
+  const int delta = reverse ? -24 : 24;
+  for (int n = 0; n < steps; ++n) {
+    const int s = first + n * delta;
+    const uint32_t start = e.platform.NowMs();
+    if (a.cw > 0 && a.ch > 0) {
+      for (int k = 0; k < 24; ++k) {
+        const int v = s - 23 * k;
+        if (columns && v >= a.l && v <= a.r) CopyColumn(e, a, v);
+        if (!columns && v >= a.t && v <= a.b) CopyRow(e, a, v);
+      }
+      PresentArea(e, a);
+    }
+    EndStep(e, start, d);
+  }
+}
+
+void RunScroll(Engine& e, int32_t duration_ms, int number) {
+  const int32_t d = duration_ms / 80;
+  const Surface& screen = e.graphics.screen;
+  for (int n = 0; n < 80; ++n) {
+    const uint32_t start = e.platform.NowMs();
+    switch (number) {
+      case 11:  // in from the left: the strip at the screen's right end enters first
+        ScrollWindow(e, 8, 0);
+        CopyToWindow(e, screen, 632 - 8 * n, 0, 8, kScreenHeight, 0, 0);
+        break;
+      case 12:
+        ScrollWindow(e, -8, 0);
+        CopyToWindow(e, screen, 8 * n, 0, 8, kScreenHeight, 632, 0);
+        break;
+      case 13:
+        ScrollWindow(e, 0, 6);
+        CopyToWindow(e, screen, 0, 474 - 6 * n, kScreenWidth, 6, 0, 0);
+        break;
+      default:
+        ScrollWindow(e, 0, -6);
+        CopyToWindow(e, screen, 0, 6 * n, kScreenWidth, 6, 0, 474);
+        break;
+    }
+    PresentWindow(e, 0, 0, kScreenWidth, kScreenHeight);
+    EndStep(e, start, d);
+  }
+}
+
+void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const DirtyRect* area) {
+  if (number == -1) FatalError(e, Sjis("エラー"), Sjis("未定義のエフェクトを使いました"));
+  if (number == 0) return;
+  EnsureScreenSurfaces(e);
+  const EffectArea a = ReadArea(area);
+  e.graphics.dirty = DirtyRect{};
+  switch (number) {
+    case 1:
+      break;
+    case 2:
+    case 3:
+      RunBlinds(e, a, duration_ms, true, number == 3);
+      break;
+    case 4:
+    case 5:
+      RunBlinds(e, a, duration_ms, false, number == 5);
+      break;
+    case 6:
+    case 7:
+      RunComb(e, a, duration_ms, true, number == 7);
+      break;
+    case 8:
+    case 9:
+      RunComb(e, a, duration_ms, false, number == 9);
+      break;
+    case 10:
+      RunCrossFade(e, a, duration_ms);
+      break;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+      RunScroll(e, duration_ms, number);
+      break;
+    case 15:
+      RunMaskWipe(e, a, duration_ms, mask);
+      break;
+    case 16:
+      RunMosaicOut(e, duration_ms);
+      return;
+    case 17:
+      RunMosaicIn(e, duration_ms);
+      break;
+    case 18:
+      RunMaskFade(e, a, duration_ms, mask);
+      break;
+    default:
+      FatalError(e, Sjis("エラー"), Sjis("不正なエフェクト番号です。EFFECT命令をチェックしてください。"));
+  }
+  CommonEnd(e, number, a);
+}
+
+}  // namespace velq
+
+namespace velq {
+
+void PrepareTextWindowForPicture(Engine& e) {
+  TextState& ts = e.text;
+  if (ts.text_window_shown != 1 || !ts.erase_on_picture_change) return;
+  ts.text_in_composition = 0;
+  ts.text_window_shown = 0;
+  const TextWindow& w = ts.window;
+  AddDirty(e, w.left, w.top, w.right, w.bottom);
+  ComposeScreen(e, e.graphics.dirty);
+  const DirtyRect area = e.graphics.dirty;
+  RunEffect(e, ts.window_effect, ts.window_effect_ms, ts.window_effect_mask, &area);
+}
+
+}  // namespace velq

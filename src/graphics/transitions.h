@@ -1,0 +1,30 @@
+// The built-in transitions behind RunEffect. Each shows the area of the
+// screen Surface (or, for the scrolls and mosaics, the whole picture) on
+// the window in its own way; RunEffect does the common beginning and end.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace velq {
+
+struct Engine;
+
+// The clamped inclusive area of one transition and its size.
+struct EffectArea {
+  int l = 0, t = 0, r = -1, b = -1;
+  int cw = 0, ch = 0;  // 0 when nothing of the area is on screen
+};
+
+void RunBlinds(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse);
+void RunComb(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse);
+void RunScroll(Engine& e, int32_t duration_ms, int number);
+void RunCrossFade(Engine& e, const EffectArea& a, int32_t duration_ms);
+void RunMaskWipe(Engine& e, const EffectArea& a, int32_t duration_ms, std::string_view mask);
+void RunMaskFade(Engine& e, const EffectArea& a, int32_t duration_ms, std::string_view mask);
+// Mosaic out leaves the old picture in coarse blocks; mosaic in resolves
+// the new one from coarse blocks.
+void RunMosaicOut(Engine& e, int32_t duration_ms);
+void RunMosaicIn(Engine& e, int32_t duration_ms);
+
+}  // namespace velq

@@ -1,0 +1,44 @@
+// Native message boxes, modal over the main window.
+#include <gtk/gtk.h>
+
+#include "platform/desktop/desktop_platform.h"
+
+namespace velq {
+namespace {
+
+// Runs one box to its answer. gtk_dialog_run pumps the main loop itself,
+// so the window keeps painting and timers keep ticking (coalesced) while
+// the player reads.
+int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bool yes_no) {
+  GtkWindow* parent = owner && gtk_widget_get_visible(owner) ? GTK_WINDOW(owner) : nullptr;
+  GtkWidget* dialog =
+      gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, yes_no ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_OTHER,
+                             GTK_BUTTONS_NONE, "%s", Utf8FromSjis(text).c_str());
+  gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromSjis(caption).c_str());
+  gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+  if (!parent) gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
+  if (yes_no) {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "はい(_Y)", GTK_RESPONSE_YES);
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "いいえ(_N)", GTK_RESPONSE_NO);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+  } else {
+    gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
+  }
+  const int response = gtk_dialog_run(GTK_DIALOG(dialog));
+  gtk_widget_destroy(dialog);
+  return response;
+}
+
+}  // namespace
+
+void DesktopPlatform::MessageBoxOk(std::string_view caption, std::string_view text) {
+  RunBox(window_, caption, text, false);
+}
+
+// Closing the box without an answer counts as No.
+bool DesktopPlatform::MessageBoxYesNo(std::string_view caption, std::string_view text) {
+  return RunBox(window_, caption, text, true) == GTK_RESPONSE_YES;
+}
+
+}  // namespace velq

@@ -1,0 +1,333 @@
+// The main window: building it, drawing the picture, pointer and keys.
+#include <gtk/gtk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/desktop/app_icon.h"
+#include "platform/desktop/desktop_platform.h"
+
+namespace velq {
+namespace {
+
+DesktopPlatform* Owner(gpointer data) {
+  return static_cast<DesktopPlatform*>(data);
+}
+
+gboolean OnDeleteSignal(GtkWidget*, GdkEvent*, gpointer data) {
+  // The close box only asks; the engine decides whether the window goes.
+  Owner(data)->PostMessage({MessageKind::kClose, 0, 0, 0});
+  return TRUE;
+}
+
+gboolean OnDrawSignal(GtkWidget*, cairo_t* cr, gpointer data) {
+  Owner(data)->OnDraw(cr);
+  return TRUE;
+}
+
+gboolean OnPointerSignal(GtkWidget*, GdkEvent* event, gpointer data) {
+  return Owner(data)->OnPointerEvent(event);
+}
+
+gboolean OnKeySignal(GtkWidget*, GdkEvent* event, gpointer data) {
+  return Owner(data)->OnKeyPress(event);
+}
+
+// X servers without a cursor theme show a cross on windows that set none.
+void OnRealizeSignal(GtkWidget* widget, gpointer) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkCursor* arrow = gdk_cursor_new_from_name(gdk_window_get_display(window), "default");
+  if (!arrow) arrow = gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_LEFT_PTR);
+  gdk_window_set_cursor(window, arrow);
+  g_object_unref(arrow);
+}
+
+// The menu bar normally shows the window's background through it; floating
+// over the picture in full screen it needs one of its own.
+void GiveOpaqueBackground(GtkWidget* menu_bar) {
+  GtkCssProvider* css = gtk_css_provider_new();
+  gtk_css_provider_load_from_data(css, "menubar { background-color: @theme_bg_color; }", -1, nullptr);
+  gtk_style_context_add_provider(gtk_widget_get_style_context(menu_bar), GTK_STYLE_PROVIDER(css),
+                                 GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  g_object_unref(css);
+}
+
+}  // namespace
+
+void DesktopPlatform::BuildWindow() {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window_), "");
+  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  if (GdkPixbuf* icon = LoadAppIcon()) {
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  box_ = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+  menu_bar_ = gtk_menu_bar_new();
+  GiveOpaqueBackground(menu_bar_);
+  overlay_ = gtk_overlay_new();
+  area_ = gtk_drawing_area_new();
+  gtk_widget_set_size_request(area_, kScreenWidth, kScreenHeight);
+  gtk_widget_set_hexpand(area_, TRUE);
+  gtk_widget_set_vexpand(area_, TRUE);
+  gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+  gtk_container_add(GTK_CONTAINER(overlay_), area_);
+  gtk_box_pack_start(GTK_BOX(box_), menu_bar_, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
+  gtk_container_add(GTK_CONTAINER(window_), box_);
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteSignal), this);
+  g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeySignal), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(OnRealizeSignal), nullptr);
+  g_signal_connect(area_, "draw", G_CALLBACK(OnDrawSignal), this);
+  g_signal_connect(area_, "button-press-event", G_CALLBACK(OnPointerSignal), this);
+  g_signal_connect(area_, "button-release-event", G_CALLBACK(OnPointerSignal), this);
+  g_signal_connect(area_, "motion-notify-event", G_CALLBACK(OnPointerSignal), this);
+  gtk_widget_show_all(box_);
+}
+
+void DesktopPlatform::SetTitle(std::string_view title) {
+  gtk_window_set_title(GTK_WINDOW(window_), Utf8FromSjis(title).c_str());
+}
+
+void DesktopPlatform::ShowMainWindow() {
+  gtk_widget_set_visible(menu_bar_, menu_visible_);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+// --- the picture ------------------------------------------------------------------
+
+void DesktopPlatform::ConvertToSurface(const PixelRect& area) {
+  const int left = std::clamp(area.left, 0, kScreenWidth), right = std::clamp(area.right, 0, kScreenWidth);
+  const int top = std::clamp(area.top, 0, kScreenHeight), bottom = std::clamp(area.bottom, 0, kScreenHeight);
+  if (left >= right || top >= bottom) return;
+  cairo_surface_flush(surface_);
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  for (int y = top; y < bottom; ++y) {
+    const uint8_t* src = picture_.PixelAt(left, y);
+    auto* dst = reinterpret_cast<uint32_t*>(data + y * stride) + left;
+    for (int x = left; x < right; ++x, src += 3) {
+      *dst++ = 0xFF000000u | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
+    }
+  }
+  cairo_surface_mark_dirty_rectangle(surface_, left, top, right - left, bottom - top);
+}
+
+void DesktopPlatform::Present(const PixelRect& area) {
+  ConvertToSurface(area);
+  const Placement p = CurrentPlacement();
+  // One pixel of margin: a scaled picture is filtered across the edge.
+  const int margin = p.scale == 1.0 ? 0 : 1;
+  const int x0 = static_cast<int>(std::floor(p.left + area.left * p.scale)) - margin;
+  const int y0 = static_cast<int>(std::floor(p.top + area.top * p.scale)) - margin;
+  const int x1 = static_cast<int>(std::ceil(p.left + area.right * p.scale)) + margin;
+  const int y1 = static_cast<int>(std::ceil(p.top + area.bottom * p.scale)) + margin;
+  if (x1 > x0 && y1 > y0) gtk_widget_queue_draw_area(area_, x0, y0, x1 - x0, y1 - y0);
+}
+
+DesktopPlatform::Placement DesktopPlatform::CurrentPlacement() const {
+  Placement p;
+  if (!full_screen_) return p;  // the area is exactly 640x480 in a window
+  const double width = gtk_widget_get_allocated_width(area_);
+  const double height = gtk_widget_get_allocated_height(area_);
+  p.scale = std::min(width / kScreenWidth, height / kScreenHeight);
+  if (p.scale <= 0) p.scale = 1.0;
+  p.left = std::floor((width - kScreenWidth * p.scale) / 2);
+  p.top = std::floor((height - kScreenHeight * p.scale) / 2);
+  return p;
+}
+
+void DesktopPlatform::OnDraw(cairo_t* cr) {
+  const Placement p = CurrentPlacement();
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  cairo_paint(cr);  // the bars around a scaled picture
+  cairo_translate(cr, p.left, p.top);
+  cairo_scale(cr, p.scale, p.scale);
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), p.scale == 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
+  cairo_fill(cr);
+}
+
+// --- pointer --------------------------------------------------------------------------
+
+bool DesktopPlatform::ToPictureCoordinates(double x, double y, int* px, int* py) const {
+  const Placement p = CurrentPlacement();
+  const double fx = std::floor((x - p.left) / p.scale), fy = std::floor((y - p.top) / p.scale);
+  *px = static_cast<int>(std::clamp(fx, -32768.0, 32767.0));
+  *py = static_cast<int>(std::clamp(fy, -32768.0, 32767.0));
+  return fx >= 0 && fy >= 0 && fx < kScreenWidth && fy < kScreenHeight;
+}
+
+void DesktopPlatform::PushPointer(MessageKind kind, int x, int y) {
+  queue_.push_back({kind, x, y, 0});
+}
+
+bool DesktopPlatform::OnPointerEvent(const GdkEvent* event) {
+  int x = 0, y = 0;
+  switch (event->type) {
+    case GDK_BUTTON_PRESS:
+    case GDK_BUTTON_RELEASE: {
+      const GdkEventButton& b = event->button;
+      const bool press = event->type == GDK_BUTTON_PRESS;
+      ToPictureCoordinates(b.x, b.y, &x, &y);
+      // A click on the bars around a scaled picture lands on its edge.
+      x = std::clamp(x, 0, kScreenWidth - 1);
+      y = std::clamp(y, 0, kScreenHeight - 1);
+      if (b.button == GDK_BUTTON_PRIMARY)
+        PushPointer(press ? MessageKind::kLButtonDown : MessageKind::kLButtonUp, x, y);
+      if (b.button == GDK_BUTTON_SECONDARY) {
+        PushPointer(press ? MessageKind::kRButtonDown : MessageKind::kRButtonUp, x, y);
+      }
+      return TRUE;
+    }
+    case GDK_MOTION_NOTIFY:
+      // Moves are reported over the picture only, as over a client area.
+      if (ToPictureCoordinates(event->motion.x, event->motion.y, &x, &y)) PushPointer(MessageKind::kMouseMove, x, y);
+      return TRUE;
+    default:
+      return FALSE;  // double and triple clicks: their single presses came already
+  }
+}
+
+bool DesktopPlatform::PointerPosition(int* x, int* y) {
+  GdkWindow* window = gtk_widget_get_window(area_);
+  if (!window || !gtk_widget_get_visible(window_)) return false;
+  GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  double wx = 0, wy = 0;
+  gdk_window_get_device_position_double(window, gdk_seat_get_pointer(seat), &wx, &wy, nullptr);
+  return ToPictureCoordinates(wx, wy, x, y);
+}
+
+// --- keys -----------------------------------------------------------------------------------
+
+void DesktopPlatform::PushChar(uint32_t unicode) {
+  if (unicode < 0x80) {
+    queue_.push_back({MessageKind::kChar, 0, 0, unicode});
+    return;
+  }
+  // Beyond ASCII the engine speaks Shift-JIS: one message a byte, lead
+  // byte first, the way a code-page window receives a double-byte character.
+  char utf8[8] = {};
+  g_unichar_to_utf8(unicode, utf8);
+  const std::string sjis = Sjis(utf8);
+  if (sjis == "?") return;  // no Shift-JIS form
+  for (unsigned char byte : sjis) queue_.push_back({MessageKind::kChar, 0, 0, byte});
+}
+
+bool DesktopPlatform::OnKeyPress(const GdkEvent* event) {
+  const GdkEventKey& key = event->key;
+  switch (key.keyval) {
+    case GDK_KEY_space:
+    case GDK_KEY_KP_Space:
+      PushChar(0x20);
+      return TRUE;
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_ISO_Enter:
+      PushChar(0x0D);
+      return TRUE;
+    default:
+      break;
+  }
+  // Control and Alt combinations stay with the toolkit (menu keys).
+  if (key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
+  const uint32_t unicode = gdk_keyval_to_unicode(key.keyval);
+  if (unicode < 0x20 || unicode == 0x7F || !g_unichar_isprint(unicode)) return FALSE;
+  PushChar(unicode);
+  return TRUE;
+}
+
+// --- full screen ------------------------------------------------------------------------------
+
+namespace {
+
+// True when a window manager will act on a full-screen request. Without
+// one (a bare X server) the window is placed over the monitor by hand.
+bool WindowManagerDoesFullScreen(GtkWidget* window) {
+#ifdef GDK_WINDOWING_X11
+  GdkScreen* screen = gtk_widget_get_screen(window);
+  if (GDK_IS_X11_SCREEN(screen)) {
+    return gdk_x11_screen_supports_net_wm_hint(screen, gdk_atom_intern_static_string("_NET_WM_STATE_FULLSCREEN"));
+  }
+#endif
+  (void)window;
+  return true;
+}
+
+}  // namespace
+
+bool DesktopPlatform::SetFullScreen(bool on) {
+  if (on == full_screen_) return true;
+  if (on) {
+    EnterFullScreen();
+  } else {
+    LeaveFullScreen();
+  }
+  gtk_widget_queue_draw(area_);
+  return true;
+}
+
+// The menu bar floats over the top of the picture in full screen, so
+// showing and hiding it never moves or rescales the picture.
+void DesktopPlatform::EnterFullScreen() {
+  GtkWindow* window = GTK_WINDOW(window_);
+  gtk_window_get_position(window, &saved_x_, &saved_y_);
+  g_object_ref(menu_bar_);
+  gtk_container_remove(GTK_CONTAINER(box_), menu_bar_);
+  gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), menu_bar_);
+  gtk_widget_set_valign(menu_bar_, GTK_ALIGN_START);
+  g_object_unref(menu_bar_);
+  gtk_window_set_resizable(window, TRUE);
+  full_screen_ = true;
+  emulated_full_screen_ = !WindowManagerDoesFullScreen(window_);
+  if (!emulated_full_screen_) {
+    gtk_window_fullscreen(window);
+    return;
+  }
+  GdkRectangle monitor{0, 0, 0, 0};
+  GdkDisplay* display = gtk_widget_get_display(window_);
+  GdkWindow* gdk_window = gtk_widget_get_window(window_);
+  GdkMonitor* m =
+      gdk_window ? gdk_display_get_monitor_at_window(display, gdk_window) : gdk_display_get_primary_monitor(display);
+  if (!m) m = gdk_display_get_monitor(display, 0);
+  if (m) gdk_monitor_get_geometry(m, &monitor);
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_keep_above(window, TRUE);
+  gtk_window_move(window, monitor.x, monitor.y);
+  gtk_window_resize(window, std::max(monitor.width, kScreenWidth), std::max(monitor.height, kScreenHeight));
+}
+
+void DesktopPlatform::LeaveFullScreen() {
+  GtkWindow* window = GTK_WINDOW(window_);
+  if (emulated_full_screen_) {
+    gtk_window_set_keep_above(window, FALSE);
+    gtk_window_set_decorated(window, TRUE);
+  } else {
+    gtk_window_unfullscreen(window);
+  }
+  g_object_ref(menu_bar_);
+  gtk_container_remove(GTK_CONTAINER(overlay_), menu_bar_);
+  gtk_box_pack_start(GTK_BOX(box_), menu_bar_, FALSE, FALSE, 0);
+  gtk_box_reorder_child(GTK_BOX(box_), menu_bar_, 0);
+  gtk_widget_set_valign(menu_bar_, GTK_ALIGN_FILL);
+  g_object_unref(menu_bar_);
+  gtk_widget_set_visible(menu_bar_, menu_visible_);
+  full_screen_ = false;
+  emulated_full_screen_ = false;
+  // Back to the natural size: the menu bar over a 640x480 area.
+  gtk_window_resize(window, 1, 1);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_window_move(window, saved_x_, saved_y_);
+}
+
+void DesktopPlatform::SetMenuVisible(bool visible) {
+  menu_visible_ = visible;
+  gtk_widget_set_visible(menu_bar_, visible);
+}
+
+}  // namespace velq

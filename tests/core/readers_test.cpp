@@ -1,0 +1,109 @@
+// The parameter readers, driven directly on a small image.
+#include "core/readers.h"
+
+#include <string>
+
+#include "core_test_support.h"
+
+namespace velq::test {
+namespace {
+
+class ReadersTest : public testing::Test {
+ protected:
+  // Makes `utf8` (converted to Shift-JIS) the script image, read from 0.
+  void Image(const std::string& utf8) {
+    std::string sjis = Sjis(utf8);
+    e().core.script.text.assign(sjis.begin(), sjis.end());
+    e().core.script.text.push_back('\0');
+    e().core.script.pos = 0;
+  }
+  Engine& e() { return run_.engine(); }
+  uint32_t pos() { return e().core.script.pos; }
+  char at() { return e().core.script.text[pos()]; }
+  std::string Fatal(std::function<void()> f) {
+    EXPECT_EQ(run_.Guard(f), ExitReason::kFatal);
+    return run_.Fatal();
+  }
+  CoreRun run_;
+  ReadBuffer buffer_;
+};
+
+TEST_F(ReadersTest, TokensFoldAndStopAtNonNameBytes) {
+  Image("  GoTo_2x*next");
+  EXPECT_EQ(ReadToken(e(), buffer_), "goto_2x");
+  EXPECT_EQ(at(), '*');
+  Image("\t9abc");
+  EXPECT_EQ(ReadToken(e(), buffer_), "");  // a digit cannot start a token
+  EXPECT_EQ(pos(), 1u);
+  Image("abcあ");
+  EXPECT_EQ(ReadToken(e(), buffer_), "abc");
+  Image(std::string(254, 'Q') + " :");
+  EXPECT_EQ(ReadToken(e(), buffer_), std::string(254, 'q'));
+  EXPECT_EQ(at(), ':');  // blanks behind the token are skipped, separators are not
+}
+
+TEST_F(ReadersTest, NumbersReadLiteralsVariablesAndLeaveTheRest) {
+  e().core.vars.num[3] = 7;
+  e().core.vars.num[7] = -12;
+  Image("%%3  ,x");
+  EXPECT_EQ(ReadNumber(e()), -12);
+  EXPECT_EQ(at(), ',');
+  Image("-%3");
+  EXPECT_EQ(ReadNumber(e()), 0);
+  EXPECT_EQ(at(), '%');  // a lone sign reads 0 and consumes only itself
+  Image("-2147483648");
+  EXPECT_EQ(ReadNumber(e()), INT32_MIN);
+  Image("999999999999999999");  // 18 digits wrap around
+  EXPECT_EQ(ReadNumber(e()), static_cast<int32_t>(999999999999999999LL & 0xFFFFFFFF));
+}
+
+TEST_F(ReadersTest, StringsAcceptTheLimitAndJapaneseText) {
+  e().core.vars.str[2] = Sjis("太郎");
+  Image("$2 ,");
+  EXPECT_EQ(Utf8FromSjis(std::string(ReadString(e(), buffer_))), "太郎");
+  EXPECT_EQ(at(), ',');
+  Image("\"a:b;c\"x");  // separators inside quotes belong to the string
+  EXPECT_EQ(ReadString(e(), buffer_), "a:b;c");
+  EXPECT_EQ(at(), 'x');
+  Image("\"" + std::string(254, 'z') + "\"");
+  EXPECT_EQ(ReadString(e(), buffer_).size(), 254u);
+  EXPECT_EQ(buffer_.c_str()[254], '\0');
+}
+
+TEST_F(ReadersTest, LabelsComeFromStarNamesOrStrings) {
+  e().core.vars.str[3] = "*Scene2";
+  Image("*Next  :");
+  EXPECT_EQ(ReadLabel(e(), buffer_), "next");
+  EXPECT_EQ(at(), ':');
+  Image("$3");
+  EXPECT_EQ(ReadLabel(e(), buffer_), "Scene2");  // folded only when looked up
+  Image("\"*Foo\"");
+  EXPECT_EQ(ReadLabel(e(), buffer_), "Foo");
+}
+
+TEST_F(ReadersTest, ColoursAreSixHexDigitsAndDoNotMoveThePosition) {
+  Image("#ffcc00,#FFCC00");
+  EXPECT_EQ(ReadColor(e(), 1), 0xFFCC00u);
+  EXPECT_EQ(ReadColor(e(), 9), 0xFFCC00u);
+  EXPECT_EQ(pos(), 0u);
+  for (const char* bad : {"#ffcc0g", "#ffcc", "#ffc\nc00"}) {
+    Image(bad);
+    EXPECT_EQ(Fatal([&] { ReadColor(e(), 1); }),
+              "構文エラー: カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。")
+        << bad;
+  }
+}
+
+TEST_F(ReadersTest, CommaAndBlankSkippers) {
+  Image(" \t, 5");
+  ExpectComma(e());
+  EXPECT_EQ(at(), ' ');
+  Image(" \t\n\n x");
+  SkipBlanks(e());
+  EXPECT_EQ(at(), '\n');
+  SkipBlanksAndNewlines(e());
+  EXPECT_EQ(at(), 'x');
+}
+
+}  // namespace
+}  // namespace velq::test

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include "graphics/graphics.h"
+#include "graphics_test_util.h"
+#include "support/test_game.h"
+
+namespace velq::test {
+namespace {
+
+class ComposeTest : public ::testing::Test {
+ protected:
+  Engine& e() { return fx_.engine(); }
+  void SetUp() override { CreateScreenSurfaces(e()); }
+  void PutSprite(int n, uint32_t rgb, int x, int y, int w = 10, int h = 10) {
+    e().graphics.sprite_surfaces[n] = SolidSurface(w, h, rgb);
+    e().graphics.sprite_surfaces[n].mode = TransparencyMode::kCopy;
+    e().graphics.pictures.sprites[n] = SpriteInfo{"s.bmp", x, y, 1};
+  }
+  void PutStanding(int i, uint32_t rgb, int x, int y) {
+    e().graphics.standing_surfaces[i] = SolidSurface(10, 10, rgb);
+    e().graphics.standing_surfaces[i].mode = TransparencyMode::kCopy;
+    e().graphics.pictures.standing[i] = StandingPicture{"t.bmp", x, y};
+  }
+  uint32_t At(int x, int y) { return PixelOf(e().graphics.screen, x, y); }
+  EngineFixture fx_;
+};
+
+TEST_F(ComposeTest, HumanzSplitsSpritesAroundTheStandingPictures) {
+  PutSprite(200, 0x0000FF, 0, 0);
+  PutSprite(5, 0x00FF00, 5, 0);
+  PutSprite(0, 0x111111, 20, 0);
+  PutSprite(1, 0x222222, 20, 0);
+  PutStanding(1, 0xFF0000, 3, 0);
+  ComposeScreen(e());
+  EXPECT_EQ(At(1, 1), 0x0000FFu);   // sprite 200 alone
+  EXPECT_EQ(At(4, 1), 0xFF0000u);   // the standing picture covers sprite 200
+  EXPECT_EQ(At(6, 1), 0x00FF00u);   // sprite 5 is in front of it
+  EXPECT_EQ(At(20, 1), 0x111111u);  // a lower number is drawn later
+  e().graphics.pictures.humanz = 255;
+  ComposeScreen(e());
+  EXPECT_EQ(At(4, 1), 0x0000FFu);
+  e().graphics.pictures.humanz = 0;
+  ComposeScreen(e());
+  EXPECT_EQ(At(6, 1), 0xFF0000u);
+  EXPECT_EQ(At(20, 1), 0x111111u);  // sprite 0 stays in front
+  e().graphics.pictures.sprites[0].visible = 0;
+  ComposeScreen(e());
+  EXPECT_EQ(At(20, 1), 0x222222u);
+}
+
+TEST_F(ComposeTest, OnlyTheAreaIsRebuilt) {
+  PutSprite(3, 0xFFFFFF, 0, 0, 40, 40);
+  ComposeScreen(e(), DirtyRect{10, 10, 19, 19});
+  EXPECT_EQ(At(9, 9), 0u);
+  EXPECT_EQ(At(10, 10), 0xFFFFFFu);
+  EXPECT_EQ(At(19, 19), 0xFFFFFFu);
+  EXPECT_EQ(At(20, 20), 0u);
+}
+
+TEST_F(ComposeTest, NegaBeforeAndAfterMonochrome) {
+  e().graphics.background.Fill(0, 0, 640, 480, 30, 60, 90);  // grey 60
+  auto& p = e().graphics.pictures;
+  p.monochrome = 1;
+  p.mono_red = 255, p.mono_green = 128, p.mono_blue = 0;
+  p.nega = 1;  // invert (225, 195, 165), grey 195, then tint
+  ComposeScreen(e());
+  EXPECT_EQ(At(0, 0), (195u << 16) | (97u << 8) | 0u);
+  p.nega = 2;  // tint grey 60 to (60, 30, 0), then invert
+  ComposeScreen(e());
+  EXPECT_EQ(At(0, 0), (195u << 16) | (225u << 8) | 255u);
+  p.monochrome = 0;
+  ComposeScreen(e(), DirtyRect{5, 5, 6, 6});  // row by row path
+  EXPECT_EQ(At(5, 5), 0xE1C3A5u);
+}
+
+TEST_F(ComposeTest, BackgroundOffsetShowsAWindowOfTheBackground) {
+  auto& p = e().graphics.pictures;
+  p.bg_offset_x = 100, p.bg_offset_y = 50, p.bg_offset_width = 20, p.bg_offset_height = 10;
+  e().graphics.background = SolidSurface(30, 30, 0xFFFFFF);
+  e().graphics.screen.Fill(0, 0, 640, 480, 9, 9, 9);
+  ComposeScreen(e());
+  EXPECT_EQ(At(99, 50), 0u);
+  EXPECT_EQ(At(100, 50), 0xFFFFFFu);
+  EXPECT_EQ(At(119, 59), 0xFFFFFFu);
+  EXPECT_EQ(At(120, 59), 0u);  // outside the offset width
+  EXPECT_EQ(At(119, 60), 0u);
+}
+
+TEST_F(ComposeTest, TextLayerWithShadowAndWindowTint) {
+  e().graphics.background.Fill(0, 0, 640, 480, 200, 200, 200);
+  TextState& t = e().text;
+  t.text_in_composition = 1;
+  t.window = TextWindow{};
+  t.window.left = 10, t.window.top = 10, t.window.right = 20, t.window.bottom = 20;
+  t.window.window_color = 0x808080;  // 200 -> 100
+  t.text_layer = SolidSurface(640, 480, 0);
+  SetPixel(t.text_layer, 12, 12, 0xFFFFFF);
+  t.coverage_mask[(479 - 12) * 640 + 12] = 255;
+  SetPixel(t.text_layer, 20, 15, 0xFFFFFF);
+  t.coverage_mask[(479 - 15) * 640 + 20] = 255;
+  ComposeScreen(e());
+  EXPECT_EQ(At(9, 9), 0xC8C8C8u);  // outside the window
+  EXPECT_EQ(At(11, 11), 0x646464u);
+  EXPECT_EQ(At(12, 12), 0xFFFFFFu);  // the text pixel
+  EXPECT_EQ(At(13, 12), 0u);         // its shadow
+  EXPECT_EQ(At(21, 15), 0u);         // the shadow may fall just right of the window
+  EXPECT_EQ(t.text_window_shown, 1);
+  // The last column of the composed area casts no shadow.
+  ComposeScreen(e(), DirtyRect{10, 10, 12, 12});
+  EXPECT_EQ(At(13, 12), 0u);  // kept from before: not recomposed
+  e().graphics.screen.Fill(13, 12, 14, 13, 1, 1, 1);
+  ComposeScreen(e(), DirtyRect{10, 10, 12, 12});
+  EXPECT_EQ(At(13, 12), 0x010101u);
+}
+
+TEST(AddDirty, GrowsAndClamps) {
+  EngineFixture fx;
+  Engine& e = fx.engine();
+  AddDirty(e, 10, 20, 30, 40);
+  AddDirty(e, -5, 25, 700, 500);
+  EXPECT_EQ(e.graphics.dirty.left, 0);
+  EXPECT_EQ(e.graphics.dirty.top, 20);
+  EXPECT_EQ(e.graphics.dirty.right, 639);
+  EXPECT_EQ(e.graphics.dirty.bottom, 479);
+}
+
+}  // namespace
+}  // namespace velq::test

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include "graphics/graphics.h"
+#include "graphics_test_util.h"
+
+namespace velq::test {
+namespace {
+
+uint32_t Grey(int v) {
+  return static_cast<uint32_t>(v) * 0x010101u;
+}
+
+TEST(MulTable, RoundsEachProductDown) {
+  const auto& t = MulTable();
+  EXPECT_EQ(t[255][77], 77);
+  EXPECT_EQ(t[0][200], 0);
+  EXPECT_EQ(t[128][128], 64);  // 16384 / 255 = 64.25
+  EXPECT_EQ(t[200][128], 100);
+  EXPECT_EQ(t[254][254], 253);
+}
+
+// One grey pixel drawn over one grey pixel, checked against values worked
+// out by hand from floor(a * b / 255) per product.
+struct BlendCase {
+  TransparencyMode mode;
+  int alpha;
+  int src, mask, dst;
+  int expected;
+};
+
+TEST(DrawSurface, BlendsMatchHandComputedValues) {
+  const BlendCase cases[] = {
+      {TransparencyMode::kCopy, -1, 200, 0, 100, 200},
+      {TransparencyMode::kCopy, 128, 200, 0, 100, 149},  // 100 + 49: the exact blend is 150.2
+      {TransparencyMode::kCopy, 255, 10, 0, 250, 10},    // 255 goes through the blend and looks opaque
+      {TransparencyMode::kCopy, 0, 10, 0, 250, 250},     // invisible
+      {TransparencyMode::kAlpha, -1, 200, 0, 50, 200},   // black mask shows the picture
+      {TransparencyMode::kAlpha, -1, 200, 255, 50, 50},  // white mask shows what is behind
+      {TransparencyMode::kAlpha, -1, 200, 100, 50, 140},
+      {TransparencyMode::kAlpha, 128, 200, 100, 50, 94},  // o = T[155][128] = 77
+      {TransparencyMode::kAlpha, 0, 90, 0, 40, 40},
+  };
+  for (const BlendCase& c : cases) {
+    const bool alpha_mode = c.mode == TransparencyMode::kAlpha;
+    Surface src = SolidSurface(alpha_mode ? 2 : 1, 1, Grey(c.src));
+    if (alpha_mode) SetPixel(src, 1, 0, Grey(c.mask));
+    src.mode = c.mode;
+    src.alpha = c.alpha;
+    Surface dst = SolidSurface(1, 1, Grey(c.dst));
+    DrawSurface(src, dst, PixelRect{0, 0, 1, 1}, 0, 0);
+    EXPECT_EQ(PixelOf(dst, 0, 0), Grey(c.expected))
+        << "mode " << static_cast<int>(c.mode) << " alpha " << c.alpha << " mask " << c.mask;
+  }
+}
+
+// A 3x1 source: key, other, key, drawn over blue; keyed pixels stay blue.
+TEST(DrawSurface, KeyedModesOnTrueColourAndPalette) {
+  const uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00;
+  struct Case {
+    int bits;
+    TransparencyMode mode;
+  } cases[] = {{24, TransparencyMode::kLeftUp},
+               {24, TransparencyMode::kColorKey},
+               {8, TransparencyMode::kLeftUp},
+               {8, TransparencyMode::kColorKey}};
+  for (const Case& c : cases) {
+    Surface src;
+    src.Create(3, 1, c.bits);
+    if (c.bits == 24) {
+      SetPixel(src, 0, 0, kRed), SetPixel(src, 1, 0, kGreen), SetPixel(src, 2, 0, kRed);
+      src.key_red = 255;  // the key colour: red
+    } else {
+      src.palette[1] = PaletteEntry{0, 0, 255, 0};  // red
+      src.palette[2] = PaletteEntry{0, 255, 0, 0};  // green
+      src.Row(0)[0] = 1, src.Row(0)[1] = 2, src.Row(0)[2] = 1;
+      src.key_index = 1;
+    }
+    src.mode = c.mode;
+    Surface dst = SolidSurface(3, 1, kBlue);
+    DrawSurface(src, dst, PixelRect{0, 0, 3, 1}, 0, 0);
+    EXPECT_EQ(PixelOf(dst, 0, 0), kBlue) << c.bits;
+    EXPECT_EQ(PixelOf(dst, 1, 0), kGreen) << c.bits;
+    EXPECT_EQ(PixelOf(dst, 2, 0), kBlue) << c.bits;
+    // Copy mode draws every pixel; an alpha blends the ones not keyed.
+    src.mode = TransparencyMode::kCopy;
+    DrawSurface(src, dst, PixelRect{0, 0, 3, 1}, 0, 0);
+    EXPECT_EQ(PixelOf(dst, 0, 0), kRed) << c.bits;
+  }
+}
+
+TEST(DrawSurface, LeftUpKeyComesFromTheWholeStrip) {
+  // Two cells of 2x1: cell 0 = (key, A), cell 1 = (key, B). Cell 1 drawn.
+  Surface src;
+  src.Create(4, 1, 24);
+  SetPixel(src, 0, 0, 0x112233), SetPixel(src, 1, 0, 0xAAAAAA);
+  SetPixel(src, 2, 0, 0x112233), SetPixel(src, 3, 0, 0xBBBBBB);
+  src.mode = TransparencyMode::kLeftUp;
+  src.cell_count = 2;
+  src.current_cell = 1;
+  Surface dst = SolidSurface(2, 1, 0);
+  DrawSurface(src, dst, PixelRect{0, 0, 2, 1}, 0, 0);
+  EXPECT_EQ(PixelOf(dst, 0, 0), 0u);
+  EXPECT_EQ(PixelOf(dst, 1, 0), 0xBBBBBBu);
+}
+
+TEST(DrawSurface, ClipsToTheRectangleAndDrawsExactFitsWhole) {
+  Surface src = SolidSurface(4, 4, 0xFFFFFF);
+  src.mode = TransparencyMode::kCopy;
+  Surface dst = SolidSurface(10, 10, 0);
+  DrawSurface(src, dst, PixelRect{2, 2, 8, 8}, 0, 0);  // partly outside the clip on the left and top
+  EXPECT_EQ(PixelOf(dst, 1, 1), 0u);
+  EXPECT_EQ(PixelOf(dst, 2, 2), 0xFFFFFFu);
+  EXPECT_EQ(PixelOf(dst, 3, 3), 0xFFFFFFu);
+  EXPECT_EQ(PixelOf(dst, 4, 4), 0u);
+  Surface dst2 = SolidSurface(10, 10, 0);
+  DrawSurface(src, dst2, PixelRect{0, 0, 8, 8}, 4, 4);  // x + width - 1 = 7, the last column inside
+  EXPECT_EQ(PixelOf(dst2, 7, 7), 0xFFFFFFu);
+  EXPECT_EQ(PixelOf(dst2, 8, 8), 0u);
+  // A clip larger than the destination, and a picture far outside, are safe.
+  DrawSurface(src, dst2, PixelRect{-100, -100, 1000, 1000}, 8, -2);
+  EXPECT_EQ(PixelOf(dst2, 9, 0), 0xFFFFFFu);
+  DrawSurface(src, dst2, PixelRect{0, 0, 10, 10}, 5000, 5000);
+}
+
+TEST(DrawSurface, UndrawableSourcesDrawNothing) {
+  Surface dst = SolidSurface(2, 1, 0x123456);
+  Surface one_bit;
+  one_bit.Create(2, 1, 1);
+  Surface four_bit;
+  four_bit.Create(2, 1, 4);
+  Surface alpha8;
+  alpha8.Create(2, 1, 8);
+  alpha8.palette[0] = PaletteEntry{255, 255, 255, 0};
+  alpha8.mode = TransparencyMode::kAlpha;
+  Surface off_strip = SolidSurface(2, 1, 0xFFFFFF);
+  off_strip.current_cell = 3;  // a strip stepped past its end
+  for (Surface* s : {&one_bit, &four_bit, &alpha8, &off_strip}) {
+    s->mode = s == &alpha8 ? TransparencyMode::kAlpha : TransparencyMode::kCopy;
+    DrawSurface(*s, dst, PixelRect{0, 0, 2, 1}, 0, 0);
+    EXPECT_EQ(PixelOf(dst, 0, 0), 0x123456u);
+  }
+}
+
+TEST(DrawSurface, PaletteIndexBeyondTheFilesPaletteIsBlack) {
+  Surface src;
+  src.Create(1, 1, 8);
+  src.palette.resize(16);
+  src.Row(0)[0] = 200;
+  src.mode = TransparencyMode::kCopy;
+  Surface dst = SolidSurface(1, 1, 0xFFFFFF);
+  DrawSurface(src, dst, PixelRect{0, 0, 1, 1}, 0, 0);
+  EXPECT_EQ(PixelOf(dst, 0, 0), 0u);
+}
+
+}  // namespace
+}  // namespace velq::test

@@ -1,0 +1,169 @@
+// The headless backend: the input-script parser and the virtual clock.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/fonts.h"
+#include "platform/headless/headless_platform.h"
+
+namespace velq {
+namespace {
+
+TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(
+      ParseInputScript("# a comment line\n"
+                       "500 click 10 20   # trailing comment\r\n"
+                       "\n"
+                       "100 key space\n"
+                       "100 key a\n"
+                       "200 type #1 of  2 \n"
+                       "0 menu 40005\n"
+                       "300 answer no\n"
+                       "300 rclick 1 2\n"
+                       "300 move 3 4\n"
+                       "400 close\n"
+                       "400 shot out.png\n"
+                       "400 key enter\n",
+                       &events, &error))
+      << error;
+  std::vector<std::string> seen;
+  for (const auto& e : events) seen.push_back(std::to_string(e.at_ms) + " " + e.kind + " [" + e.args + "]");
+  EXPECT_EQ(seen, (std::vector<std::string>{"0 menu [40005]", "100 key [space]", "100 key [a]", "200 type [#1 of  2 ]",
+                                            "300 answer [no]", "300 rclick [1 2]", "300 move [3 4]", "400 close []",
+                                            "400 shot [out.png]", "400 key [enter]", "500 click [10 20]"}));
+}
+
+TEST(InputScript, RejectsMalformedLinesNamingThem) {
+  for (const char* bad : {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu",
+                          "10 menu 4x", "10 key ab", "10 key", "10 answer maybe", "10 shot"}) {
+    std::vector<InputEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(std::string("0 close\n") + bad + "\n", &events, &error)) << bad;
+    EXPECT_NE(error.find("input line 2"), std::string::npos) << error;
+  }
+}
+
+class NoFonts : public GlyphRenderer {
+ public:
+  void DrawCell(const GlyphRequest&, const char[2], int, const GlyphTarget&) override {}
+  std::vector<std::string> FixedPitchFamilies() override { return {}; }
+  bool Usable() override { return false; }
+};
+
+// A headless platform with its transcript in a temporary file.
+struct Clock {
+  explicit Clock(const std::string& input, std::optional<uint32_t> until_ms = std::nullopt) {
+    std::vector<InputEvent> events;
+    std::string error;
+    EXPECT_TRUE(ParseInputScript(input, &events, &error)) << error;
+    HeadlessOptions options;
+    options.until_ms = until_ms;
+    options.transcript = transcript;
+    platform = std::make_unique<HeadlessPlatform>(options, std::move(events), fonts);
+  }
+  ~Clock() {
+    platform.reset();
+    std::fclose(transcript);
+  }
+  std::vector<MessageKind> Drain() {
+    std::vector<MessageKind> kinds;
+    Message m;
+    while (platform->PeekMessage(&m)) {
+      platform->TakeMessage(&m);
+      kinds.push_back(m.kind);
+    }
+    return kinds;
+  }
+  FILE* transcript = std::tmpfile();
+  NoFonts fonts;
+  std::unique_ptr<HeadlessPlatform> platform;
+};
+
+TEST(VirtualClock, WaitJumpsToTheNextEventOrTheDeadline) {
+  Clock c("250 click 5 6\n");
+  HeadlessPlatform& p = *c.platform;
+  p.WaitMessage(100);  // nothing due before the deadline
+  EXPECT_EQ(p.NowMs(), 100u);
+  p.WaitMessage(10'000);  // the click arrives first
+  EXPECT_EQ(p.NowMs(), 250u);
+  EXPECT_EQ(c.Drain(),
+            (std::vector<MessageKind>{MessageKind::kMouseMove, MessageKind::kLButtonDown, MessageKind::kLButtonUp}));
+  int x = 0, y = 0;
+  ASSERT_TRUE(p.PointerPosition(&x, &y));
+  EXPECT_EQ(x * 100 + y, 506);
+  p.WaitMessage(200);  // a deadline in the past returns at once
+  EXPECT_EQ(p.NowMs(), 250u);
+  Message m;
+  EXPECT_FALSE(p.TakeMessage(&m));  // an empty poll moves the clock by 1 ms
+  EXPECT_EQ(p.NowMs(), 251u);
+  p.SleepMs(49);
+  EXPECT_EQ(p.NowMs(), 300u);
+}
+
+TEST(VirtualClock, TimerTicksCoalesceAndStopPerIdentifier) {
+  Clock c("");
+  HeadlessPlatform& p = *c.platform;
+  p.StartTimer(1, 100);
+  p.StartTimer(2, 30);
+  p.SleepMs(1000);  // ten periods of timer 1 pass without the queue being served
+  std::vector<MessageKind> kinds = c.Drain();
+  EXPECT_EQ(kinds.size(), 2u);  // one pending tick per timer
+  p.SleepMs(100);
+  p.StopTimer(2);
+  Message m;
+  ASSERT_TRUE(p.PeekMessage(&m));
+  EXPECT_EQ(m.param, 1u);
+  EXPECT_EQ(c.Drain().size(), 1u);
+  p.WaitMessage(5000);  // timer 1 is still running: the wait ends at its tick
+  EXPECT_EQ(p.NowMs(), 1200u);
+}
+
+TEST(VirtualClock, UntilEndsTheRunExactlyThere) {
+  Clock c("", 700);
+  HeadlessPlatform& p = *c.platform;
+  p.SleepMs(300);
+  try {
+    p.WaitMessage(1'000'000);
+    FAIL() << "the run went past --until";
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status, 0);
+    EXPECT_EQ(stop.reason, "until");
+    EXPECT_EQ(p.NowMs(), 700u);
+  }
+}
+
+TEST(VirtualClock, LoopingStatementsStillReachUntil) {
+  Clock c("", 3);
+  EXPECT_THROW(for (;;) c.platform->SleepMs(0), RunStop);
+  EXPECT_EQ(c.platform->NowMs(), 3u);
+}
+
+TEST(VirtualClock, AnIdleWaitWithTheInputUsedUpEndsWithNoInput) {
+  Clock c("5 key space\n");
+  HeadlessPlatform& p = *c.platform;
+  p.StartTimer(1, 100);  // ticks alone are not activity
+  try {
+    for (;;) {
+      p.WaitMessage(UINT32_MAX);
+      c.Drain();
+    }
+  } catch (const RunStop& stop) {
+    EXPECT_EQ(stop.status, 3);
+    EXPECT_EQ(stop.reason, "no input");
+    EXPECT_EQ(p.NowMs(), 600'005u);
+  }
+}
+
+TEST(Headless, BoxesTakeQueuedAnswersAndTypedEntries) {
+  Clock c("0 answer no\n0 type hello world\n");
+  HeadlessPlatform& p = *c.platform;
+  EXPECT_FALSE(p.MessageBoxYesNo("q", "one?"));
+  EXPECT_TRUE(p.MessageBoxYesNo("q", "two?"));  // unanswered boxes get yes
+  EXPECT_EQ(p.TakeTypedEntry(), "hello world");
+  EXPECT_THROW(p.TakeTypedEntry(), RunStop);
+}
+
+}  // namespace
+}  // namespace velq

@@ -1,0 +1,113 @@
+// The per-user settings store behind getreg and INI files behind getini.
+#include "platform/settings.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "platform/encoding.h"
+#include "support/test_game.h"
+
+namespace velq {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game folder as the current directory and a private config home.
+class SettingsTest : public ::testing::Test {
+ protected:
+  SettingsTest() : old_(fs::current_path()) {
+    fs::current_path(game_.dir());
+    const char* old_config = getenv("XDG_CONFIG_HOME");
+    if (old_config) old_config_ = old_config;
+    setenv("XDG_CONFIG_HOME", config_.dir().c_str(), 1);
+  }
+  ~SettingsTest() override {
+    fs::current_path(old_);
+    if (old_config_)
+      setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
+    else
+      unsetenv("XDG_CONFIG_HOME");
+  }
+  void WriteUserFile(const std::string& name, const std::string& text) {
+    config_.WriteBytes("velquorin/" + name, text);
+  }
+
+  test::TempGame game_, config_;
+  fs::path old_;
+  std::optional<std::string> old_config_;
+};
+
+TEST_F(SettingsTest, RegistryKeysAndValueNames) {
+  WriteUserFile("registry.ini",
+                "; per-user store\n"
+                "[Software\\Maker\\Game]\r\n"
+                "@=the default\n"
+                "InstallDir = C:\\Games\\Game \n"
+                "\"Quoted Name\"=\"  spaced  \"\n"
+                "Empty=\n"
+                "Long=" +
+                    std::string(256, 'x') +
+                    "\n"
+                    "Fits=" +
+                    std::string(255, 'y') +
+                    "\n"
+                    "Name=" +
+                    Utf8FromSjis(Sjis("名前")) +
+                    "\n"
+                    "[\\Software\\Other\\]\n"
+                    "=other default\n");
+  struct Case {
+    std::string key, value, expected;
+  } cases[] = {
+      {"Software\\Maker\\Game", "", "the default"},
+      {"SOFTWARE\\maker\\GAME", "installdir", "C:\\Games\\Game"},
+      {"Software\\Maker\\Game", "Quoted Name", "  spaced  "},
+      {"Software\\Maker\\Game", "Empty", ""},
+      {"Software\\Maker\\Game", "Long", ""},  // longer than the 255 bytes a value may have
+      {"Software\\Maker\\Game", "Fits", std::string(255, 'y')},
+      {"Software\\Maker\\Game", "Name", Sjis("名前")},  // stored UTF-8, handed out Shift-JIS
+      {"Software\\Other", "", "other default"},
+      {"Software\\NoSuchKey", "x", ""},
+      {"Software\\Maker\\Game", "Missing", ""},
+      {"Software\\Maker", "InstallDir", ""},  // a parent key does not see its children's values
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReadRegistryString(c.key, c.value), c.expected) << c.key << " " << c.value;
+}
+
+TEST_F(SettingsTest, RegistryWithoutAFileIsEmpty) {
+  EXPECT_EQ(ReadRegistryString("Software\\Maker\\Game", ""), "");
+}
+
+TEST_F(SettingsTest, IniEntriesFromTheGameFolderThenThePerUserFolder) {
+  game_.WriteBytes("Game.ini", "[Config]\nName=game folder\nFirst=1\nfirst=2\n;Hidden=3\n[Other]\nName=other\n");
+  WriteUserFile("user.ini", "[Config]\nName=user folder\n");
+  WriteUserFile("game.ini", "[Config]\nName=never read\n");
+  game_.WriteBytes("sub/deep.ini", "[S]\nK=\"quoted\"\nLong=" + std::string(300, 'z') + "\n");
+  struct Case {
+    std::string file, section, key, expected;
+  } cases[] = {
+      {"game.ini", "config", "NAME", "game folder"},
+      {"game.ini", "Config", "first", "1"},  // the first of two entries
+      {"game.ini", "Config", "Hidden", ""},
+      {"game.ini", "Other", "Name", "other"},
+      {"user.ini", "Config", "Name", "user folder"},
+      {"sub\\deep.ini", "S", "K", "quoted"},
+      {"sub\\deep.ini", "S", "Long", std::string(255, 'z')},
+      {"none.ini", "Config", "Name", ""},
+      {"game.ini", "Nope", "Name", ""},
+      {"game.ini", "Config", "", ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReadIniString(c.file, c.section, c.key), c.expected) << c.file << " " << c.section << " " << c.key;
+}
+
+TEST_F(SettingsTest, IniValueIsNotCutInsideATwoByteCharacter) {
+  // 254 ASCII bytes then a two-byte character: 256 bytes in all.
+  game_.WriteBytes("jp.ini", "[S]\nK=" + std::string(254, 'a') + Sjis("あ") + "\n");
+  EXPECT_EQ(ReadIniString("jp.ini", "S", "K"), std::string(254, 'a'));
+}
+
+}  // namespace
+}  // namespace velq

@@ -1,0 +1,284 @@
+// desktop_driver: drives the desktop backend directly, for the window
+// tests. It opens the window with a test pattern and prints every message
+// it takes, one line each, on standard output:
+//   ready | <kind> <x> <y> <param> | fullscreen on|off | answer yes|no | exit
+// It plays a little window procedure of its own: a left release paints a
+// 16x16 black square at the pointer, 40002/40003 switch full screen, the
+// menu bar follows the top-20-rows rule in full screen, 40001 and the close
+// box ask "終了しますか？" and end on Yes, 40005 shows an OK box.
+//
+// desktop_driver --selftest checks the queue, clock and timers without
+// showing the window, prints "selftest ok" and exits 0 (1 on a failure).
+//
+// desktop_driver --close XID asks the X window XID to close, the way a
+// window manager's close box does (WM_DELETE_WINDOW); the tests need it
+// because xdotool can only destroy a window outright.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/desktop/desktop_platform.h"
+#include "platform/fonts.h"
+
+namespace {
+
+using velq::Message;
+using velq::MessageKind;
+
+const char* KindName(MessageKind kind) {
+  switch (kind) {
+    case MessageKind::kMouseMove:
+      return "move";
+    case MessageKind::kLButtonDown:
+      return "ldown";
+    case MessageKind::kLButtonUp:
+      return "lup";
+    case MessageKind::kRButtonDown:
+      return "rdown";
+    case MessageKind::kRButtonUp:
+      return "rup";
+    case MessageKind::kChar:
+      return "char";
+    case MessageKind::kTimer:
+      return "timer";
+    case MessageKind::kCommand:
+      return "command";
+    case MessageKind::kClose:
+      return "close";
+    case MessageKind::kCdNotify:
+      return "cd";
+    case MessageKind::kPaint:
+      return "paint";
+  }
+  return "?";
+}
+
+void Fill(velq::WindowPicture& picture, int left, int top, int right, int bottom, uint32_t rgb) {
+  for (int y = top; y < bottom; ++y) {
+    for (int x = left; x < right; ++x) {
+      uint8_t* p = picture.PixelAt(x, y);
+      p[0] = rgb & 0xFF;
+      p[1] = (rgb >> 8) & 0xFF;
+      p[2] = (rgb >> 16) & 0xFF;
+    }
+  }
+}
+
+// Four quadrants inside a one-pixel magenta frame: the frame shows that
+// exactly 640x480 pixels reach the screen.
+void DrawPattern(velq::Platform& platform) {
+  velq::WindowPicture& picture = platform.Picture();
+  Fill(picture, 0, 0, 320, 240, 0xFF0000);
+  Fill(picture, 320, 0, 640, 240, 0x00FF00);
+  Fill(picture, 0, 240, 320, 480, 0x0000FF);
+  Fill(picture, 320, 240, 640, 480, 0xFFFFFF);
+  Fill(picture, 0, 0, 640, 1, 0xFF00FF);
+  Fill(picture, 0, 479, 640, 480, 0xFF00FF);
+  Fill(picture, 0, 0, 1, 480, 0xFF00FF);
+  Fill(picture, 639, 0, 640, 480, 0xFF00FF);
+  platform.Present({0, 0, velq::kScreenWidth, velq::kScreenHeight});
+}
+
+velq::Platform::MenuBar TestMenu() {
+  using velq::Sjis;
+  using Popup = velq::Platform::MenuBar::Popup;
+  velq::Platform::MenuBar bar;
+  bar.entries.push_back(Popup{Sjis("終了"), 40001, {}});
+  bar.entries.push_back(
+      Popup{Sjis("画面"), 0, {{40002, Sjis("フルスクリーン"), false}, {40003, Sjis("ウィンドウ"), true}}});
+  bar.entries.push_back(Popup{Sjis("フォント"), 0, {{40004, Sjis("デフォルト"), true}}});
+  bar.entries.push_back(Popup{Sjis("バージョン情報"), 40005, {}});
+  return bar;
+}
+
+bool full_screen = false;
+
+// Returns false when the driver should end.
+bool Handle(velq::Platform& platform, const Message& m) {
+  std::printf("%s %d %d %u\n", KindName(m.kind), m.x, m.y, m.param);
+  const bool close = m.kind == MessageKind::kClose || (m.kind == MessageKind::kCommand && m.param == 40001);
+  if (close) {
+    const bool yes = platform.MessageBoxYesNo(velq::Sjis("終了確認"), velq::Sjis("終了しますか？"));
+    std::printf("answer %s\n", yes ? "yes" : "no");
+    return !yes;
+  }
+  if (m.kind == MessageKind::kLButtonUp) {
+    Fill(platform.Picture(), m.x, m.y, std::min(m.x + 16, 640), std::min(m.y + 16, 480), 0x000000);
+    platform.Present({m.x, m.y, m.x + 16, m.y + 16});
+  } else if (m.kind == MessageKind::kCommand && (m.param == 40002 || m.param == 40003)) {
+    full_screen = m.param == 40002;
+    platform.SetFullScreen(full_screen);
+    platform.SetMenuVisible(!full_screen);
+    platform.SetMenuChecked(40002, full_screen);
+    platform.SetMenuChecked(40003, !full_screen);
+    std::printf("fullscreen %s\n", full_screen ? "on" : "off");
+  } else if (m.kind == MessageKind::kCommand && m.param == 40005) {
+    platform.MessageBoxOk(velq::Sjis("バージョン情報"), velq::Sjis("テスト\nドライバ"));
+  } else if (m.kind == MessageKind::kMouseMove && full_screen) {
+    platform.SetMenuVisible(m.y < 20);
+  }
+  return true;
+}
+
+int RunWindow(velq::Platform& platform) {
+  platform.SetTitle(velq::Sjis("テスト窓"));
+  platform.SetMenuBar(TestMenu());
+  platform.InsertMenuItem(40004, {0, "IPAGothic", false});
+  DrawPattern(platform);
+  platform.ShowMainWindow();
+  std::puts("ready");
+  std::fflush(stdout);
+  for (;;) {
+    platform.WaitMessage(platform.NowMs() + 1000);
+    Message m;
+    while (platform.TakeMessage(&m)) {
+      const bool go_on = Handle(platform, m);
+      std::fflush(stdout);
+      if (!go_on) {
+        std::puts("exit");
+        return 0;
+      }
+    }
+  }
+}
+
+// --- self test --------------------------------------------------------------------
+
+int failures = 0;
+
+void Check(bool ok, const char* what) {
+  if (!ok) {
+    std::printf("FAIL: %s\n", what);
+    ++failures;
+  }
+}
+
+int PendingTimers(velq::Platform& platform, uint32_t id) {
+  int count = 0;
+  Message m;
+  while (platform.TakeMessage(&m)) count += m.kind == MessageKind::kTimer && m.param == id;
+  return count;
+}
+
+double CpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000.0 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000.0;
+}
+
+int RunSelfTest(velq::Platform& platform) {
+  Message m;
+  while (platform.TakeMessage(&m)) {
+  }
+  // A wait with nothing to deliver lasts until its deadline and costs
+  // next to no processor time.
+  uint32_t start = platform.NowMs();
+  const double cpu_before = CpuMs();
+  platform.WaitMessage(start + 300);
+  uint32_t waited = platform.NowMs() - start;
+  const double cpu_ms = CpuMs() - cpu_before;
+  Check(waited >= 300 && waited < 5000, "WaitMessage lasts until its deadline");
+  std::printf("idle wait: %u ms, cpu %.2f ms\n", waited, cpu_ms);
+
+  // A posted message ends a wait at once; a passed deadline does not block.
+  platform.PostMessage({MessageKind::kCommand, 0, 0, 9});
+  start = platform.NowMs();
+  platform.WaitMessage(start + 60000);
+  Check(platform.NowMs() - start < 1000, "WaitMessage returns when a message is pending");
+  Check(platform.TakeMessage(&m) && m.kind == MessageKind::kCommand && m.param == 9, "posted message taken");
+  start = platform.NowMs();
+  platform.WaitMessage(start - 5);
+  Check(platform.NowMs() - start < 1000, "WaitMessage with a passed deadline returns");
+
+  // SleepMs sleeps its time; the ticks of a timer nobody reads coalesce
+  // into one pending message.
+  platform.StartTimer(7, 10);
+  start = platform.NowMs();
+  platform.SleepMs(200);
+  Check(platform.NowMs() - start >= 200, "SleepMs sleeps its time");
+  Check(PendingTimers(platform, 7) == 1, "ticks coalesce into one pending message");
+  platform.SleepMs(50);
+  platform.StopTimer(7);
+  Check(PendingTimers(platform, 7) == 0, "StopTimer removes the pending tick");
+  platform.SleepMs(50);
+  Check(PendingTimers(platform, 7) == 0, "a stopped timer stays quiet");
+
+  // Two timers side by side; stopping one leaves the other.
+  platform.StartTimer(1, 20);
+  platform.StartTimer(2, 20);
+  platform.SleepMs(60);
+  platform.StopTimer(2);
+  int ones = 0, twos = 0;
+  while (platform.TakeMessage(&m)) {
+    ones += m.kind == MessageKind::kTimer && m.param == 1;
+    twos += m.kind == MessageKind::kTimer && m.param == 2;
+  }
+  Check(ones == 1 && twos == 0, "StopTimer removes only its own ticks");
+  platform.StopTimer(1);
+
+  // RemoveMessages honours kinds and the limit, keeping the order of the rest.
+  for (uint32_t i = 0; i < 3; ++i) platform.PostMessage({MessageKind::kChar, 0, 0, i});
+  platform.PostMessage({MessageKind::kMouseMove, 5, 6, 0});
+  Check(platform.RemoveMessages({MessageKind::kChar}, 2) == 2, "RemoveMessages limit");
+  Check(platform.PeekMessage(&m) && m.kind == MessageKind::kChar && m.param == 2, "PeekMessage sees the oldest");
+  Check(platform.RemoveMessages({MessageKind::kChar, MessageKind::kMouseMove}) == 2, "RemoveMessages kinds");
+  Check(!platform.PeekMessage(&m), "queue empty");
+
+  // Menu operations on unknown ids are harmless.
+  platform.SetMenuBar(TestMenu());
+  platform.SetMenuChecked(12345, true);
+  platform.InsertMenuItem(12345, {1, "x", false});
+  platform.InsertMenuItem(40004, {1, velq::Sjis("ＭＳ ゴシック"), false});
+  platform.SetMenuBar(velq::Platform::MenuBar{});
+  Check(!platform.IsHeadless(), "not headless");
+  int x = 0, y = 0;
+  Check(!platform.PointerPosition(&x, &y), "no pointer position while the window is hidden");
+
+  if (failures == 0) std::puts("selftest ok");
+  return failures == 0 ? 0 : 1;
+}
+
+// A renderer that draws nothing: the driver shows no text.
+class NoGlyphs : public velq::GlyphRenderer {
+ public:
+  void DrawCell(const velq::GlyphRequest&, const char[2], int, const velq::GlyphTarget&) override {}
+  std::vector<std::string> FixedPitchFamilies() override { return {}; }
+  bool Usable() override { return false; }
+};
+
+int SendClose(const char* xid_text) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 3;
+  const Window window = std::strtoul(xid_text, nullptr, 0);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(display, window, False, NoEventMask, &event);
+  XCloseDisplay(display);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setvbuf(stdout, nullptr, _IOLBF, 0);
+  if (argc > 2 && std::strcmp(argv[1], "--close") == 0) return SendClose(argv[2]);
+  NoGlyphs glyphs;
+  auto platform = velq::CreateDesktopPlatform(glyphs);
+  if (!platform) {
+    std::puts("no display");
+    return 3;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--selftest") == 0) return RunSelfTest(*platform);
+  return RunWindow(*platform);
+}

@@ -1,0 +1,86 @@
+# Shared helpers for the window scripts (sourced; not a test itself).
+# Every script is called as: <script> <path to velquorin> <source dir>.
+
+# Runs the calling script again inside its own X server. $1: screen size.
+run_in_xvfb() {
+  local screen=$1
+  shift
+  if [ -z "${VELQ_IN_XVFB:-}" ]; then
+    command -v xvfb-run >/dev/null || { echo "xvfb-run is missing"; exit 77; }
+    VELQ_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" "$@"
+  fi
+}
+
+# GTK and its libraries keep some allocations until exit; only our own
+# leaks should fail a run.
+setup_sanitizers() {
+  export LSAN_OPTIONS="suppressions=$1/tests/window/lsan.supp:print_suppressions=0"
+  export NO_AT_BRIDGE=1 GTK_A11Y=none
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${VELQ_LOG:-}" ] && [ -f "$VELQ_LOG" ] && { echo "--- program output:" >&2; cat "$VELQ_LOG" >&2; }
+  exit 1
+}
+
+# wait_for_line FILE REGEX [SECONDS]: waits until a line of FILE matches.
+wait_for_line() {
+  local file=$1 regex=$2 tries=$(( ${3:-10} * 10 ))
+  for _ in $(seq "$tries"); do
+    grep -Eq -- "$regex" "$file" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no line matching '$regex' in $file"
+}
+
+# The visible main window's X id.
+main_window() {
+  local id
+  id=$(xdotool search --sync --onlyvisible --class Velquorin 2>/dev/null | head -1)
+  [ -n "$id" ] || fail "no visible Velquorin window"
+  echo "$id"
+}
+
+# window_geometry ID: prints "x y width height" of the window on screen.
+window_geometry() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /^ *Width:/ {w=$NF} /^ *Height:/ {h=$NF} END {print x, y, w, h}'
+}
+
+# wait_for_geometry ID "W H": waits until the window has that size.
+wait_for_size() {
+  local id=$1 want=$2 got
+  for _ in $(seq 50); do
+    got=$(window_geometry "$id" | awk '{print $3, $4}')
+    [ "$got" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "window size is '$got', expected '$want'"
+}
+
+# screenshot FILE: the whole screen, after the toolkit has had time to draw.
+screenshot() {
+  sleep 0.4
+  import -window root "$1" || fail "import failed"
+}
+
+# pixel FILE X Y: the colour at X,Y as RRGGBB.
+pixel() {
+  convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6
+}
+
+# expect_pixel FILE X Y RRGGBB WHAT
+expect_pixel() {
+  local got
+  got=$(pixel "$1" "$2" "$3")
+  [ "$got" = "$4" ] || fail "$5: pixel ($2,$3) is $got, expected $4"
+}
+
+# The id of a visible window whose title is exactly $1.
+dialog_window() {
+  local id
+  id=$(xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
+  [ -n "$id" ] || fail "no dialog '$1'"
+  echo "$id"
+}
