@@ -13,7 +13,7 @@ driver="$(dirname "$1")/desktop_driver"
 setup_sanitizers "$source_dir"
 work=$(mktemp -d)
 [ -n "${VELQ_KEEP:-}" ] && echo "screenshots in $work"
-trap 'kill "${pid:-0}" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 
 # The queue, clock and timers, without a window.
 "$driver" --selftest > "$work/selftest.out" || { cat "$work/selftest.out"; fail "self test"; }
