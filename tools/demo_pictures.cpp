@@ -138,7 +138,7 @@ Picture NightBackground() {
 }
 
 // A simple standing figure, drawn onto `p` (colour) and optionally into
-// `mask` (coverage in white) at the same places.
+// `mask` (black where the figure shows) at the same places.
 struct Figure {
   Rgb hair, dress, ribbon;
 };
@@ -146,7 +146,7 @@ struct Figure {
 void DrawFigure(Picture& p, Picture* mask, const Figure& f, int ox) {
   auto disc = [&](double cx, double cy, double r, Rgb c) {
     p.Disc(ox + cx, cy, r, c);
-    if (mask) mask->Disc(cx, cy, r, {255, 255, 255});
+    if (mask) mask->Disc(cx, cy, r, {0, 0, 0});
   };
   auto trapezoid = [&](int top, int bottom, double half_top, double half_bottom, Rgb c) {
     for (int y = top; y < bottom; ++y) {
@@ -154,7 +154,7 @@ void DrawFigure(Picture& p, Picture* mask, const Figure& f, int ox) {
       const double half = half_top + (half_bottom - half_top) * t;
       for (int x = static_cast<int>(100 - half); x < 100 + half; ++x) {
         p.At(ox + x, y) = c;
-        if (mask) mask->At(x, y) = {255, 255, 255};
+        if (mask) mask->At(x, y) = {0, 0, 0};
       }
     }
   };
@@ -179,10 +179,11 @@ Picture StandingLeftUp() {
   return p;
 }
 
-// Alpha transparency: colour on the left half, coverage on the right half.
+// Alpha transparency: colour on the left half, the mask on the right half
+// (black shows the picture, white what lies below).
 Picture StandingAlpha() {
   Picture p(400, 400);
-  Picture mask(200, 400);
+  Picture mask(200, 400, {255, 255, 255});
   DrawFigure(p, &mask, {{40, 40, 60}, {70, 110, 200}, {240, 240, 255}}, 0);
   for (int y = 0; y < 400; ++y)
     for (int x = 0; x < 200; ++x) p.At(200 + x, y) = mask.At(x, y);
