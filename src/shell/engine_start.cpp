@@ -11,6 +11,7 @@
 #include "persist/persist.h"
 #include "shell/main_menu.h"
 #include "sound/sound.h"
+#include "text/text.h"
 
 namespace velq {
 namespace {
@@ -49,6 +50,7 @@ void SetDefineDefaults(Engine& e) {
   }
   e.text.default_face = Sjis("ＭＳ ゴシック");
   SetGraphicsEngineStartDefaults(e);
+  ResetTextAtEngineStart(e);
 }
 
 void CreateWorkingSurfaces(Engine& e) {

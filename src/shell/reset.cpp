@@ -8,6 +8,7 @@
 #include "shell/shell.h"
 #include "shell/window.h"
 #include "sound/sound.h"
+#include "text/text.h"
 
 namespace velq {
 namespace {
@@ -91,6 +92,7 @@ void Reset(Engine& e) {
   e.core.trap_label.clear();
   e.text.color_red = e.text.color_green = e.text.color_blue = 255;
   ResetTextWindow(e);
+  ResetTextForPlay(e);
   BlackScreen(e);
   ResetPictures(e.graphics.pictures);
   // Local variables 0..199; globals keep their values.

@@ -223,12 +223,6 @@ bool Step(Engine& e, LineRun& run) {
   }
 }
 
-void EnsureDisplay(Engine& e) {
-  Surface& d = e.graphics.display;
-  if (d.width != kScreenWidth || d.height != kScreenHeight || d.bits_per_pixel != 24)
-    d.Create(kScreenWidth, kScreenHeight, 24);
-}
-
 }  // namespace
 
 void DisplayText(Engine& e, std::string_view line) {
@@ -248,7 +242,7 @@ void DrawTextLine(Engine& e, std::string_view line) {
     FatalError(e, Sjis("エラー"),
                Sjis("文字を表示できる日本語フォントが見つかりません。IPAゴシックなどの等幅の日本語フォントを"
                     "インストールしてください。"));
-  EnsureDisplay(e);
+  EnsureScreenSurfaces(e);
   EnsureTextSurfaces(e);
   if (!t.text_window_shown) ShowTextWindow(e);
   LineRun run;

@@ -36,10 +36,15 @@ void AppendHistoryLineMark(Engine& e);
 void AppendHistoryPageMark(Engine& e);  // keeps the last ten pages
 void ClearHistory(Engine& e);
 
-// The per-play defaults of the text window, its flags, colours, click wait
-// and autoclick, as the engine reset restores them. Does not load the
-// cursor images (the reset does that with missing files tolerated).
-void ResetTextDefaults(Engine& e);
+// The text side of every start of the engine: no click string, right
+// clicks erase the window.
+void ResetTextAtEngineStart(Engine& e);
+
+// The text side of the play reset that the shell's Reset does not do
+// itself: the history emptied, no pending wait cursor, right clicks on, the
+// two default wait cursors loaded (a missing file gives a 1x1 image) with
+// relative placement and zero offsets.
+void ResetTextForPlay(Engine& e);
 
 // Makes sure the text layer and the glyph buffer exist with their sizes.
 void EnsureTextSurfaces(Engine& e);

@@ -108,29 +108,28 @@ void ClearHistory(Engine& e) {
   e.text.history.page_count = 0;
 }
 
-void ResetTextDefaults(Engine& e) {
+void ResetTextAtEngineStart(Engine& e) {
+  e.text.click_chars.clear();
+  e.text.click_lines = 0;
+  e.text.right_click_mode = 0;
+}
+
+void ResetTextForPlay(Engine& e) {
   TextState& t = e.text;
-  t.text_mode_on = 1;
-  t.erase_on_picture_change = 1;
-  t.wait_cursors[0].file_name.clear();
-  t.wait_cursors[1].file_name.clear();
-  t.window = TextWindow{};
-  t.current_face = t.selected_face;
-  t.right_click_enabled = 1;
-  t.game_loaded = t.reset_requested = t.system_menu_active = 0;
-  t.autoclick_on = 0;
-  t.autoclick_ms = 0;
   ClearHistory(e);
-  t.color_red = t.color_green = t.color_blue = 255;
-  t.cursor = TextCursor{};
   t.wait_kind = WaitKind::kNone;
-  t.text_window_shown = 0;
-  for (WaitCursor& c : t.wait_cursors) {
+  t.right_click_enabled = 1;
+  static const char* const kDefaultCursors[] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
+  const int32_t tolerate = e.graphics.tolerate_missing_images;
+  e.graphics.tolerate_missing_images = 1;
+  for (size_t k = 0; k < t.wait_cursors.size(); ++k) {
+    WaitCursor& c = t.wait_cursors[k];
     c.relative = 1;
     c.dx = c.dy = 0;
+    c.file_name = kDefaultCursors[k];
+    LoadTaggedImage(e, c.image, c.file_name);
   }
-  ClearLayer(e);
-  e.text.glyph_buffer.Fill(0, 0, e.text.glyph_buffer.width, e.text.glyph_buffer.height, 0, 0, 0);
+  e.graphics.tolerate_missing_images = tolerate;
 }
 
 }  // namespace velq

@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/encoding.h"
@@ -124,6 +125,23 @@ class FreeTypeGlyphs : public GlyphRenderer {
   FT_Face FaceFor(const std::string& sjis_name);
   FT_Face OpenFace(const std::string& sjis_name);
   std::vector<uint32_t> Decode(const char cell[2]);
+  // One rendered character: coverage rows and where they sit in the cell.
+  struct Bitmap {
+    int left = 0, top = 0, width = 0, rows = 0;
+    std::vector<uint8_t> coverage;
+  };
+  struct GlyphKey {
+    FT_Face face;
+    uint32_t code;
+    int width_px, height_px;
+    bool bold;
+    bool operator<(const GlyphKey& o) const {
+      return std::tie(face, code, width_px, height_px, bold) <
+             std::tie(o.face, o.code, o.width_px, o.height_px, o.bold);
+    }
+  };
+  static constexpr size_t kCacheEntries = 2048;
+  const Bitmap* Rasterise(FT_Face face, const GlyphRequest& request, uint32_t code);
   void DrawCodePoint(FT_Face face, const GlyphRequest& request, uint32_t code, int x, const GlyphTarget& target);
 
   bool fc_ok_ = false, ft_ok_ = false;
@@ -132,6 +150,7 @@ class FreeTypeGlyphs : public GlyphRenderer {
   std::map<std::string, FT_Face> faces_;  // by Shift-JIS face name; null: nothing usable
   // The size last set on each face, so that a page of cells sets it once.
   std::map<FT_Face, std::pair<int, int>> sizes_;
+  std::map<GlyphKey, Bitmap> cache_;  // rendered characters, for text that repeats
 };
 
 FT_Face FreeTypeGlyphs::FaceFor(const std::string& sjis_name) {
@@ -201,37 +220,55 @@ void FreeTypeGlyphs::DrawCell(const GlyphRequest& request, const char cell[2], i
   }
 }
 
-void FreeTypeGlyphs::DrawCodePoint(FT_Face face, const GlyphRequest& request, uint32_t code, int x,
-                                   const GlyphTarget& target) {
-  if (code <= 0x20 || code == 0x3000) return;
+const FreeTypeGlyphs::Bitmap* FreeTypeGlyphs::Rasterise(FT_Face face, const GlyphRequest& request, uint32_t code) {
+  const GlyphKey key{face, code, request.width_px, request.height_px, request.bold};
+  if (auto it = cache_.find(key); it != cache_.end()) return &it->second;
+  // A page uses a few hundred characters; start over rather than grow
+  // without bound when the face, size or text keep changing.
+  if (cache_.size() >= kCacheEntries) cache_.clear();
+  Bitmap& out = cache_[key];
   FT_UInt index = FT_Get_Char_Index(face, code);
-  if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return;
+  if (index == 0 || FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0) return &out;
   if (request.bold && face->glyph->format == FT_GLYPH_FORMAT_OUTLINE && !(face->style_flags & FT_STYLE_FLAG_BOLD)) {
     // Weight 700 on a face without a bold style: thicken the outline the way
     // a synthesised bold does.
     FT_Pos strength = std::max<FT_Pos>(64, request.height_px * 64 / 36);
     FT_Outline_EmboldenXY(&face->glyph->outline, strength, 0);
   }
-  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return;
+  if (FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL) != 0) return &out;
   const FT_Bitmap& bitmap = face->glyph->bitmap;
   // The cell's top is the top of the font's ascent; ascent plus descent
   // make the requested height.
   const int units = face->ascender - face->descender;
   const int baseline = units > 0 ? request.height_px * face->ascender / units : request.height_px * 7 / 8;
-  const int left = x + face->glyph->bitmap_left;
-  const int top = baseline - face->glyph->bitmap_top;
-  for (unsigned row = 0; row < bitmap.rows; ++row) {
-    int ty = top + static_cast<int>(row);
+  out.left = face->glyph->bitmap_left;
+  out.top = baseline - face->glyph->bitmap_top;
+  out.width = static_cast<int>(bitmap.width);
+  out.rows = static_cast<int>(bitmap.rows);
+  out.coverage.resize(static_cast<size_t>(out.width) * out.rows);
+  for (int row = 0; row < out.rows; ++row)
+    std::memcpy(out.coverage.data() + static_cast<size_t>(row) * out.width,
+                bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch, static_cast<size_t>(out.width));
+  return &out;
+}
+
+void FreeTypeGlyphs::DrawCodePoint(FT_Face face, const GlyphRequest& request, uint32_t code, int x,
+                                   const GlyphTarget& target) {
+  if (code <= 0x20 || code == 0x3000) return;
+  const Bitmap& bitmap = *Rasterise(face, request, code);
+  const int left = x + bitmap.left;
+  for (int row = 0; row < bitmap.rows; ++row) {
+    const int ty = bitmap.top + row;
     if (ty < 0 || ty >= target.height) continue;
     uint8_t* line = target.pixels + static_cast<ptrdiff_t>(target.height - 1 - ty) * target.stride;
-    const uint8_t* src = bitmap.buffer + static_cast<ptrdiff_t>(row) * bitmap.pitch;
-    for (unsigned col = 0; col < bitmap.width; ++col) {
-      int tx = left + static_cast<int>(col);
+    const uint8_t* src = bitmap.coverage.data() + static_cast<size_t>(row) * bitmap.width;
+    for (int col = 0; col < bitmap.width; ++col) {
+      const int tx = left + col;
       if (tx < 0 || tx >= target.width || src[col] == 0) continue;
       uint8_t* p = line + tx * 3;
       // Union with what is there, so a second pass thickens rather than
       // brightens the anti-aliased edges.
-      uint8_t v = std::max(p[0], src[col]);
+      const uint8_t v = std::max(p[0], src[col]);
       p[0] = p[1] = p[2] = v;
     }
   }
@@ -272,3 +309,11 @@ std::unique_ptr<GlyphRenderer> CreateGlyphRenderer() {
 }
 
 }  // namespace velq
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig's configuration parser loses one small block on every start;
+// the leak checker of sanitizer builds must not count it as ours.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n";
+}
+#endif

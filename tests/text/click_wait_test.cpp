@@ -1,0 +1,151 @@
+// The click wait: what ends it, what does not, autoclick, the right-click
+// window erase and the animated wait cursors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/commands.h"
+#include "text_fixture.h"
+
+namespace velq::test {
+namespace {
+
+uint32_t ShowAndTime(TextFixture& f, const std::string& utf8) {
+  const uint32_t start = f.platform().NowMs();
+  EXPECT_EQ(f.Show(utf8), "");
+  return f.platform().NowMs() - start;
+}
+
+TEST(ClickWait, AClickWhileTextIsDrawnDoesNotEndTheNextWait) {
+  TextFixture f("20 click 10 10\n500 click 10 10\n");
+  f.engine().text.window.speed_ms = 20;
+  f.Show("あいうえお@か");
+  EXPECT_GE(f.platform().NowMs(), 500u);
+  EXPECT_EQ(f.History(), "あいうえおか\n");
+}
+
+struct KeyCase {
+  std::string input;
+  uint32_t ends_at_ms;
+};
+
+TEST(ClickWait, SpaceAndEnterEndTheWaitOtherKeysDoNot) {
+  const KeyCase cases[] = {
+      {"100 key space\n", 100},
+      {"100 key enter\n", 100},
+      {"100 key a\n200 key z\n300 click 5 5\n", 300},
+      {"100 move 5 5\n150 click 5 5\n", 150},
+  };
+  for (const KeyCase& c : cases) {
+    TextFixture f(c.input);
+    f.engine().text.window.speed_ms = 0;
+    EXPECT_EQ(ShowAndTime(f, "あ@"), c.ends_at_ms) << c.input;
+  }
+}
+
+TEST(ClickWait, AutoclickEndsEveryWaitAndIgnoresRightClicks) {
+  TextFixture f("500 rclick 10 10\n");
+  Engine& e = f.engine();
+  e.text.window.speed_ms = 0;
+  e.text.autoclick_on = 1;
+  e.text.autoclick_ms = 1000;
+  EXPECT_EQ(ShowAndTime(f, "あ@い\\う"), 2000u);
+  EXPECT_EQ(e.text.text_in_composition, 1);
+}
+
+// The first fully covered pixel of the first cell, on the window picture.
+bool TextVisible(TextFixture& f, const std::string& png) {
+  PngImage image;
+  EXPECT_TRUE(image.Load(png));
+  for (int y = 16; y < 42; ++y)
+    for (int x = 8; x < 34; ++x)
+      if (f.Coverage(x, y) == 255) return image.At(x, y) == 0xFFFFFF;
+  ADD_FAILURE() << "no covered pixel";
+  return false;
+}
+
+TEST(ClickWait, RightClickHidesTheWindowUntilTheNextClickThenTheWaitGoesOn) {
+  const auto dir = std::filesystem::temp_directory_path();
+  const std::string before = (dir / "velq-text-before.png").string();
+  const std::string hidden = (dir / "velq-text-hidden.png").string();
+  const std::string back = (dir / "velq-text-back.png").string();
+  TextFixture f("50 shot " + before + "\n100 rclick 10 10\n150 shot " + hidden + "\n200 click 10 10\n250 shot " + back +
+                "\n300 click 10 10\n");
+  f.engine().text.window.speed_ms = 0;
+  EXPECT_EQ(ShowAndTime(f, "あ@"), 300u);
+  EXPECT_TRUE(TextVisible(f, before));
+  EXPECT_FALSE(TextVisible(f, hidden));
+  EXPECT_TRUE(TextVisible(f, back));
+  for (const auto& p : {before, hidden, back}) std::filesystem::remove(p);
+}
+
+TEST(ClickWait, ClickCommandIgnoresRightClicks) {
+  TextFixture f("100 rclick 10 10\n200 click 10 10\n", 1000);
+  f.engine().text.window.speed_ms = 0;
+  f.Show("あ");
+  cmd_click(f.engine());
+  EXPECT_EQ(f.platform().NowMs(), 200u);
+  EXPECT_EQ(f.engine().text.right_click_mode, 0);
+}
+
+// A cursor strip of `cells` cells, 10x10 each, opaque red.
+void MakeCursor(Surface& s, int cells, AnimationMode mode) {
+  s.Create(10 * cells, 10, 24);
+  s.Fill(0, 0, 10 * cells, 10, 255, 0, 0);
+  s.cell_count = cells;
+  s.cell_time_ms = 160;
+  s.animation_mode = mode;
+  s.mode = TransparencyMode::kCopy;
+}
+
+TEST(ClickWait, PingPongCursorRunsOneTwoOneZeroOne) {
+  const std::pair<int, int> cases[] = {{170, 1}, {330, 2}, {490, 1}, {650, 0}, {810, 1}};
+  for (auto [wait_ms, cell] : cases) {
+    TextFixture f;
+    Engine& e = f.engine();
+    MakeCursor(e.text.wait_cursors[0].image, 3, AnimationMode::kPingPong);
+    e.text.window.speed_ms = 0;
+    e.text.autoclick_on = 1;
+    e.text.autoclick_ms = wait_ms;
+    f.Show("あ@");
+    EXPECT_EQ(e.text.wait_cursors[0].image.current_cell, cell) << wait_ms;
+    EXPECT_EQ(e.text.wait_kind, WaitKind::kNone);
+  }
+}
+
+TEST(ClickWait, RelativeCursorSitsAfterTheLastCellAndIsRemovedAfterwards) {
+  const std::string shot = (std::filesystem::temp_directory_path() / "velq-text-cursor.png").string();
+  TextFixture f("400 shot " + shot + "\n500 click 1 1\n");
+  Engine& e = f.engine();
+  MakeCursor(e.text.wait_cursors[0].image, 2, AnimationMode::kLoop);
+  e.text.wait_cursors[0].dx = 4;
+  e.text.window.speed_ms = 0;
+  f.Show("あ@");
+  PngImage image;
+  ASSERT_TRUE(image.Load(shot));
+  // The cell after "あ" starts at x 8 + 26 = 34, y 16.
+  EXPECT_EQ(image.At(38, 16), 0xFF0000u);
+  EXPECT_EQ(image.At(47, 25), 0xFF0000u);
+  EXPECT_NE(image.At(37, 16), 0xFF0000u);
+  EXPECT_NE(image.At(48, 16), 0xFF0000u);
+  // After the wait the area under the cursor is back.
+  const uint8_t* p = e.graphics.display.Row(16) + 38 * 3;
+  EXPECT_FALSE(p[0] == 0 && p[1] == 0 && p[2] == 255);
+  std::filesystem::remove(shot);
+}
+
+TEST(ClickWait, OneCellCursorIsNeverDrawn) {
+  TextFixture f("400 click 1 1\n");
+  Engine& e = f.engine();
+  MakeCursor(e.text.wait_cursors[1].image, 1, AnimationMode::kLoop);
+  e.text.window.speed_ms = 0;
+  f.Show("あ\\");
+  for (int y = 0; y < 480; ++y)
+    for (int x = 0; x < 640; ++x) {
+      const uint8_t* p = e.graphics.display.Row(y) + x * 3;
+      ASSERT_FALSE(p[0] == 0 && p[1] == 0 && p[2] == 255) << x << "," << y;
+    }
+}
+
+}  // namespace
+}  // namespace velq::test

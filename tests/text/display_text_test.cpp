@@ -1,0 +1,215 @@
+// The text display: line breaking, escapes, the click string and the
+// errors a script can make, on the headless engine's virtual clock.
+#include <gtest/gtest.h>
+
+#include "text_fixture.h"
+
+namespace velq::test {
+namespace {
+
+class DisplayTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine& e = f.engine();
+    e.text.window.speed_ms = 0;
+  }
+  Engine& e() { return f.engine(); }
+  uint32_t Now() { return f.platform().NowMs(); }
+  // Click waits end by themselves after `ms`.
+  void AutoClick(int ms) {
+    e().text.autoclick_on = 1;
+    e().text.autoclick_ms = ms;
+  }
+  TextFixture f;
+};
+
+struct BreakCase {
+  std::string text;
+  std::string history;
+};
+
+TEST_F(DisplayTextTest, LineBreakingKeepsBracketsAndClosingMarksWithTheirNeighbours) {
+  const std::string a21 = Repeat("あ", 21), a22 = Repeat("あ", 22);
+  const BreakCase cases[] = {
+      {a22 + "いう", a22 + "い\nう\n"},                     // plain text fills the row
+      {a22 + "い。", a22 + "\nい。\n"},                     // a full stop never starts a row
+      {a22 + "「い", a22 + "\n「い\n"},                     // an opening bracket never ends one
+      {a21 + "い」。", a21 + "\nい」。\n"},                 // the whole chain moves
+      {a21 + "、、、", Repeat("あ", 20) + "\nあ、、、\n"},  // a run of marks takes its character along
+      {"ABCD", "ABCD\n"},                                   // two single-byte characters a cell
+      {" \tAB  CD", "ABCD\n"},                              // blanks at a cell start are dropped
+      {"ABC", "ABC \n"},                                    // a lone last character keeps its cell
+  };
+  for (const BreakCase& c : cases) {
+    TextFixture fresh;
+    fresh.engine().text.window.speed_ms = 0;
+    ASSERT_EQ(fresh.Show(c.text), "") << c.text;
+    EXPECT_EQ(fresh.History(), c.history) << c.text;
+  }
+}
+
+TEST_F(DisplayTextTest, TranscriptLineComesFirstAndTheWindowIsShown) {
+  f.Show("こんにちは");
+  EXPECT_NE(f.Transcript().find("text: こんにちは"), std::string::npos);
+  EXPECT_EQ(e().text.text_window_shown, 1);
+  EXPECT_EQ(e().text.text_in_composition, 1);
+  EXPECT_EQ(e().text.cursor.row, 1);
+  EXPECT_EQ(e().text.cursor.column, 0);
+}
+
+struct ClickStrCase {
+  int row;
+  std::string text;
+  uint32_t waited_ms;
+  bool page;
+};
+
+TEST_F(DisplayTextTest, ClickStringWaitsAndItsPageThreshold) {
+  const ClickStrCase cases[] = {
+      {0, "あ。い", 100, false},  {13, "あ。い", 100, false}, {14, "あ。い", 100, true},   {15, "あ。", 100, true},
+      {0, "あ。@い", 100, false}, {0, "あ_。い", 0, false},   {0, "あ。。い", 100, false}, {0, "あ。\\い", 100, true},
+  };
+  for (const ClickStrCase& c : cases) {
+    TextFixture t;
+    Engine& en = t.engine();
+    en.text.window.speed_ms = 0;
+    en.text.click_chars = Sjis("。");
+    en.text.click_lines = 2;
+    en.text.autoclick_on = 1;
+    en.text.autoclick_ms = 100;
+    en.text.cursor.row = c.row;
+    const uint32_t start = t.platform().NowMs();
+    ASSERT_EQ(t.Show(c.text), "") << c.row << " " << c.text;
+    EXPECT_EQ(t.platform().NowMs() - start, c.waited_ms) << c.row << " " << c.text;
+    EXPECT_EQ(t.History().find('\\') != std::string::npos, c.page) << c.row << " " << c.text;
+  }
+}
+
+TEST_F(DisplayTextTest, SpeedEscapesAndTheSpeedWait) {
+  e().text.window.speed_ms = 20;
+  uint32_t start = Now();
+  f.Show("ああ");
+  EXPECT_GE(Now() - start, 40u);
+  EXPECT_LE(Now() - start, 45u);
+
+  start = Now();
+  f.Show("!s0ああああ");
+  EXPECT_EQ(Now() - start, 0u);
+  EXPECT_EQ(e().text.window.speed_ms, 0);
+
+  f.Show("!s");
+  EXPECT_EQ(e().text.window.speed_ms, 0);
+  f.Show("!s35");
+  EXPECT_EQ(e().text.window.speed_ms, 35);
+
+  e().shell.text_speed_setting = 2;  // fast: 0 ms
+  start = Now();
+  f.Show("!sdああ");
+  EXPECT_EQ(e().text.window.speed_ms, -1);
+  EXPECT_EQ(Now() - start, 0u);
+
+  e().shell.text_speed_setting = 0;  // slow: 40 ms
+  start = Now();
+  f.Show("あ");
+  EXPECT_GE(Now() - start, 40u);
+}
+
+TEST_F(DisplayTextTest, SkipModeDrawsWithoutPauses) {
+  e().text.window.speed_ms = 50;
+  e().shell.skip_to_choice = 1;
+  const uint32_t start = Now();
+  f.Show("あいうえお");
+  EXPECT_EQ(Now() - start, 0u);
+}
+
+TEST(DisplayTextTiming, DelayEndsOnAClickAndWaitDoesNot) {
+  {
+    TextFixture f("50 click 10 10\n");
+    f.Show("!d100");
+    EXPECT_GE(f.platform().NowMs(), 50u);
+    EXPECT_LT(f.platform().NowMs(), 60u);
+  }
+  {
+    TextFixture f("50 click 10 10\n");
+    f.Show("!w100");
+    EXPECT_GE(f.platform().NowMs(), 100u);
+  }
+}
+
+TEST(DisplayTextTiming, AClickDuringALineShowsTheRestAtOnce) {
+  TextFixture f("30 click 10 10\n");
+  f.engine().text.window.speed_ms = 20;
+  f.Show("あいうえおかきくけこ");
+  EXPECT_LT(f.platform().NowMs(), 60u);
+  EXPECT_EQ(f.History(), "あいうえおかきくけこ\n");
+}
+
+TEST_F(DisplayTextTest, ColourEscapeSetsTheTextColourAndItsError) {
+  f.Show("#ff8000あ");
+  EXPECT_EQ(e().text.color_red, 0xff);
+  EXPECT_EQ(e().text.color_green, 0x80);
+  EXPECT_EQ(e().text.color_blue, 0x00);
+  EXPECT_EQ(f.History(), "あ\n");
+  EXPECT_NE(f.Show("#12345gあ").find("構文エラー: カラー指定が間違っています。"), std::string::npos);
+}
+
+TEST_F(DisplayTextTest, SlashJoinsTheNextLineAndMustEndTheLine) {
+  f.Show("あい/");
+  EXPECT_EQ(e().text.cursor.row, 0);
+  EXPECT_EQ(e().text.cursor.column, 2);
+  f.Show("う");
+  EXPECT_EQ(f.History(), "あいう\n");
+  EXPECT_EQ(f.Show("あ/い"), "エラー: 表示文中の、/の次は改行文字でなければなりません。");
+}
+
+TEST_F(DisplayTextTest, FillingTheLastRowIsAnError) {
+  e().text.window.rows = 2;
+  EXPECT_EQ(f.Show(Repeat("あ", 46)), "エラー: 文字が枠をはみ出してしまいました。");
+}
+
+TEST_F(DisplayTextTest, CellsOutsideTheWindowAreAnError) {
+  e().text.window.right = 200;  // column 7 would end at 8 + 7 * 26 + 26 = 216
+  EXPECT_EQ(f.Show(Repeat("あ", 10)), "エラー！: 文字がウィンドウからはみ出ました");
+  EXPECT_EQ(f.History(), Repeat("あ", 7));
+}
+
+TEST_F(DisplayTextTest, AnEmptyWindowRectangleMakesTextDoNothing) {
+  e().text.window.left = 300;
+  e().text.window.right = 100;
+  EXPECT_EQ(f.Show("あいう@"), "");
+  EXPECT_EQ(f.History(), "");
+  EXPECT_EQ(e().text.text_window_shown, 0);
+}
+
+TEST_F(DisplayTextTest, WithTextModeOffWaitsAreIgnoredAndCharactersAreFatal) {
+  e().text.text_mode_on = 0;
+  AutoClick(100);
+  const uint32_t start = Now();
+  EXPECT_EQ(f.Show("@\\"), "");
+  EXPECT_EQ(Now() - start, 0u);
+  EXPECT_EQ(f.Show("あ"), "エラー！: textmodeが非表示設定なのに文字を書こうとしました。");
+}
+
+TEST_F(DisplayTextTest, PageWaitClearsThePageAndMarksTheHistory) {
+  AutoClick(100);
+  f.Show("あい\\う");
+  EXPECT_EQ(f.History(), "あい\\う\n");
+  EXPECT_EQ(e().text.cursor.row, 1);
+  // The page holds only the last character: the second cell is empty again.
+  int covered = 0;
+  for (int y = 16; y < 42; ++y)
+    for (int x = 34; x < 60; ++x) covered += f.Coverage(x, y) > 0;
+  EXPECT_EQ(covered, 0);
+}
+
+TEST_F(DisplayTextTest, HistoryKeepsTheLastTenPages) {
+  for (int page = 0; page < 12; ++page) {
+    AppendHistoryCell(e(), 'A' + page, 'a' + page);
+    AppendHistoryPageMark(e());
+  }
+  EXPECT_EQ(e().text.history.page_count, 10);
+  EXPECT_EQ(e().text.history.bytes.substr(0, 3), "Cc\\");
+}
+
+}  // namespace
+}  // namespace velq::test
