@@ -107,6 +107,29 @@ TEST(DrawSurface, KeyedModesOnTrueColourAndPalette) {
   }
 }
 
+// Long rows with keys at every kind of position, including colours that
+// share one or two bytes with the key, against a pixel-by-pixel reference.
+TEST(DrawSurface, KeyedRowsMatchAPixelByPixelReference) {
+  const uint32_t colors[] = {0x102030, 0x102031, 0x112030, 0x302010, 0x201030, 0x000000};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int width : {1, 7, 8, 9, 17, 333}) {
+    Surface src;
+    src.Create(width, 3, 24);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) SetPixel(src, x, y, colors[next() % 6]);
+    src.mode = TransparencyMode::kColorKey;
+    src.key_red = 0x10, src.key_green = 0x20, src.key_blue = 0x30;
+    Surface dst = SolidSurface(width, 3, 0xABCDEF);
+    DrawSurface(src, dst, PixelRect{0, 0, width, 3}, 0, 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t c = PixelOf(src, x, y);
+        ASSERT_EQ(PixelOf(dst, x, y), c == 0x102030u ? 0xABCDEFu : c) << width << " " << x << "," << y;
+      }
+  }
+}
+
 TEST(DrawSurface, LeftUpKeyComesFromTheWholeStrip) {
   // Two cells of 2x1: cell 0 = (key, A), cell 1 = (key, B). Cell 1 drawn.
   Surface src;
