@@ -149,3 +149,30 @@ TEST(ClickWait, OneCellCursorIsNeverDrawn) {
 
 }  // namespace
 }  // namespace velq::test
+
+namespace velq::test {
+namespace {
+
+TEST(ClickWait, ClickVoicesPlayForTheirKindOfWaitButNotInSkipMode) {
+  TextFixture f("100 click 1 1\n200 click 1 1\n");
+  Engine& e = f.engine();
+  e.text.window.speed_ms = 0;
+  e.sound.click_voice[0] = "tick.wav";
+  e.sound.click_voice[1] = "page.wav";
+  f.Show("あ@い\\");
+  const std::string t = f.Transcript();
+  const size_t tick = t.find("tick.wav"), page = t.find("page.wav");
+  ASSERT_NE(tick, std::string::npos);
+  ASSERT_NE(page, std::string::npos);
+  EXPECT_LT(tick, page);
+
+  TextFixture skip;
+  skip.engine().text.window.speed_ms = 0;
+  skip.engine().sound.click_voice[0] = "tick.wav";
+  skip.engine().shell.skip_to_choice = 1;
+  skip.Show("あ@");
+  EXPECT_EQ(skip.Transcript().find("tick.wav"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velq::test
