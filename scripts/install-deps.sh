@@ -18,7 +18,7 @@ packages=(
   # built-in image and archive providers
   libpng-dev libjpeg62-turbo-dev libgif-dev libarchive-dev
   # real-window tests
-  xvfb xdotool imagemagick x11-utils
+  xvfb xdotool imagemagick x11-utils openbox
 )
 
 missing=()

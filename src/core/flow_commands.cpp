@@ -1,5 +1,6 @@
 // Jumps, conditions, the end of the program and the define-block switches.
 #include <cstdint>
+#include <cstring>
 
 #include "core/commands.h"
 #include "core/engine.h"
@@ -101,7 +102,7 @@ void ConditionalCommand(Engine& e, bool wanted) {
   }
   if (passed) return;
   const char* text = e.core.script.text.data();
-  while (text[pos] != '\n' && text[pos] != '\0') ++pos;
+  pos += static_cast<uint32_t>(std::strcspn(text + pos, "\n"));
   if (text[pos] == '\n') ++pos;
 }
 

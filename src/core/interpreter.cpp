@@ -73,9 +73,7 @@ void CheckTrap(Engine& e) {
 
 void SkipToLineEnd(Engine& e) {
   const char* text = e.core.script.text.data();
-  uint32_t p = e.core.script.pos;
-  while (text[p] != '\n' && text[p] != '\0') ++p;
-  e.core.script.pos = p;
+  e.core.script.pos += static_cast<uint32_t>(std::strcspn(text + e.core.script.pos, "\n"));
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "core/script_image.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
+#include <unordered_set>
 
 #include "core/engine.h"
 #include "core/fatal.h"
@@ -69,6 +71,11 @@ void ScanLabels(Engine& e) {
   s.pos = 0;
   const char* text = s.text.data();
   ReadBuffer name;
+  // Seen names, so that the duplicate test does not compare each new label
+  // with every earlier one; it finds the same first duplicate. The views
+  // point into the entries, which never reallocate (reserved above).
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(kMaxLabels);
   for (;;) {
     const char c = text[s.pos];
     if (c == '\0') return;
@@ -76,18 +83,15 @@ void ScanLabels(Engine& e) {
       ++s.pos;
     } else if (c == '*') {
       std::string_view folded = ReadLabel(e, name);
-      for (const LabelEntry& entry : labels.entries)
-        if (entry.name == folded)
-          FatalError(e, Sjis("エラー"), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));
+      if (seen.count(folded)) FatalError(e, Sjis("エラー"), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));
       if (labels.count >= kMaxLabels) FatalError(e, Sjis("エラー"), Sjis("ラベルが5000を超えました。"));
       SkipBlanks(e);
       if (text[s.pos] == '\n') ++s.pos;
       labels.entries.push_back(LabelEntry{s.pos, std::string(folded)});
+      seen.insert(labels.entries.back().name);
       ++labels.count;
     } else {
-      uint32_t p = s.pos;
-      while (text[p] != '\n' && text[p] != '\0') ++p;
-      s.pos = p;
+      s.pos += static_cast<uint32_t>(std::strcspn(text + s.pos, "\n"));  // stops at the LF or the NUL
     }
   }
 }

@@ -55,6 +55,35 @@ void TileMask(Engine& e, std::string_view mask_name) {
   }
 }
 
+// Paces the level-driven transitions: the level follows the time since the
+// first frame, so the whole transition lasts its duration however long a
+// frame takes; slow frames skip levels, fast ones wait for the next level.
+class LevelPacer {
+ public:
+  LevelPacer(Engine& e, int32_t duration_ms, int first, int last)
+      : e_(e), start_ms_(e.platform.NowMs()), duration_ms_(duration_ms), first_(first), last_(last) {}
+
+  // Handles one message, waits until the following level is due and
+  // returns it (at least one more than `level`, at most the last).
+  int Next(int level) {
+    PumpOneMessage(e_);
+    if (duration_ms_ <= 0) return last_;
+    const uint32_t now = e_.platform.NowMs();
+    const int64_t span = last_ - first_;
+    const int64_t by_time = first_ + static_cast<int64_t>(now - start_ms_) * span / duration_ms_;
+    const int next = static_cast<int>(std::min<int64_t>(last_, std::max<int64_t>(level + 1, by_time)));
+    const uint32_t due = start_ms_ + static_cast<uint32_t>((next - first_) * static_cast<int64_t>(duration_ms_) / span);
+    PauseUntil(e_, due);
+    return next;
+  }
+
+ private:
+  Engine& e_;
+  uint32_t start_ms_;
+  int32_t duration_ms_;
+  int first_, last_;
+};
+
 }  // namespace
 
 void RunCrossFade(Engine& e, const EffectArea& a, int32_t duration_ms) {
@@ -64,31 +93,21 @@ void RunCrossFade(Engine& e, const EffectArea& a, int32_t duration_ms) {
   auto& g = e.graphics;
   g.work.pixels = g.display.pixels;
   int level = 1, parity = 0;
+  LevelPacer pacer(e, duration_ms, 1, 255);
   while (true) {
     parity ^= 1;
-    const uint32_t start = e.platform.NowMs();
     CrossFadeFrame(e, a, level, parity);
     ShowArea(e, g.work, a);
     if (level == 255) break;
-    PumpOneMessage(e);
-    const uint32_t elapsed = e.platform.NowMs() - start;
-    int64_t step = static_cast<int64_t>(elapsed) * 256 / duration_ms;
-    if (step == 0) {
-      step = 1;
-      const uint32_t share = static_cast<uint32_t>(duration_ms / 256);
-      if (elapsed < share) PauseUntil(e, start + share);
-    }
-    level = static_cast<int>(std::min<int64_t>(255, level + step));
+    level = pacer.Next(level);
   }
 }
 
 void RunMaskWipe(Engine& e, const EffectArea& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
-  const int32_t d = duration_ms / 256;
-  const int32_t q = d == 0 ? 1 : d;
-  for (int level = 1; level < 255;) {
-    const uint32_t start = e.platform.NowMs();
+  LevelPacer pacer(e, duration_ms, 1, 255);
+  for (int level = 1; level < 255; level = pacer.Next(level)) {
     for (int y = a.t; y < a.t + a.ch; ++y) {
       uint8_t* w = g.work.Row(y) + a.l * 3;
       const uint8_t* s = g.screen.Row(y) + a.l * 3;
@@ -100,14 +119,6 @@ void RunMaskWipe(Engine& e, const EffectArea& a, int32_t duration_ms, std::strin
       }
     }
     ShowArea(e, g.display, a);
-    PumpOneMessage(e);
-    const int32_t elapsed = static_cast<int32_t>(e.platform.NowMs() - start);
-    int32_t step = elapsed / q;
-    if (step <= 0) {
-      step = 1;
-      if (elapsed < d) PauseUntil(e, start + static_cast<uint32_t>(d));
-    }
-    level += step;
   }
 }
 
@@ -117,11 +128,9 @@ void RunMaskFade(Engine& e, const EffectArea& a, int32_t duration_ms, std::strin
   const std::vector<uint8_t> old_picture = g.display.pixels;
   const auto& t = MulTable();
   std::vector<uint8_t> done(static_cast<size_t>(a.cw) * a.ch, 0);
-  const int32_t d = duration_ms / 512;
-  const int32_t q = d == 0 ? 1 : d;
   const size_t stride = static_cast<size_t>(g.display.Stride());
-  for (int level = 1; level < 512;) {
-    const uint32_t start = e.platform.NowMs();
+  LevelPacer pacer(e, duration_ms, 1, 512);
+  for (int level = 1; level < 512; level = pacer.Next(level)) {
     for (int y = a.t; y < a.t + a.ch; ++y) {
       const size_t row_at = static_cast<size_t>(kScreenHeight - 1 - y) * stride + a.l * 3;
       const uint8_t* w = g.work.pixels.data() + row_at;
@@ -142,14 +151,6 @@ void RunMaskFade(Engine& e, const EffectArea& a, int32_t duration_ms, std::strin
       }
     }
     ShowArea(e, g.display, a);
-    PumpOneMessage(e);
-    const int32_t elapsed = static_cast<int32_t>(e.platform.NowMs() - start);
-    int32_t step = elapsed / q;
-    if (step <= 0) {
-      step = 1;
-      if (elapsed < d) PauseUntil(e, start + static_cast<uint32_t>(d));
-    }
-    level += step;
   }
 }
 

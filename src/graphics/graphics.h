@@ -32,6 +32,9 @@ void AddPictureArea(Engine& e, const Surface& s, int x, int y);
 // work); engine start calls it. EnsureScreenSurfaces creates any of them
 // that is missing and leaves the others alone.
 void CreateScreenSurfaces(Engine& e);
+// What every start of the engine gives the define block to work from: the
+// transmode default, no image plug-ins, only effect numbers 0 and 1.
+void SetGraphicsEngineStartDefaults(Engine& e);
 void EnsureScreenSurfaces(Engine& e);
 
 // Rebuilds an inclusive area of the ScreenSurface from every layer; with no
@@ -59,6 +62,10 @@ void CopyDisplayToWindow(Engine& e, int x, int y, int width, int height);
 // Waits `ms` while pumping messages and animating; a left click ends it
 // when `click_ends`.
 void TimedWait(Engine& e, uint32_t ms, bool click_ends);
+
+// Handles messages and animates until the clock reaches `target_ms`
+// (waittimer); clicks do not end it.
+void WaitForTimer(Engine& e, uint32_t target_ms);
 
 // Steps every due animation and shows the changes.
 void AnimatePictures(Engine& e);

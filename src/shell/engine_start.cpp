@@ -7,6 +7,7 @@
 #include "core/interpreter.h"
 #include "core/script_image.h"
 #include "core/variables.h"
+#include "graphics/graphics.h"
 #include "persist/persist.h"
 #include "shell/main_menu.h"
 #include "sound/sound.h"
@@ -35,6 +36,7 @@ void SetDefineDefaults(Engine& e) {
   e.sound.cd_track = -1;
   e.sound.midi_name.clear();
   e.text.speed_table = {40, 10, 0};
+  e.graphics.transparency_default = TransparencyMode::kLeftUp;
   e.text.window_effect = 1;
   e.text.window_effect_ms = 0;
   e.text.window_effect_mask.clear();
@@ -47,17 +49,22 @@ void SetDefineDefaults(Engine& e) {
     e.sound.menu_select_voice[i].clear();
   }
   e.text.default_face = Sjis("ＭＳ ゴシック");
+  SetGraphicsEngineStartDefaults(e);
   ResetTextAtEngineStart(e);
 }
 
 void CreateWorkingSurfaces(Engine& e) {
-  e.graphics.display.Create(kScreenWidth, kScreenHeight, 24);
-  e.graphics.screen.Create(kScreenWidth, kScreenHeight, 24);
-  e.graphics.background.Create(kScreenWidth, kScreenHeight, 24);
+  // Display, screen, background and the transitions' work surface.
+  CreateScreenSurfaces(e);
   // White text is drawn onto an opaque black cell.
   e.text.glyph_buffer.Create(128, 128, 24);
   e.text.glyph_buffer.Fill(0, 0, 128, 128, 0, 0, 0);
-  e.graphics.work.Create(kScreenWidth, kScreenHeight, 24);
+}
+
+// Plug-ins and effects are declared again by each define block.
+void ClearPluginsAndEffects(Engine& e) {
+  e.graphics.image_plugins.clear();
+  e.graphics.effect_table = DefaultEffectTable();
 }
 
 void CreateTextLayer(Engine& e) {
@@ -84,6 +91,7 @@ void StartEngine(Engine& e) {
   CreateWorkingSurfaces(e);
   ReadGlobalVariables(e);
   CreateTextLayer(e);
+  ClearPluginsAndEffects(e);
   InstallMainMenu(e);
   e.platform.SetMenuVisible(true);
   e.shell.menu_hidden = 0;

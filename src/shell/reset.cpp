@@ -85,6 +85,7 @@ void Reset(Engine& e) {
   StopSoundNow(e);
   ResetPlayNames(e);
   e.text.current_face = e.text.selected_face;
+  e.text.right_click_enabled = 1;
   ClearPlayFlags(e);
   e.text.window.bold = 1;
   e.text.window.shadow = 1;

@@ -1,10 +1,8 @@
 #include "shell/window.h"
 
-#include <algorithm>
-#include <cstring>
-
 #include "core/engine.h"
 #include "core/fatal.h"
+#include "graphics/graphics.h"
 #include "persist/persist.h"
 #include "shell/main_menu.h"
 #include "sound/sound.h"
@@ -30,14 +28,7 @@ void InvalidateWindow(Engine& e) {
 }
 
 void PaintWindow(Engine& e) {
-  const Surface& display = e.graphics.display;
-  WindowPicture& picture = e.platform.Picture();
-  if (display.bits_per_pixel == 24 && display.width == kScreenWidth && display.height == kScreenHeight &&
-      display.pixels.size() >= picture.pixels.size()) {
-    // Same layout on both sides: bottom-up BGR rows of 1,920 bytes.
-    std::memcpy(picture.pixels.data(), display.pixels.data(), picture.pixels.size());
-  }
-  e.platform.Present(PixelRect{0, 0, kScreenWidth, kScreenHeight});
+  CopyDisplayToWindow(e, 0, 0, kScreenWidth, kScreenHeight);
 }
 
 void EnterFullScreen(Engine& e) {

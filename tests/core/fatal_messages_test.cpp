@@ -13,6 +13,11 @@ struct FatalCase {
   std::string fatal;  // "title: message", UTF-8
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FatalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 std::string Game(const std::string& body) {
   return "*define\ngame\n*start\n" + body + "\n";
 }

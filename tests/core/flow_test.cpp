@@ -13,6 +13,11 @@ struct FlowCase {
   int32_t expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FlowCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 class FlowResultTest : public testing::TestWithParam<FlowCase> {};
 
 TEST_P(FlowResultTest, EndsWithExpectedValue) {
@@ -45,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"skip_back", "goto *b\n*a\nmov %3, 1\nend\n*b\nmov %4, 0\nskip -4", 3, 1},
         FlowCase{"gosub_continues_after_label", "gosub *sub : mov %1, %2\nend\n*sub\nmov %2, 6\nreturn", 1, 6},
         FlowCase{"gosub_string_label", "mov $1, \"*Sub\"\ngosub $1\nend\n*sub\nmov %1, 3\nreturn", 1, 3},
-        FlowCase{"goto_upper_case", "goto *START2\n*start2\nmov %1, 1\nend", 1, 1}));
+        FlowCase{"goto_upper_case", "goto *START2\n*start2\nmov %1, 1\nend", 1, 1}),
+    [](const testing::TestParamInfo<FlowCase>& info) { return std::string(info.param.name); });
 
 TEST(FlowTest, FailedIfOnTheLastLineReachesTheEndOfTheScript) {
   CoreRun run;

@@ -135,8 +135,11 @@ TEST(DispatcherTest, PendingResetRunsInsteadOfTheCommand) {
   ReadBuffer name;
   ExecuteCommand(run.engine(), ReadToken(run.engine(), name), RunMode::kGame);
   EXPECT_EQ(run.Num(1), 0);
-  // The parameters were not read: the position is still after the name.
-  EXPECT_EQ(run.core().script.text[run.core().script.pos], '%');
+  // The reset has run instead: the game continues from *start, and the
+  // command's parameters were never read.
+  EXPECT_EQ(run.engine().text.reset_requested, 0);
+  EXPECT_EQ(run.core().script.text[run.core().script.pos], 'm');
+  EXPECT_EQ(run.core().script.pos, run.core().labels.entries[1].offset);
 }
 
 TEST(DispatcherTest, EveryCommandOfTheTableIsRecognisedInItsOwnPhase) {

@@ -13,6 +13,11 @@ struct NumberCase {
   int32_t expected;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const NumberCase& c, std::ostream* out) {
+  *out << c.body;
+}
+
 class NumberResultTest : public testing::TestWithParam<NumberCase> {};
 
 TEST_P(NumberResultTest, StoresExpectedValue) {

@@ -28,6 +28,8 @@ TEST_F(FilesTest, FindsNamesLikeWindowsDoes) {
   game_.WriteBytes("Data/Bg/title.bmp", "exact lower");
   game_.WriteBytes(Utf8FromSjis(Sjis("画像")) + "/" + Utf8FromSjis(Sjis("背景１.bmp")), "kanji");
   game_.WriteBytes("voice/A01.WAV", "voice");
+  // "表" and "ソ" end in the byte of '\\'.
+  game_.WriteBytes(Utf8FromSjis(Sjis("表示")) + "/" + Utf8FromSjis(Sjis("ソフト.txt")), "trail bytes");
   struct Case {
     std::string name, contents;
   } cases[] = {
@@ -38,6 +40,7 @@ TEST_F(FilesTest, FindsNamesLikeWindowsDoes) {
       {".\\voice\\a01.wav", "voice"},
       {Sjis("画像\\背景１.bmp"), "kanji"},  // Shift-JIS names against UTF-8 names on disk
       {Sjis("画像/背景１.BMP"), "kanji"},
+      {Sjis("表示\\ソフト.TXT"), "trail bytes"},
   };
   for (const Case& c : cases) {
     auto bytes = ReadWholeFile(c.name);
@@ -92,6 +95,9 @@ TEST(SafeFileName, KeepsOnlyAPlainName) {
       {"trail/", "_"},
   };
   for (const Case& c : cases) EXPECT_EQ(SafeFileName(c.in), c.out) << c.in;
+  EXPECT_EQ(SafeFileName("x\\y\\"), "_");
+  EXPECT_EQ(SafeFileName(Sjis("..\\表")), Sjis("表"));  // its second byte is no separator
+  EXPECT_EQ(SafeFileName(Sjis("dir\\ソ")), Sjis("ソ"));
 }
 
 }  // namespace

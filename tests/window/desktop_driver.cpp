@@ -13,8 +13,11 @@
 // desktop_driver --close XID asks the X window XID to close, the way a
 // window manager's close box does (WM_DELETE_WINDOW); the tests need it
 // because xdotool can only destroy a window outright.
+//
+// desktop_driver --icon FILE writes the window icon as a PNG file.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <gtk/gtk.h>
 #include <sys/resource.h>
 
 #include <cstdio>
@@ -22,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/desktop/app_icon.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/fonts.h"
 
@@ -193,8 +197,19 @@ int RunSelfTest(velq::Platform& platform) {
   Check(platform.NowMs() - start < 1000, "WaitMessage returns when a message is pending");
   Check(platform.TakeMessage(&m) && m.kind == MessageKind::kCommand && m.param == 9, "posted message taken");
   start = platform.NowMs();
-  platform.WaitMessage(start - 5);
+  platform.WaitMessage(start > 5 ? start - 5 : 0);
   Check(platform.NowMs() - start < 1000, "WaitMessage with a passed deadline returns");
+  // The largest deadline waits for a message however long it takes: a
+  // timer's tick ends it, and the wait itself uses no processor time.
+  platform.StartTimer(3, 400);
+  start = platform.NowMs();
+  const double cpu_before_forever = CpuMs();
+  platform.WaitMessage(UINT32_MAX);
+  const uint32_t forever_ms = platform.NowMs() - start;
+  Check(forever_ms >= 350 && forever_ms < 5000, "a wait without deadline lasts until a message");
+  Check(platform.TakeMessage(&m) && m.kind == MessageKind::kTimer && m.param == 3, "the tick ended it");
+  std::printf("wait without deadline: %u ms, cpu %.2f ms\n", forever_ms, CpuMs() - cpu_before_forever);
+  platform.StopTimer(3);
 
   // SleepMs sleeps its time; the ticks of a timer nobody reads coalesce
   // into one pending message.
@@ -278,6 +293,12 @@ int main(int argc, char** argv) {
   if (!platform) {
     std::puts("no display");
     return 3;
+  }
+  if (argc > 2 && std::strcmp(argv[1], "--icon") == 0) {
+    GdkPixbuf* icon = velq::LoadAppIcon();
+    const bool saved = icon && gdk_pixbuf_save(icon, argv[2], "png", nullptr, nullptr);
+    if (icon) g_object_unref(icon);
+    return saved ? 0 : 1;
   }
   if (argc > 1 && std::strcmp(argv[1], "--selftest") == 0) return RunSelfTest(*platform);
   return RunWindow(*platform);

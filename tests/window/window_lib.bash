@@ -14,7 +14,7 @@ run_in_xvfb() {
 # GTK and its libraries keep some allocations until exit; only our own
 # leaks should fail a run.
 setup_sanitizers() {
-  export LSAN_OPTIONS="suppressions=$1/tests/window/lsan.supp:print_suppressions=0"
+  export LSAN_OPTIONS="suppressions=$1/tests/lsan.supp:print_suppressions=0"
   export NO_AT_BRIDGE=1 GTK_A11Y=none
 }
 

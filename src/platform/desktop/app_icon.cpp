@@ -2,36 +2,71 @@
 
 #include <gtk/gtk.h>
 
-#include <cstring>
+#include <cmath>
 
 namespace velq {
+namespace {
 
-const char kAppIconSvg[] = R"svg(
-<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128" viewBox="0 0 128 128">
-  <rect x="4" y="4" width="120" height="120" rx="20" fill="#23265e"/>
-  <circle cx="94" cy="32" r="14" fill="#f4d77a"/>
-  <circle cx="100" cy="27" r="12" fill="#23265e"/>
-  <path d="M22 22 L42 66 L62 22" fill="none" stroke="#ffffff" stroke-width="9" stroke-linecap="round" stroke-linejoin="round"/>
-  <rect x="14" y="76" width="100" height="38" rx="8" fill="#ffffff" fill-opacity="0.9"/>
-  <rect x="24" y="86" width="62" height="6" rx="3" fill="#23265e"/>
-  <rect x="24" y="99" width="44" height="6" rx="3" fill="#23265e"/>
-  <path d="M96 95 L106 95 L101 103 Z" fill="#d9484c"/>
-</svg>
-)svg";
+constexpr int kIconSize = 128;
+
+void RoundedRect(cairo_t* cr, double x, double y, double w, double h, double r) {
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+  cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+  cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+  cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+  cairo_close_path(cr);
+}
+
+void SetColor(cairo_t* cr, unsigned rgb, double alpha = 1.0) {
+  cairo_set_source_rgba(cr, ((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0, alpha);
+}
+
+// Night-blue tile, a crescent moon, a "V", and a text window with two
+// lines and the click-wait mark: a visual novel waiting for a click.
+void DrawIcon(cairo_t* cr) {
+  constexpr unsigned kNight = 0x23265E;
+  RoundedRect(cr, 4, 4, 120, 120, 20);
+  SetColor(cr, kNight);
+  cairo_fill(cr);
+  cairo_arc(cr, 94, 32, 14, 0, 2 * M_PI);
+  SetColor(cr, 0xF4D77A);
+  cairo_fill(cr);
+  cairo_arc(cr, 100, 27, 12, 0, 2 * M_PI);
+  SetColor(cr, kNight);
+  cairo_fill(cr);
+  cairo_move_to(cr, 22, 22);
+  cairo_line_to(cr, 42, 66);
+  cairo_line_to(cr, 62, 22);
+  cairo_set_line_width(cr, 9);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  SetColor(cr, 0xFFFFFF);
+  cairo_stroke(cr);
+  RoundedRect(cr, 14, 76, 100, 38, 8);
+  SetColor(cr, 0xFFFFFF, 0.9);
+  cairo_fill(cr);
+  RoundedRect(cr, 24, 86, 62, 6, 3);
+  RoundedRect(cr, 24, 99, 44, 6, 3);
+  SetColor(cr, kNight);
+  cairo_fill(cr);
+  cairo_move_to(cr, 96, 95);
+  cairo_line_to(cr, 106, 95);
+  cairo_line_to(cr, 101, 103);
+  cairo_close_path(cr);
+  SetColor(cr, 0xD9484C);
+  cairo_fill(cr);
+}
+
+}  // namespace
 
 GdkPixbuf* LoadAppIcon() {
-  GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("svg", nullptr);
-  if (!loader) return nullptr;
-  const char* svg = kAppIconSvg + 1;  // past the raw string's first line feed
-  GdkPixbuf* pixbuf = nullptr;
-  if (gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(svg), std::strlen(svg), nullptr) &&
-      gdk_pixbuf_loader_close(loader, nullptr)) {
-    pixbuf = gdk_pixbuf_loader_get_pixbuf(loader);
-    if (pixbuf) g_object_ref(pixbuf);
-  } else {
-    gdk_pixbuf_loader_close(loader, nullptr);
-  }
-  g_object_unref(loader);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kIconSize, kIconSize);
+  cairo_t* cr = cairo_create(surface);
+  DrawIcon(cr);
+  cairo_destroy(cr);
+  GdkPixbuf* pixbuf = gdk_pixbuf_get_from_surface(surface, 0, 0, kIconSize, kIconSize);
+  cairo_surface_destroy(surface);
   return pixbuf;
 }
 

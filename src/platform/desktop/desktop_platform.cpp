@@ -12,6 +12,10 @@ namespace velq {
 std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs) {
   // The X class and name of the window come from the program name.
   g_set_prgname("Velquorin");
+  // The picture is drawn with cairo alone. Left on, GDK probes OpenGL at
+  // start-up, which loads the GL driver (tens of MiB resident, LLVM with
+  // the software one) for nothing. A user's own GDK_GL setting wins.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fputs("velquorin: cannot open the display\n", stderr);
     return nullptr;
@@ -29,8 +33,9 @@ DesktopPlatform::~DesktopPlatform() {
   for (auto& [id, slot] : timers_) g_source_remove(slot->source);
   timers_.clear();
   if (window_) gtk_widget_destroy(window_);
-  // Let the toolkit finish the destruction before the surface goes.
-  while (g_main_context_iteration(nullptr, FALSE)) {
+  // Let the toolkit finish the destruction before the surface goes; a
+  // bound, in case some source stays ready.
+  for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
   cairo_surface_destroy(surface_);
 }
@@ -67,12 +72,6 @@ int DesktopPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, in
 
 namespace {
 
-// Milliseconds from `now` to `deadline` on the wrapping 32-bit clock; zero
-// or less when the deadline has passed.
-int32_t Remaining(uint32_t deadline_ms, uint32_t now_ms) {
-  return static_cast<int32_t>(deadline_ms - now_ms);
-}
-
 gboolean RaiseFlag(gpointer flag) {
   *static_cast<bool*>(flag) = true;
   return G_SOURCE_REMOVE;
@@ -80,14 +79,21 @@ gboolean RaiseFlag(gpointer flag) {
 
 }  // namespace
 
+// The clock counts from the start of the program, so deadlines compare as
+// plain numbers (as the headless clock does); the largest one means "no
+// deadline": only a message ends the wait.
 void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message) {
+  if (deadline_ms == UINT32_MAX && until_message) {
+    while (queue_.empty()) g_main_context_iteration(nullptr, TRUE);
+    return;
+  }
   while (!(until_message && !queue_.empty())) {
-    int32_t left_ms = Remaining(deadline_ms, NowMs());
-    if (left_ms <= 0) return;
+    const uint32_t now_ms = NowMs();
+    if (now_ms >= deadline_ms) return;
     // One timeout source for the rest of the wait; the iteration sleeps in
     // poll() until it fires or an event arrives.
     bool fired = false;
-    GSource* timeout = g_timeout_source_new(static_cast<guint>(left_ms));
+    GSource* timeout = g_timeout_source_new(deadline_ms - now_ms);
     g_source_set_callback(timeout, RaiseFlag, &fired, nullptr);
     g_source_attach(timeout, nullptr);
     while (!fired && !(until_message && !queue_.empty())) g_main_context_iteration(nullptr, TRUE);

@@ -64,17 +64,35 @@ std::optional<std::string> MatchComponent(const std::string& dir, const std::str
   return std::nullopt;
 }
 
+// True when the last byte of `name` is the second byte of a character.
+bool TrailIsSjis(std::string_view name) {
+  size_t i = 0;
+  bool trail = false;
+  while (i < name.size()) {
+    const bool lead = IsSjisLead(static_cast<unsigned char>(name[i])) && i + 1 < name.size();
+    trail = lead && i + 2 == name.size();
+    i += lead ? 2 : 1;
+  }
+  return trail;
+}
+
 struct SplitName {
   std::string root;  // "/" for an absolute name, else empty
   std::vector<std::string> components;
 };
 
+// A '\\' byte can be the second byte of a Shift-JIS character ("表" is
+// 0x95 0x5C); only a byte outside a character separates.
 SplitName Split(std::string_view name) {
   SplitName out;
   if (!name.empty() && name[0] == '/') out.root = "/";
   std::string current;
-  for (char c : name) {
-    if (c == '/' || c == '\\') {
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    if (IsSjisLead(static_cast<unsigned char>(c)) && i + 1 < name.size()) {
+      current += c;
+      current += name[++i];
+    } else if (c == '/' || c == '\\') {
       if (!current.empty() && current != ".") out.components.push_back(current);
       current.clear();
     } else {
@@ -200,8 +218,9 @@ bool DeleteFile(std::string_view name) {
 }
 
 std::string SafeFileName(std::string_view name) {
-  size_t cut = name.find_last_of("/\\");
-  std::string base(cut == std::string_view::npos ? name : name.substr(cut + 1));
+  SplitName split = Split(name);
+  const bool ends_in_separator = !name.empty() && (name.back() == '/' || (name.back() == '\\' && !TrailIsSjis(name)));
+  std::string base = split.components.empty() || ends_in_separator ? "" : split.components.back();
   base.erase(std::remove_if(base.begin(), base.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }),
              base.end());
   if (base.empty() || base == "." || base == "..") return "_";

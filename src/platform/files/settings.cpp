@@ -89,13 +89,16 @@ std::optional<std::string> UserConfigDir() {
   return std::nullopt;
 }
 
-std::optional<std::string> ReadText(const std::string& name) {
-  auto text = ReadTextFile(name);
-  return text;
-}
-
+// A separator outside a two-byte character ("表" ends in 0x5C).
 bool HasFolder(std::string_view name) {
-  return name.find_first_of("/\\") != std::string_view::npos;
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (IsSjisLead(static_cast<unsigned char>(name[i]))) {
+      ++i;
+    } else if (name[i] == '/' || name[i] == '\\') {
+      return true;
+    }
+  }
+  return false;
 }
 
 bool KeyPathMatches(std::string_view wanted, std::string_view header) {
@@ -112,7 +115,7 @@ bool ValueNameMatches(std::string_view wanted, std::string_view name) {
 std::string ReadRegistryString(std::string_view key, std::string_view value) {
   auto dir = UserConfigDir();
   if (!dir) return {};
-  auto text = ReadText(*dir + "registry.ini");
+  auto text = ReadTextFile(*dir + "registry.ini");
   if (!text) return {};
   auto found = FindEntry(*text, Utf8FromSjis(key), Utf8FromSjis(value), KeyPathMatches, ValueNameMatches);
   if (!found) return {};
@@ -124,9 +127,9 @@ std::string ReadRegistryString(std::string_view key, std::string_view value) {
 
 std::string ReadIniString(std::string_view file, std::string_view section, std::string_view key) {
   if (file.empty() || key.empty()) return {};
-  std::optional<std::string> text = ReadText(std::string(file));
+  std::optional<std::string> text = ReadTextFile(std::string(file));
   if (!text && !HasFolder(file)) {
-    if (auto dir = UserConfigDir()) text = ReadText(*dir + std::string(file));
+    if (auto dir = UserConfigDir()) text = ReadTextFile(*dir + std::string(file));
   }
   if (!text) return {};
   auto found = FindEntry(*text, section, key, SameIgnoringCase, SameIgnoringCase);

@@ -140,7 +140,8 @@ void HeadlessPlatform::DeliverDue() {
     bool pending = std::any_of(queue_.begin(), queue_.end(),
                                [id = id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
     if (!pending) queue_.push_back({MessageKind::kTimer, 0, 0, id});
-    while (timer.next_ms <= now_ms_) timer.next_ms += timer.period_ms;
+    // The periods that passed while the clock jumped are skipped at once.
+    timer.next_ms += ((now_ms_ - timer.next_ms) / timer.period_ms + 1) * timer.period_ms;
   }
 }
 

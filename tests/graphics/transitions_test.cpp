@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/fatal.h"
+#include "graphics/graphics.h"
+#include "graphics_test_util.h"
+#include "recording_platform.h"
+#include "support/test_game.h"
+
+namespace velq::test {
+namespace {
+
+// The old picture: a gradient; the new one: another gradient.
+uint32_t OldColor(int x, int y) {
+  return static_cast<uint32_t>((x / 3) << 16 | (y / 2) << 8 | 0x20);
+}
+uint32_t NewColor(int x, int y) {
+  return static_cast<uint32_t>(0x40 << 16 | (x / 4) << 8 | (y / 3));
+}
+
+uint32_t WindowAt(WindowPicture& pic, int x, int y) {
+  const uint8_t* p = pic.PixelAt(x, y);
+  return static_cast<uint32_t>(p[2] << 16 | p[1] << 8 | p[0]);
+}
+
+class TransitionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    CreateScreenSurfaces(e());
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        SetPixel(e().graphics.display, x, y, OldColor(x, y));
+        SetPixel(e().graphics.screen, x, y, NewColor(x, y));
+      }
+    CopyDisplayToWindow(e(), 0, 0, 640, 480);
+    // The mask: black on the left half, white on the right.
+    BmpLayout mask;
+    mask.width = 64, mask.height = 8;
+    mask.color = [](int x, int) { return x < 32 ? 0u : 0xFFFFFFu; };
+    game_.WriteBytes("mask.bmp", MakeBmp(mask));
+  }
+  Engine& e() { return r_.engine; }
+  // Counts pixels of the window that differ from `expected`.
+  int WindowDiffers(uint32_t (*expected)(int, int), const DirtyRect& a = {0, 0, 639, 479}) {
+    int n = 0;
+    for (int y = a.top; y <= a.bottom; ++y)
+      for (int x = a.left; x <= a.right; ++x) n += WindowAt(r_.platform.Picture(), x, y) != expected(x, y);
+    return n;
+  }
+  TempGame game_;
+  RecordingEngine r_;
+};
+
+struct TimedCase {
+  int number;
+  int duration_ms;
+  uint32_t expected_ms;  // virtual time the transition takes, effect blank included
+  int frames;            // presents during the transition, the last one included
+};
+
+TEST_F(TransitionTest, EveryTransitionEndsOnTheNewPictureInItsTime) {
+  const TimedCase cases[] = {
+      {1, 0, 0, 1},
+      {2, 1000, 992 + 30, 17},
+      {3, 1000, 1022, 17},
+      {4, 1000, 1022, 17},
+      {5, 1000, 1022, 17},
+      {6, 960, 49 * 20 + 30, 50},
+      {7, 960, 1010, 50},
+      {8, 840, 43 * 20 + 30, 44},
+      {9, 840, 890, 44},
+      {10, 1000, 1000 + 30, 256},
+      {11, 800, 800 + 30, 81},
+      {12, 800, 830, 81},
+      {13, 800, 830, 81},
+      {14, 800, 830, 81},
+      {15, 1000, 1030, 255},
+      {17, 1000, 600 + 30, 7},
+      {18, 2048, 2048 + 30, 512},
+  };
+  InDirectory in(game_.dir());
+  for (const TimedCase& c : cases) {
+    SetUp();
+    r_.platform.presents = 0;
+    e().graphics.dirty = DirtyRect{1, 2, 3, 4};
+    const uint32_t start = r_.platform.NowMs();
+    RunEffect(e(), c.number, c.duration_ms, "mask.bmp", nullptr);
+    const uint32_t took = r_.platform.NowMs() - start;
+    EXPECT_NEAR(took, c.expected_ms, 3) << "effect " << c.number;
+    EXPECT_EQ(r_.platform.presents, c.frames) << "effect " << c.number;
+    EXPECT_EQ(WindowDiffers(NewColor), 0) << "effect " << c.number;
+    EXPECT_EQ(std::memcmp(e().graphics.display.pixels.data(), e().graphics.screen.pixels.data(), 640 * 480 * 3), 0);
+    EXPECT_TRUE(e().graphics.dirty.Empty());
+  }
+}
+
+TEST_F(TransitionTest, AreaTransitionsLeaveTheRestAlone) {
+  const DirtyRect area{100, 50, 299, 149};
+  for (int n : {2, 4, 6, 8, 10}) {
+    SetUp();
+    RunEffect(e(), n, 200, "", &area);
+    EXPECT_EQ(WindowDiffers(NewColor, area), 0) << n;
+    EXPECT_EQ(WindowDiffers(OldColor, DirtyRect{0, 0, 99, 479}), 0) << n;
+    EXPECT_EQ(WindowDiffers(OldColor, DirtyRect{300, 150, 639, 479}), 0) << n;
+  }
+}
+
+TEST_F(TransitionTest, ScrollsMoveTheWholeScreenButUpdateOnlyTheArea) {
+  const DirtyRect area{10, 10, 19, 19};
+  RunEffect(e(), 12, 80, "", &area);
+  EXPECT_EQ(WindowDiffers(NewColor), 0);
+  EXPECT_EQ(PixelOf(e().graphics.display, 300, 300), OldColor(300, 300));
+  EXPECT_EQ(PixelOf(e().graphics.display, 15, 15), NewColor(15, 15));
+}
+
+TEST_F(TransitionTest, MaskWipeShowsBlackMaskPixelsInTheFirstFrame) {
+  InDirectory in(game_.dir());
+  int frame = 0;
+  r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
+    if (++frame != 1) return;
+    auto& w = const_cast<WindowPicture&>(pic);
+    EXPECT_EQ(WindowAt(w, 10, 10), NewColor(10, 10));        // mask 0
+    EXPECT_EQ(WindowAt(w, 40, 10), OldColor(40, 10));        // mask 255
+    EXPECT_EQ(WindowAt(w, 64 + 5, 100), NewColor(69, 100));  // the mask repeats
+  };
+  RunEffect(e(), 15, 500, "mask.bmp", nullptr);
+  EXPECT_EQ(WindowDiffers(NewColor), 0);
+}
+
+TEST_F(TransitionTest, MaskFadeStartsWithBlackAndFinishesWithWhite) {
+  InDirectory in(game_.dir());
+  bool black_done = false, white_begun_before = false;
+  r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
+    auto& w = const_cast<WindowPicture&>(pic);
+    if (!black_done && WindowAt(w, 10, 10) == NewColor(10, 10)) {
+      black_done = true;
+      white_begun_before = WindowAt(w, 40, 10) != OldColor(40, 10);
+    }
+  };
+  const DirtyRect area{0, 0, 63, 15};
+  RunEffect(e(), 18, 1024, "mask.bmp", &area);
+  EXPECT_TRUE(black_done);
+  EXPECT_FALSE(white_begun_before);
+  EXPECT_EQ(WindowDiffers(NewColor, area), 0);
+}
+
+TEST_F(TransitionTest, MosaicOutLeavesCoarseBlocksOfTheOldPicture) {
+  RunEffect(e(), 16, 100, "", nullptr);
+  WindowPicture& w = r_.platform.Picture();
+  // Each 160-pixel block has the old colour of its bottom-left pixel.
+  EXPECT_EQ(WindowAt(w, 0, 0), OldColor(0, 159));
+  EXPECT_EQ(WindowAt(w, 159, 159), OldColor(0, 159));
+  EXPECT_EQ(WindowAt(w, 170, 400), OldColor(160, 479));
+  EXPECT_EQ(PixelOf(e().graphics.display, 639, 479), OldColor(480, 479));
+  const DirtyRect& d = e().graphics.dirty;
+  EXPECT_EQ(d.left, 0);
+  EXPECT_EQ(d.right, 639);
+  EXPECT_EQ(d.bottom, 479);
+  RunEffect(e(), 17, 100, "", nullptr);
+  EXPECT_EQ(WindowDiffers(NewColor), 0);
+}
+
+TEST_F(TransitionTest, EffectZeroKeepsTheDirtyAreaAndUnknownNumbersAreFatal) {
+  e().graphics.dirty = DirtyRect{5, 6, 7, 8};
+  RunEffect(e(), 0, 0, "", nullptr);
+  EXPECT_EQ(e().graphics.dirty.right, 7);
+  EXPECT_EQ(WindowDiffers(OldColor), 0);
+  EXPECT_THROW(RunEffect(e(), 19, 0, "", nullptr), EngineExit);
+  EXPECT_THROW(RunEffect(e(), -1, 0, "", nullptr), EngineExit);
+}
+
+TEST_F(TransitionTest, CrossFadeWithoutDurationIsInstant) {
+  const uint32_t start = r_.platform.NowMs();
+  RunEffect(e(), 10, 0, "", nullptr);
+  EXPECT_EQ(r_.platform.NowMs() - start, 30u);  // only the effect blank
+  EXPECT_EQ(WindowDiffers(NewColor), 0);
+}
+
+}  // namespace
+}  // namespace velq::test
