@@ -67,6 +67,15 @@ TEST_F(TextCommandTest, SetwindowRejectsNegativeCounts) {
             "エラー: setwindowの縦横文字数指定が間違っています。");
 }
 
+TEST_F(TextCommandTest, HugeOrNegativeCellsEndInTheWindowErrorNotACrash) {
+  EXPECT_EQ(Run(cmd_setwindow, "8,16,1,1,100000,100000,0,0,0,1,1,#999999,0,0,639,479"), "");
+  EXPECT_EQ(f.Show("あ"), "エラー！: 文字がウィンドウからはみ出ました");
+  TextFixture g;
+  g.engine().text.window.char_width = -30;
+  g.engine().text.window.pitch_x = -30;
+  EXPECT_EQ(g.Show("あいう"), "エラー！: 文字がウィンドウからはみ出ました");
+}
+
 TEST_F(TextCommandTest, WindoweffectReadsOnlyWhatItsEffectNeeds) {
   EXPECT_EQ(Run(cmd_windoweffect, "1,500"), "");
   EXPECT_EQ(e().text.window_effect, 1);
