@@ -129,8 +129,9 @@ void ResetTextForPlay(Engine& e) {
     WaitCursor& c = t.wait_cursors[k];
     c.relative = 1;
     c.dx = c.dy = 0;
-    c.file_name = kDefaultCursors[k];
-    LoadTaggedImage(e, c.image, c.file_name);
+    // The name stays empty: it records only a cursor the script chose.
+    c.file_name.clear();
+    LoadTaggedImage(e, c.image, kDefaultCursors[k]);
   }
   e.graphics.tolerate_missing_images = tolerate;
 }
