@@ -176,3 +176,25 @@ TEST(ClickWait, ClickVoicesPlayForTheirKindOfWaitButNotInSkipMode) {
 
 }  // namespace
 }  // namespace velq::test
+
+namespace velq::test {
+namespace {
+
+// With right clicks switched off, or a system menu already open, a right
+// click neither erases the window nor swallows the click that follows it.
+TEST(ClickWait, RightClicksDoNothingWhenSwitchedOffOrAlreadyInAMenu) {
+  for (int which = 0; which < 3; ++which) {
+    TextFixture f("100 rclick 10 10\n200 click 10 10\n", 1000);
+    Engine& e = f.engine();
+    e.text.window.speed_ms = 0;
+    if (which == 0) e.text.right_click_enabled = 0;
+    if (which == 1) e.text.right_click_mode = -2;
+    if (which == 2) e.text.system_menu_active = 1;
+    f.Show("あ@");
+    EXPECT_EQ(f.platform().NowMs(), 200u) << which;
+    EXPECT_EQ(e.text.text_in_composition, 1) << which;
+  }
+}
+
+}  // namespace
+}  // namespace velq::test
