@@ -70,7 +70,7 @@ void DesktopPlatform::SetMenuBar(const MenuBar& menu) {
     }
     GtkWidget* head = gtk_menu_item_new_with_label(Utf8FromSjis(entry.label).c_str());
     GtkWidget* popup = gtk_menu_new();
-    for (const MenuItemSpec& spec : entry.items) gtk_menu_shell_append(GTK_MENU_SHELL(popup), NewMenuItem(spec, true));
+    for (const MenuItemSpec& item : entry.items) gtk_menu_shell_append(GTK_MENU_SHELL(popup), NewMenuItem(item, true));
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(head), popup);
     gtk_widget_show_all(head);
     gtk_menu_shell_append(GTK_MENU_SHELL(menu_bar_), head);
