@@ -146,11 +146,10 @@ void BM_MaskFadeFrame(benchmark::State& state) {
   Pattern(g.screen, 4);
   Pattern(g.work, 5);  // mask values all over 0..255
   const std::vector<uint8_t> old_picture = g.display.pixels;
-  std::vector<uint8_t> done(640 * 480, 0);
   const EffectArea whole{0, 0, 639, 479, 640, 480};
   // A level in the middle of the fade: most pixels are blending.
   for (auto _ : state) {
-    MaskFadeFrame(b.engine, whole, 200, old_picture, done);
+    MaskFadeFrame(b.engine, whole, 200, old_picture);
     benchmark::DoNotOptimize(g.display.pixels.data());
   }
 }

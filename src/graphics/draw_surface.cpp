@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "graphics/blend.h"
 #include "graphics/graphics.h"
 
 namespace velq {

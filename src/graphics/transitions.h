@@ -21,10 +21,10 @@ struct EffectArea {
 // CrossFadeFrame: every other byte of the area, from byte `parity` of each
 // row, of the work Surface becomes display * (255 - level) + screen * level.
 void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity);
-// MaskFadeFrame: each pixel not yet `done` starts fading once the level
-// passes its mask value (work Surface blue) and is done 255 levels later.
-void MaskFadeFrame(Engine& e, const EffectArea& a, int level, const std::vector<uint8_t>& old_picture,
-                   std::vector<uint8_t>& done);
+// MaskFadeFrame: each pixel of the display starts fading from the old
+// picture once the level passes its mask value (work Surface blue) and
+// shows the new one 255 levels later.
+void MaskFadeFrame(Engine& e, const EffectArea& a, int level, const std::vector<uint8_t>& old_picture);
 
 void RunBlinds(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse);
 void RunComb(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse);
