@@ -116,12 +116,15 @@ bool TextWait(Engine& e, LineRun& run, bool page) {
 }
 
 // The speed wait after a cell drawn at t0: a left click ends it and makes
-// the rest of the line instant; the skip mode never waits.
+// the rest of the line instant; the skip mode never waits. It lasts while
+// the clock has not passed t0 + delay, so speed 0 still waits out the
+// millisecond the cell was drawn in (handling messages and animating once
+// a cell) and only a negative delay skips it.
 void SpeedWait(Engine& e, LineRun& run, uint32_t t0_ms) {
   const TextState& t = e.text;
   int32_t delay_ms = t.window.speed_ms;
   if (delay_ms == -1) delay_ms = t.speed_table[std::clamp(e.shell.text_speed_setting, 0, 2)];
-  if (delay_ms <= 0 || run.instant || e.shell.skip_to_choice) return;
+  if (delay_ms < 0 || run.instant || e.shell.skip_to_choice) return;
   const uint32_t end_ms = t0_ms + static_cast<uint32_t>(delay_ms);
   Platform& p = e.platform;
   while (p.NowMs() <= end_ms) {

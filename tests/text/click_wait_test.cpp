@@ -49,7 +49,8 @@ TEST(ClickWait, AutoclickEndsEveryWaitAndIgnoresRightClicks) {
   e.text.window.speed_ms = 0;
   e.text.autoclick_on = 1;
   e.text.autoclick_ms = 1000;
-  EXPECT_EQ(ShowAndTime(f, "あ@い\\う"), 2000u);
+  // Two waits of a second; the three cells add a millisecond each.
+  EXPECT_EQ(ShowAndTime(f, "あ@い\\う"), 2003u);
   EXPECT_EQ(e.text.text_in_composition, 1);
 }
 
@@ -194,6 +195,27 @@ TEST(ClickWait, RightClicksDoNothingWhenSwitchedOffOrAlreadyInAMenu) {
     EXPECT_EQ(f.platform().NowMs(), 200u) << which;
     EXPECT_EQ(e.text.text_in_composition, 1) << which;
   }
+}
+
+}  // namespace
+}  // namespace velq::test
+
+namespace velq::test {
+namespace {
+
+// The skip mode ends a wait without blocking, but the wait still handles
+// the message that is already queued, as every turn of it does.
+TEST(ClickWait, InSkipModeTheWaitEndsAtOnceAfterHandlingAQueuedMessage) {
+  TextFixture f;
+  Engine& e = f.engine();
+  e.text.window.speed_ms = 0;
+  e.shell.skip_to_choice = 1;
+  f.Show("あ");
+  f.platform().PostMessage(Message{MessageKind::kCommand, 0, 0, kMenuPageMode});
+  const uint32_t start = f.platform().NowMs();
+  cmd_click(e);
+  EXPECT_EQ(f.platform().NowMs(), start);
+  EXPECT_EQ(e.shell.page_mode, 1);
 }
 
 }  // namespace
