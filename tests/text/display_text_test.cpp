@@ -28,7 +28,9 @@ struct BreakCase {
   std::string history;
 };
 
-TEST_F(DisplayTextTest, LineBreakingKeepsBracketsAndClosingMarksWithTheirNeighbours) {
+// What a line leaves in the history: its cells two bytes each and its
+// line breaks, after the escapes have been taken out.
+TEST_F(DisplayTextTest, LineBreakingAndEscapesAsTheHistoryRecordsThem) {
   const std::string a21 = Repeat("あ", 21), a22 = Repeat("あ", 22);
   const BreakCase cases[] = {
       {a22 + "いう", a22 + "い\nう\n"},                     // plain text fills the row
@@ -39,6 +41,10 @@ TEST_F(DisplayTextTest, LineBreakingKeepsBracketsAndClosingMarksWithTheirNeighbo
       {"ABCD", "ABCD\n"},                                   // two single-byte characters a cell
       {" \tAB  CD", "ABCD\n"},                              // blanks at a cell start are dropped
       {"ABC", "ABC \n"},                                    // a lone last character keeps its cell
+      {"!dxy", "dxy \n"},                                   // a delay without digits is only a stray `!`
+      {"!w", "w \n"},                                       // a wait without digits likewise
+      {"!d5!w5AB", "AB\n"},                                 // with digits both are consumed
+      {"!xy", "xy\n"},                                      // any other letter stays text
   };
   for (const BreakCase& c : cases) {
     TextFixture fresh;
@@ -60,14 +66,16 @@ TEST_F(DisplayTextTest, TranscriptLineComesFirstAndTheWindowIsShown) {
 struct ClickStrCase {
   int row;
   std::string text;
-  uint32_t waited_ms;
+  uint32_t waits;  // of 100 ms each; every cell adds one millisecond at speed 0
   bool page;
+  int page_mode = 0;  // the menu's "one page at a time": only page waits remain
 };
 
 TEST_F(DisplayTextTest, ClickStringWaitsAndItsPageThreshold) {
   const ClickStrCase cases[] = {
-      {0, "あ。い", 100, false},  {13, "あ。い", 100, false}, {14, "あ。い", 100, true},   {15, "あ。", 100, true},
-      {0, "あ。@い", 100, false}, {0, "あ_。い", 0, false},   {0, "あ。。い", 100, false}, {0, "あ。\\い", 100, true},
+      {0, "あ。い", 1, false},   {13, "あ。い", 1, false},     {14, "あ。い", 1, true},    {15, "あ。", 1, true},
+      {0, "あ。@い", 1, false},  {0, "あ_。い", 0, false},     {0, "あ。。い", 1, false},  {0, "あ。\\い", 1, true},
+      {0, "あ@い\\う", 2, true}, {0, "あ@い\\う", 1, true, 1}, {0, "あ。い", 0, false, 1}, {15, "あ。", 1, true, 1},
   };
   for (const ClickStrCase& c : cases) {
     TextFixture t;
@@ -78,9 +86,10 @@ TEST_F(DisplayTextTest, ClickStringWaitsAndItsPageThreshold) {
     en.text.autoclick_on = 1;
     en.text.autoclick_ms = 100;
     en.text.cursor.row = c.row;
+    en.shell.page_mode = c.page_mode;
     const uint32_t start = t.platform().NowMs();
     ASSERT_EQ(t.Show(c.text), "") << c.row << " " << c.text;
-    EXPECT_EQ(t.platform().NowMs() - start, c.waited_ms) << c.row << " " << c.text;
+    EXPECT_EQ((t.platform().NowMs() - start) / 100, c.waits) << c.row << " " << c.text;
     EXPECT_EQ(t.History().find('\\') != std::string::npos, c.page) << c.row << " " << c.text;
   }
 }
@@ -92,10 +101,16 @@ TEST_F(DisplayTextTest, SpeedEscapesAndTheSpeedWait) {
   EXPECT_GE(Now() - start, 40u);
   EXPECT_LE(Now() - start, 45u);
 
+  // Speed 0 still waits out the millisecond each cell was drawn in; only a
+  // negative speed does not wait at all.
   start = Now();
   f.Show("!s0ああああ");
-  EXPECT_EQ(Now() - start, 0u);
+  EXPECT_EQ(Now() - start, 4u);
   EXPECT_EQ(e().text.window.speed_ms, 0);
+  e().text.window.speed_ms = -5;
+  start = Now();
+  f.Show("ああああ");
+  EXPECT_EQ(Now() - start, 0u);
 
   f.Show("!s");
   EXPECT_EQ(e().text.window.speed_ms, 0);
@@ -106,7 +121,7 @@ TEST_F(DisplayTextTest, SpeedEscapesAndTheSpeedWait) {
   start = Now();
   f.Show("!sdああ");
   EXPECT_EQ(e().text.window.speed_ms, -1);
-  EXPECT_EQ(Now() - start, 0u);
+  EXPECT_EQ(Now() - start, 2u);
 
   e().shell.text_speed_setting = 0;  // slow: 40 ms
   start = Now();
@@ -200,6 +215,24 @@ TEST_F(DisplayTextTest, PageWaitClearsThePageAndMarksTheHistory) {
   for (int y = 16; y < 42; ++y)
     for (int x = 34; x < 60; ++x) covered += f.Coverage(x, y) > 0;
   EXPECT_EQ(covered, 0);
+}
+
+// The shadow of a cell's last column falls outside the cell; the window
+// shows it as soon as the cell is drawn, not only at the next repaint.
+TEST_F(DisplayTextTest, TheShadowColumnReachesTheWindowWithItsCell) {
+  Engine& en = e();
+  en.text.window.window_color = 0xFFFFFF;  // no tint: the grey shows through
+  en.graphics.background.Fill(0, 0, 640, 480, 128, 128, 128);
+  en.text.window.pitch_x = 40;  // a gap, so no later cell covers the column
+  ASSERT_EQ(f.Show("─"), "");   // a box-drawing line runs to the cell's edge
+  int darkened = 0;
+  for (int y = 16; y < 42; ++y) {
+    const uint8_t* shown = f.platform().Picture().PixelAt(8 + 26, y);
+    const uint8_t* drawn = en.graphics.display.Row(y) + (8 + 26) * 3;
+    ASSERT_EQ(shown[0], drawn[0]) << y;
+    darkened += drawn[0] < 128;
+  }
+  EXPECT_GT(darkened, 0);
 }
 
 TEST_F(DisplayTextTest, HistoryKeepsTheLastTenPages) {
