@@ -12,6 +12,7 @@
 #include "text/line_break.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
+#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -128,7 +129,8 @@ void SpeedWait(Engine& e, LineRun& run, uint32_t t0_ms) {
   const uint32_t end_ms = t0_ms + static_cast<uint32_t>(delay_ms);
   Platform& p = e.platform;
   while (p.NowMs() <= end_ms) {
-    p.WaitMessage(end_ms + 1);
+    // Wake for animated pictures too: they keep moving during a slow line.
+    p.WaitMessage(NextAnimationDeadline(e, end_ms + 1));
     Message pending;
     if (p.PeekMessage(&pending) && PumpOneMessage(e) && e.shell.last_message == MessageKind::kLButtonUp) {
       run.instant = true;

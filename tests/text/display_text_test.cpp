@@ -129,6 +129,22 @@ TEST_F(DisplayTextTest, SpeedEscapesAndTheSpeedWait) {
   EXPECT_GE(Now() - start, 40u);
 }
 
+// A sprite strip keeps its own pace while a slow character waits.
+TEST_F(DisplayTextTest, PicturesAnimateDuringTheSpeedWait) {
+  Engine& en = e();
+  en.graphics.pictures.sprites[0].name = "strip.bmp";
+  en.graphics.pictures.sprites[0].visible = 1;
+  Surface& strip = en.graphics.sprite_surfaces[0];
+  strip.Create(30, 10, 24);
+  strip.cell_count = 3;
+  strip.cell_time_ms = 50;
+  strip.animation_mode = AnimationMode::kOnce;
+  strip.animation_timestamp_ms = Now();
+  en.text.window.speed_ms = 500;
+  f.Show("あ");
+  EXPECT_EQ(strip.current_cell, 2);
+}
+
 TEST_F(DisplayTextTest, SkipModeDrawsWithoutPauses) {
   e().text.window.speed_ms = 50;
   e().shell.skip_to_choice = 1;
