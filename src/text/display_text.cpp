@@ -161,8 +161,13 @@ void DrawCell(Engine& e, LineRun& run) {
   TextState& t = e.text;
   CheckCellFits(e, run);
   // A lone single-byte character at the end of the line shares its cell
-  // with a blank rather than being lost.
+  // with a blank rather than being lost. A lead byte cut off by the end of
+  // the line is no character: the line stops there, without a line break.
   char cell[2] = {run.At(run.i), run.At(run.i + 1)};
+  if (cell[1] == '\0' && IsSjisLead(static_cast<unsigned char>(cell[0]))) {
+    run.stop = true;
+    return;
+  }
   const size_t next = run.i + (cell[1] == '\0' ? 1 : 2);
   if (cell[1] == '\0') cell[1] = ' ';
   AppendHistoryCell(e, cell[0], cell[1]);

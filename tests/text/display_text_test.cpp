@@ -52,6 +52,11 @@ TEST_F(DisplayTextTest, LineBreakingAndEscapesAsTheHistoryRecordsThem) {
     ASSERT_EQ(fresh.Show(c.text), "") << c.text;
     EXPECT_EQ(fresh.History(), c.history) << c.text;
   }
+  // A lead byte cut off by the end of the line draws nothing and ends the
+  // line where it is.
+  DisplayText(e(), Sjis("あ") + "\x82");
+  EXPECT_EQ(f.History(), "あ");
+  EXPECT_EQ(e().text.cursor.column, 1);
 }
 
 TEST_F(DisplayTextTest, TranscriptLineComesFirstAndTheWindowIsShown) {
