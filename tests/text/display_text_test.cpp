@@ -256,6 +256,19 @@ TEST_F(DisplayTextTest, TheShadowColumnReachesTheWindowWithItsCell) {
   EXPECT_GT(darkened, 0);
 }
 
+// A cell that takes the store past 89,999 bytes empties it, pages and all.
+TEST_F(DisplayTextTest, HistoryStartsOverPastItsLimit) {
+  const std::pair<size_t, size_t> cases[] = {{89'997, 89'999}, {89'998, 0}};
+  for (auto [before, after] : cases) {
+    TextHistory& h = e().text.history;
+    h.bytes.assign(before, 'A');
+    h.page_count = 3;
+    AppendHistoryCell(e(), 'B', 'C');
+    EXPECT_EQ(h.bytes.size(), after) << before;
+    EXPECT_EQ(h.page_count, after == 0 ? 0 : 3) << before;
+  }
+}
+
 TEST_F(DisplayTextTest, HistoryKeepsTheLastTenPages) {
   for (int page = 0; page < 12; ++page) {
     AppendHistoryCell(e(), 'A' + page, 'a' + page);
