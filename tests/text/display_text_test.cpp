@@ -209,6 +209,35 @@ TEST_F(DisplayTextTest, CellsOutsideTheWindowAreAnError) {
   EXPECT_EQ(f.History(), Repeat("あ", 7));
 }
 
+struct FitCase {
+  int x, y;                      // the cell's top-left corner (text x, text y)
+  int left, top, right, bottom;  // the window, right and bottom inclusive
+  bool fits;
+};
+
+// The cell of 26x26 at (x, y) against the screen and the window as given,
+// edges compared exactly: the cell's right and bottom must stay short of
+// both the window's right and bottom and the screen's.
+TEST(DisplayTextWindowCheck, EachEdgeOfTheCellAgainstTheWindowAndTheScreen) {
+  const FitCase cases[] = {
+      {613, 16, 0, 0, 640, 480, true},  {614, 16, 0, 0, 640, 480, false},  // the screen's right
+      {8, 453, 0, 0, 640, 480, true},   {8, 454, 0, 0, 640, 480, false},   // the screen's bottom
+      {8, 16, 0, 0, 35, 480, true},     {8, 16, 0, 0, 34, 480, false},     // the window's right
+      {8, 16, 0, 0, 640, 43, true},     {8, 16, 0, 0, 640, 42, false},     // the window's bottom
+      {8, 16, 8, 16, 640, 480, true},   {8, 16, 9, 16, 640, 480, false},   // the window's left
+      {8, 16, 8, 17, 640, 480, false},                                     // the window's top
+      {-1, 16, -5, 0, 640, 480, false},                                    // off the screen
+  };
+  for (const FitCase& c : cases) {
+    TextFixture f;
+    TextWindow& w = f.engine().text.window;
+    w.speed_ms = 0;
+    w.text_x = c.x, w.text_y = c.y;
+    w.left = c.left, w.top = c.top, w.right = c.right, w.bottom = c.bottom;
+    EXPECT_EQ(f.Show("あ"), c.fits ? "" : "エラー！: 文字がウィンドウからはみ出ました") << c.x << "," << c.y;
+  }
+}
+
 TEST_F(DisplayTextTest, AnEmptyWindowRectangleMakesTextDoNothing) {
   e().text.window.left = 300;
   e().text.window.right = 100;
