@@ -118,7 +118,9 @@ TEST(ShellRun, AGameWaitingForClicksThatNeverComeEndsWithNoInput) {
 TEST(ShellRun, UsageErrorsExitWithTwo) {
   TempGame game;
   game.WriteScript("0.txt", "*define\ngame\n*start\nend\n");
-  EXPECT_EQ(RunHeadless(game, {"--until", "x"}).status, 2);
+  for (const char* until : {"x", "", "-5", "+5", "4294967296", "99999999999999999999"})
+    EXPECT_EQ(RunHeadless(game, {"--until", until}).status, 2) << until;
+  EXPECT_EQ(RunHeadless(game, {"--until", "4294967295"}).status, 0);
   EXPECT_EQ(RunHeadless(game, {"--bogus"}).status, 2);
   EXPECT_EQ(RunHeadless(game, {}, "10 dance\n").status, 2);
 }
