@@ -14,6 +14,8 @@ TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
   std::string error;
   ASSERT_TRUE(
       ParseInputScript("# a comment line\n"
+                       "# type a comment that names an event\n"
+                       "  # an indented comment\n"
                        "500 click 10 20   # trailing comment\r\n"
                        "\n"
                        "100 key space\n"
@@ -36,8 +38,9 @@ TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
 }
 
 TEST(InputScript, RejectsMalformedLinesNamingThem) {
-  for (const char* bad : {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu",
-                          "10 menu 4x", "10 key ab", "10 key", "10 answer maybe", "10 shot"}) {
+  for (const char* bad :
+       {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu", "10 menu 4x", "10 key ab",
+        "10 key", "10 answer maybe", "10 shot", "4294967296 close", "10 # type"}) {
     std::vector<InputEvent> events;
     std::string error;
     EXPECT_FALSE(ParseInputScript(std::string("0 close\n") + bad + "\n", &events, &error)) << bad;

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -31,6 +32,19 @@ bool ParseInt(const std::string& s, long* out) {
   return true;
 }
 
+// A '#' starts a comment, except inside the text of a `type` entry: there
+// the rest of the line after the event name is the entry, '#' included.
+std::string WithoutComment(const std::string& line) {
+  const size_t hash = line.find('#');
+  if (hash == std::string::npos) return line;
+  std::istringstream probe(line);
+  std::string ms, kind;
+  probe >> ms >> kind;
+  const std::streamoff kind_end = probe.fail() ? -1 : static_cast<std::streamoff>(probe.tellg());
+  if (kind == "type" && kind_end >= 0 && hash >= static_cast<size_t>(kind_end)) return line;
+  return line.substr(0, hash);
+}
+
 }  // namespace
 
 bool ParseInputScript(const std::string& text, std::vector<InputEvent>* events, std::string* error) {
@@ -41,19 +55,11 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>* events, 
   while (std::getline(in, line)) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string body = line;
-    if (size_t hash = body.find('#'); hash != std::string::npos) {
-      // A '#' starts a comment, except inside the text of a `type` entry.
-      std::istringstream probe(body);
-      std::string ms, kind;
-      probe >> ms >> kind;
-      if (kind != "type") body.erase(hash);
-    }
-    std::istringstream fields(body);
+    std::istringstream fields(WithoutComment(line));
     std::string ms_text, kind;
     if (!(fields >> ms_text)) continue;  // blank or comment line
     long ms = 0;
-    if (!ParseInt(ms_text, &ms) || ms < 0 || !(fields >> kind) ||
+    if (!ParseInt(ms_text, &ms) || ms < 0 || ms > long{UINT32_MAX} || !(fields >> kind) ||
         std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) {
       *error = "input line " + std::to_string(line_no) + ": expected '<ms> <event> [args]': " + line;
       return false;
