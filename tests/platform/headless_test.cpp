@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/encoding.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
 
@@ -160,11 +161,12 @@ TEST(VirtualClock, AnIdleWaitWithTheInputUsedUpEndsWithNoInput) {
 }
 
 TEST(Headless, BoxesTakeQueuedAnswersAndTypedEntries) {
-  Clock c("0 answer no\n0 type hello world\n");
+  Clock c("0 answer no\n0 type hello world\n0 type 名前は花子\n");
   HeadlessPlatform& p = *c.platform;
   EXPECT_FALSE(p.MessageBoxYesNo("q", "one?"));
   EXPECT_TRUE(p.MessageBoxYesNo("q", "two?"));  // unanswered boxes get yes
   EXPECT_EQ(p.TakeTypedEntry(), "hello world");
+  EXPECT_EQ(p.TakeTypedEntry(), Sjis("名前は花子"));  // the engine holds Shift-JIS
   EXPECT_THROW(p.TakeTypedEntry(), RunStop);
 }
 

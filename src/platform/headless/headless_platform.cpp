@@ -296,7 +296,7 @@ bool HeadlessPlatform::MessageBoxYesNo(std::string_view caption, std::string_vie
 std::string HeadlessPlatform::TakeTypedEntry() {
   DeliverDue();
   if (typed_.empty()) throw RunStop{3, "no input"};
-  std::string entry = typed_.front();
+  std::string entry = Sjis(typed_.front());
   typed_.pop_front();
   return entry;
 }

@@ -85,8 +85,9 @@ class HeadlessPlatform : public Platform {
   bool Shown() const { return shown_; }
   bool FullScreen() const { return full_screen_; }
   const std::string& Title() const { return title_; }
-  // Takes the next queued `type` entry for an input dialog; throws RunStop
-  // with status 3 when there is none.
+  // Takes the next queued `type` entry for an input dialog, in Shift-JIS
+  // (the input file is UTF-8, like the transcript); throws RunStop with
+  // status 3 when there is none.
   std::string TakeTypedEntry();
   void WriteFinalScreenshot();
 
