@@ -232,5 +232,45 @@ TEST(DefineReset, StartsTheEngineAgainFromTheDefineBlock) {
   EXPECT_EQ(titles, 3u);
 }
 
+// Records the order of the end's steps that reach the platform.
+class EndRecorder : public HeadlessPlatform {
+ public:
+  EndRecorder(GlyphRenderer& fonts, FILE* transcript) : HeadlessPlatform(Options(transcript), {}, fonts) {}
+  void SetMenuBar(const MenuBar& menu) override {
+    HeadlessPlatform::SetMenuBar(menu);
+    if (menu.entries.empty()) steps.push_back("menu destroyed");
+  }
+  bool SetFullScreen(bool on) override {
+    steps.push_back(std::string("display restored, temp dir ") + (fs::exists(temp_dir) ? "there" : "gone"));
+    return HeadlessPlatform::SetFullScreen(on);
+  }
+  std::vector<std::string> steps;
+  std::string temp_dir;
+
+ private:
+  static HeadlessOptions Options(FILE* transcript) {
+    HeadlessOptions o;
+    o.transcript = transcript;
+    return o;
+  }
+};
+
+TEST(EngineRun, TheEndStopsSoundAndRemovesTheTemporaryFolderLast) {
+  InGame in("*define\ngame\n*start\nend\n");
+  test::ListedFonts fonts;
+  FILE* transcript = std::tmpfile();
+  EndRecorder platform(fonts, transcript);
+  auto e = std::make_unique<Engine>(platform);
+  const fs::path temp = in.game().dir() / "tmp" / "temp" / "Velq";
+  fs::create_directories(temp);
+  platform.temp_dir = e->shell.temp_dir = temp.string() + "/";
+  EXPECT_EQ(EngineRun(*e), 0);
+  EXPECT_EQ(platform.steps, (std::vector<std::string>{"menu destroyed", "display restored, temp dir there"}));
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(fs::exists(temp.parent_path()));  // "temp/" is never removed
+  EXPECT_EQ(e->sound.cd_fade_time_ms, 0);       // every sound stopped at once
+  std::fclose(transcript);
+}
+
 }  // namespace
 }  // namespace velq
