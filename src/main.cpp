@@ -117,6 +117,17 @@ std::string MakeTempDir(bool per_process) {
   return dir.value_or("");
 }
 
+// The glyph renderer, with a clear word at start when no Japanese font can
+// be found: text lines would otherwise be the first to notice.
+std::unique_ptr<velq::GlyphRenderer> MakeGlyphs() {
+  auto glyphs = velq::CreateGlyphRenderer();
+  if (!glyphs->Usable())
+    std::fputs(
+        "velquorin: no Japanese font found (install fonts-ipafont-gothic); the game stops at its first text line\n",
+        stderr);
+  return glyphs;
+}
+
 int RunHeadless(const CommandLine& cl) {
   std::vector<velq::InputEvent> events;
   if (!cl.input_file.empty()) {
@@ -135,7 +146,7 @@ int RunHeadless(const CommandLine& cl) {
     if (event.kind == "shot") event.args = Absolute(event.args);
   const std::string screenshot = Absolute(cl.screenshot_file);
   if (!EnterGameDir(cl.game_dir)) return 2;
-  auto glyphs = velq::CreateGlyphRenderer();
+  auto glyphs = MakeGlyphs();
   velq::HeadlessOptions options{cl.input_file, cl.until_ms, screenshot, stdout};
   velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
   // Headless runs take no lock: many may run side by side, each with its
@@ -156,7 +167,7 @@ void ShowAlreadyRunning(velq::GlyphRenderer& glyphs) {
 
 int RunDesktop(const CommandLine& cl) {
   if (!EnterGameDir(cl.game_dir)) return 2;
-  auto glyphs = velq::CreateGlyphRenderer();
+  auto glyphs = MakeGlyphs();
   std::unique_ptr<velq::InstanceLock> lock;
   if (auto runtime = velq::UserRuntimeDir()) {
     lock = velq::InstanceLock::Acquire(*runtime);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "graphics/blend.h"
 #include "graphics/graphics.h"
 #include "graphics/pacing.h"
 #include "graphics/transitions.h"
@@ -21,8 +22,8 @@ void ShowArea(Engine& e, const Surface& from, const EffectArea& a) {
   PresentWindow(e, a.l, a.t, a.cw, a.ch);
 }
 
-// One cross-fade frame: every other byte, starting at byte `parity`, of the
-// area becomes old * (255 - level) + new * level.
+}  // namespace
+
 void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity) {
   const auto& t = MulTable();
   const auto& keep = t[255 - level];
@@ -40,6 +41,8 @@ void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity) {
   for (int y = a.t; y < a.t + a.ch; ++y)
     run(g.work.Row(y) + a.l * 3, g.display.Row(y) + a.l * 3, g.screen.Row(y) + a.l * 3, pairs);
 }
+
+namespace {
 
 // Loads the mask picture and repeats its first cell over the work Surface.
 void TileMask(Engine& e, std::string_view mask_name) {
@@ -126,31 +129,32 @@ void RunMaskFade(Engine& e, const EffectArea& a, int32_t duration_ms, std::strin
   TileMask(e, mask);
   auto& g = e.graphics;
   const std::vector<uint8_t> old_picture = g.display.pixels;
-  const auto& t = MulTable();
-  std::vector<uint8_t> done(static_cast<size_t>(a.cw) * a.ch, 0);
-  const size_t stride = static_cast<size_t>(g.display.Stride());
   LevelPacer pacer(e, duration_ms, 1, 512);
   for (int level = 1; level < 512; level = pacer.Next(level)) {
-    for (int y = a.t; y < a.t + a.ch; ++y) {
-      const size_t row_at = static_cast<size_t>(kScreenHeight - 1 - y) * stride + a.l * 3;
-      const uint8_t* w = g.work.pixels.data() + row_at;
-      const uint8_t* s = g.screen.pixels.data() + row_at;
-      const uint8_t* old_px = old_picture.data() + row_at;
-      uint8_t* o = g.display.pixels.data() + row_at;
-      uint8_t* flags = done.data() + static_cast<size_t>(y - a.t) * a.cw;
-      for (int x = 0; x < a.cw; ++x) {
-        if (flags[x]) continue;
-        const int f = level - w[x * 3];
-        if (f >= 255) {
-          std::memcpy(o + x * 3, s + x * 3, 3);
-          flags[x] = 1;
-        } else if (f > 0) {
-          for (int k = 0; k < 3; ++k)
-            o[x * 3 + k] = static_cast<uint8_t>(t[255 - f][old_px[x * 3 + k]] + t[f][s[x * 3 + k]]);
-        }
-      }
-    }
+    MaskFadeFrame(e, a, level, old_picture);
     ShowArea(e, g.display, a);
+  }
+}
+
+void MaskFadeFrame(Engine& e, const EffectArea& a, int level, const std::vector<uint8_t>& old_picture) {
+  auto& g = e.graphics;
+  const size_t stride = static_cast<size_t>(g.display.Stride());
+  std::vector<uint8_t> weight(static_cast<size_t>(a.cw) * 3);
+  for (int y = a.t; y < a.t + a.ch; ++y) {
+    const size_t row_at = static_cast<size_t>(kScreenHeight - 1 - y) * stride + a.l * 3;
+    const uint8_t* w = g.work.pixels.data() + row_at;
+    const uint8_t* s = g.screen.pixels.data() + row_at;
+    const uint8_t* old_px = old_picture.data() + row_at;
+    uint8_t* o = g.display.pixels.data() + row_at;
+    // A pixel's weight of the new picture: 0 until the level passes its
+    // mask value, 255 once it is done. Weight 0 writes the old pixel back
+    // (untouched so far) and 255 the new one, so no pixel needs a flag.
+    for (int x = 0; x < a.cw; ++x) {
+      const uint8_t f = static_cast<uint8_t>(std::clamp(level - w[x * 3], 0, 255));
+      weight[x * 3] = weight[x * 3 + 1] = weight[x * 3 + 2] = f;
+    }
+    for (size_t k = 0; k < weight.size(); ++k)
+      o[k] = static_cast<uint8_t>(Div255((255u - weight[k]) * old_px[k]) + Div255(uint32_t{weight[k]} * s[k]));
   }
 }
 

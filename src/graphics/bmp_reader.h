@@ -9,12 +9,13 @@
 namespace velq {
 
 // Decodes an uncompressed BMP into `out`'s image fields (the tag fields are
-// left alone). 1-, 4-, 8- and 24-bit pictures are kept as they are; 16-bit
-// (5-5-5) and 32-bit pictures become 24-bit, and top-down files are turned
-// the right way up, so everything drawable is in the usual layout. Returns
-// false, with `out` left without an image, for anything it cannot read
-// whole: a short or damaged file, an absurd size, compression, an unknown
-// depth. Never reads outside `bytes`.
+// left alone). 1-, 4-, 8- and 24-bit pictures are kept as they are; 16- and
+// 32-bit pictures (standard or bit-field channel layouts) become 24-bit, and
+// top-down files are turned the right way up, so everything drawable is in
+// the usual layout. Returns false, with `out` left without an image, for
+// anything it cannot read whole: a short or damaged file, an absurd size,
+// run-length or other compression, an unknown depth. Never reads outside
+// `bytes`.
 bool ReadBmp(const std::vector<uint8_t>& bytes, Surface& out);
 
 // Largest picture side and pixel buffer accepted.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace velq {
 
@@ -15,6 +16,15 @@ struct EffectArea {
   int l = 0, t = 0, r = -1, b = -1;
   int cw = 0, ch = 0;  // 0 when nothing of the area is on screen
 };
+
+// Single frames of the blending transitions (benchmarks time these).
+// CrossFadeFrame: every other byte of the area, from byte `parity` of each
+// row, of the work Surface becomes display * (255 - level) + screen * level.
+void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity);
+// MaskFadeFrame: each pixel of the display starts fading from the old
+// picture once the level passes its mask value (work Surface blue) and
+// shows the new one 255 levels later.
+void MaskFadeFrame(Engine& e, const EffectArea& a, int level, const std::vector<uint8_t>& old_picture);
 
 void RunBlinds(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse);
 void RunComb(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse);

@@ -43,7 +43,7 @@ void ResetTextAtEngineStart(Engine& e);
 // The text side of the play reset that the shell's Reset does not do
 // itself: the history emptied, no pending wait cursor, right clicks on, the
 // two default wait cursors loaded (a missing file gives a 1x1 image) with
-// relative placement and zero offsets.
+// relative placement, zero offsets and no file name.
 void ResetTextForPlay(Engine& e);
 
 // Makes sure the text layer and the glyph buffer exist with their sizes.

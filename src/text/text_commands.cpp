@@ -91,7 +91,6 @@ void cmd_setwindow(Engine& e) {
   w.shadow = next();
   ExpectComma(e);
   ReadWindowLook(e);
-  EnsureTextSurfaces(e);
   CopyDisplayToWindow(e, 0, 0, kScreenWidth, kScreenHeight);
 }
 

@@ -32,7 +32,10 @@ void EnsureTextSurfaces(Engine& e) {
   e.text.coverage_mask.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
   const TextWindow& w = e.text.window;
   Surface& glyphs = e.text.glyph_buffer;
-  const int need_w = std::max(3 * w.char_width + 2, 128), need_h = std::max(3 * w.char_height, 128);
+  // A cell larger than the screen never passes the window check, so the
+  // buffer never needs to be larger than three screens.
+  const int need_w = std::clamp(3 * w.char_width + 2, 128, 3 * kScreenWidth + 2);
+  const int need_h = std::clamp(3 * w.char_height, 128, 3 * kScreenHeight);
   if (glyphs.bits_per_pixel != 24 || glyphs.width < need_w || glyphs.height < need_h)
     glyphs.Create(std::max(need_w, glyphs.width), std::max(need_h, glyphs.height), 24);
 }
@@ -126,8 +129,9 @@ void ResetTextForPlay(Engine& e) {
     WaitCursor& c = t.wait_cursors[k];
     c.relative = 1;
     c.dx = c.dy = 0;
-    c.file_name = kDefaultCursors[k];
-    LoadTaggedImage(e, c.image, c.file_name);
+    // The name stays empty: it records only a cursor the script chose.
+    c.file_name.clear();
+    LoadTaggedImage(e, c.image, kDefaultCursors[k]);
   }
   e.graphics.tolerate_missing_images = tolerate;
 }

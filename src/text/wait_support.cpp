@@ -27,8 +27,10 @@ bool DueTime(const Surface& s, uint32_t* due_ms) {
 
 bool PumpWithDeadline(Engine& e, uint32_t deadline_ms) {
   Platform& p = e.platform;
+  // WaitMessage returns at once when something is already pending; the
+  // look before taking keeps an empty take from moving the headless clock.
+  p.WaitMessage(deadline_ms);
   Message pending;
-  if (!p.PeekMessage(&pending)) p.WaitMessage(deadline_ms);
   if (!p.PeekMessage(&pending)) return false;
   return PumpOneMessage(e);
 }

@@ -53,6 +53,25 @@ TEST(DrawSurface, BlendsMatchHandComputedValues) {
   }
 }
 
+// The run blend computes the products without the table; every alpha and
+// byte pair must still match it.
+TEST(DrawSurface, RunBlendMatchesTheTableEverywhere) {
+  const auto& t = MulTable();
+  for (int a = 0; a < 256; ++a) {
+    Surface src, dst;
+    src.Create(256, 1, 24);
+    dst.Create(256, 1, 24);
+    for (int i = 0; i < 256; ++i) SetPixel(src, i, 0, Grey(i)), SetPixel(dst, i, 0, Grey((i * 37 + a) & 0xFF));
+    src.mode = TransparencyMode::kCopy;
+    src.alpha = a;
+    DrawSurface(src, dst, PixelRect{0, 0, 256, 1}, 0, 0);
+    for (int i = 0; i < 256; ++i) {
+      const int d = (i * 37 + a) & 0xFF;
+      ASSERT_EQ(PixelOf(dst, i, 0), Grey(t[i][a] + t[d][255 - a])) << "alpha " << a << " src " << i;
+    }
+  }
+}
+
 // A 3x1 source: key, other, key, drawn over blue; keyed pixels stay blue.
 TEST(DrawSurface, KeyedModesOnTrueColourAndPalette) {
   const uint32_t kBlue = 0x0000FF, kRed = 0xFF0000, kGreen = 0x00FF00;
@@ -85,6 +104,29 @@ TEST(DrawSurface, KeyedModesOnTrueColourAndPalette) {
     src.mode = TransparencyMode::kCopy;
     DrawSurface(src, dst, PixelRect{0, 0, 3, 1}, 0, 0);
     EXPECT_EQ(PixelOf(dst, 0, 0), kRed) << c.bits;
+  }
+}
+
+// Long rows with keys at every kind of position, including colours that
+// share one or two bytes with the key, against a pixel-by-pixel reference.
+TEST(DrawSurface, KeyedRowsMatchAPixelByPixelReference) {
+  const uint32_t colors[] = {0x102030, 0x102031, 0x112030, 0x302010, 0x201030, 0x000000};
+  uint32_t seed = 12345;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+  for (int width : {1, 7, 8, 9, 17, 333}) {
+    Surface src;
+    src.Create(width, 3, 24);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) SetPixel(src, x, y, colors[next() % 6]);
+    src.mode = TransparencyMode::kColorKey;
+    src.key_red = 0x10, src.key_green = 0x20, src.key_blue = 0x30;
+    Surface dst = SolidSurface(width, 3, 0xABCDEF);
+    DrawSurface(src, dst, PixelRect{0, 0, width, 3}, 0, 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < width; ++x) {
+        const uint32_t c = PixelOf(src, x, y);
+        ASSERT_EQ(PixelOf(dst, x, y), c == 0x102030u ? 0xABCDEFu : c) << width << " " << x << "," << y;
+      }
   }
 }
 

@@ -93,6 +93,34 @@ TEST(BmpReader, ReadsEveryDepthTheRightWayUp) {
   EXPECT_EQ(PixelOf(s16, 0, 1), 0x00FF00u);
 }
 
+TEST(BmpReader, BitFieldLayoutsOf16And32Bits) {
+  // 16-bit 5-6-5: pure red, and a mid green (32 of 63).
+  BmpLayout layout16;
+  layout16.width = 2, layout16.height = 1, layout16.bits = 16;
+  std::string file16 = MakeBmp(layout16);
+  PutU32(file16, 30, 3);
+  file16.insert(54, std::string("\x00\xF8\x00\x00\xE0\x07\x00\x00\x1F\x00\x00\x00", 12));
+  PutU32(file16, 10, 66);
+  file16[66] = '\x00', file16[67] = '\xF8';  // 0xF800
+  file16[68] = '\x00', file16[69] = '\x04';  // 0x0400: green field 32
+  Surface s;
+  ASSERT_TRUE(ReadBmp(Bytes(file16), s));
+  EXPECT_EQ(PixelOf(s, 0, 0), 0xFF0000u);
+  EXPECT_EQ(PixelOf(s, 1, 0), 0x008200u);  // 32 * 255 / 63 rounded
+  // 32-bit with red in the top byte: 0xRRGGBBAA.
+  BmpLayout layout32;
+  layout32.width = 1, layout32.height = 1, layout32.bits = 32;
+  std::string file32 = MakeBmp(layout32);
+  PutU32(file32, 30, 3);
+  file32.insert(54, std::string("\x00\x00\x00\xFF\x00\x00\xFF\x00\x00\xFF\x00\x00", 12));
+  PutU32(file32, 10, 66);
+  PutU32(file32, 66, 0x12345678);
+  ASSERT_TRUE(ReadBmp(Bytes(file32), s));
+  EXPECT_EQ(PixelOf(s, 0, 0), 0x123456u);
+  PutU32(file32, 54, 0);  // a channel without bits
+  EXPECT_FALSE(ReadBmp(Bytes(file32), s));
+}
+
 TEST(BmpReader, PaletteFollowsColoursUsed) {
   BmpLayout layout;
   layout.width = 2, layout.height = 1, layout.bits = 8;
@@ -134,6 +162,12 @@ TEST(BmpReader, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {
   std::string compressed = ok;
   PutU32(compressed, 30, 1);
   bad.push_back(compressed);
+  std::string core_header = ok;
+  PutU32(core_header, 14, 12);
+  bad.push_back(core_header);
+  std::string long_header = ok;
+  PutU32(long_header, 14, 0xFFFFFF00);
+  bad.push_back(long_header);
   std::string odd_depth = ok;
   odd_depth[28] = 2;
   bad.push_back(odd_depth);

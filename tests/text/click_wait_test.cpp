@@ -149,3 +149,52 @@ TEST(ClickWait, OneCellCursorIsNeverDrawn) {
 
 }  // namespace
 }  // namespace velq::test
+
+namespace velq::test {
+namespace {
+
+TEST(ClickWait, ClickVoicesPlayForTheirKindOfWaitButNotInSkipMode) {
+  TextFixture f("100 click 1 1\n200 click 1 1\n");
+  Engine& e = f.engine();
+  e.text.window.speed_ms = 0;
+  e.sound.click_voice[0] = "tick.wav";
+  e.sound.click_voice[1] = "page.wav";
+  f.Show("あ@い\\");
+  const std::string t = f.Transcript();
+  const size_t tick = t.find("tick.wav"), page = t.find("page.wav");
+  ASSERT_NE(tick, std::string::npos);
+  ASSERT_NE(page, std::string::npos);
+  EXPECT_LT(tick, page);
+
+  TextFixture skip;
+  skip.engine().text.window.speed_ms = 0;
+  skip.engine().sound.click_voice[0] = "tick.wav";
+  skip.engine().shell.skip_to_choice = 1;
+  skip.Show("あ@");
+  EXPECT_EQ(skip.Transcript().find("tick.wav"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velq::test
+
+namespace velq::test {
+namespace {
+
+// With right clicks switched off, or a system menu already open, a right
+// click neither erases the window nor swallows the click that follows it.
+TEST(ClickWait, RightClicksDoNothingWhenSwitchedOffOrAlreadyInAMenu) {
+  for (int which = 0; which < 3; ++which) {
+    TextFixture f("100 rclick 10 10\n200 click 10 10\n", 1000);
+    Engine& e = f.engine();
+    e.text.window.speed_ms = 0;
+    if (which == 0) e.text.right_click_enabled = 0;
+    if (which == 1) e.text.right_click_mode = -2;
+    if (which == 2) e.text.system_menu_active = 1;
+    f.Show("あ@");
+    EXPECT_EQ(f.platform().NowMs(), 200u) << which;
+    EXPECT_EQ(e.text.text_in_composition, 1) << which;
+  }
+}
+
+}  // namespace
+}  // namespace velq::test

@@ -121,3 +121,33 @@ TEST(Glyphs, BlendAndShadowFollowTheCoverage) {
 
 }  // namespace
 }  // namespace velq::test
+
+namespace velq::test {
+namespace {
+
+class NoFonts : public GlyphRenderer {
+ public:
+  void DrawCell(const GlyphRequest&, const char[2], int, const GlyphTarget&) override {}
+  std::vector<std::string> FixedPitchFamilies() override { return {}; }
+  bool Usable() override { return false; }
+};
+
+TEST(Glyphs, WithoutAUsableFontTextIsAClearError) {
+  FILE* sink = std::tmpfile();
+  NoFonts glyphs;
+  HeadlessOptions options;
+  options.transcript = sink;
+  HeadlessPlatform platform(options, {}, glyphs);
+  Engine e(platform);
+  EXPECT_THROW(DisplayText(e, Sjis("あ")), EngineExit);
+  std::fflush(sink);
+  std::rewind(sink);
+  char buffer[1024] = {};
+  const size_t n = std::fread(buffer, 1, sizeof buffer - 1, sink);
+  std::fclose(sink);
+  EXPECT_NE(std::string(buffer, n).find("fatal: エラー: 文字を表示できる日本語フォントが見つかりません。"),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace velq::test

@@ -1,0 +1,159 @@
+// Costs of the picture pipeline: one full composition with the usual
+// layers (as a multiple of copying the same 921,600 bytes), and single
+// frames of the cross-fade and the mask fade.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/engine.h"
+#include "graphics/graphics.h"
+#include "graphics/transitions.h"
+#include "platform/headless/headless_platform.h"
+
+namespace velq {
+namespace {
+
+constexpr size_t kScreenBytes = 640 * 480 * 3;
+
+struct BenchEngine {
+  BenchEngine() : glyphs(CreateGlyphRenderer()), platform(Options(), {}, *glyphs), engine(platform) {
+    CreateScreenSurfaces(engine);
+  }
+  static HeadlessOptions Options() {
+    HeadlessOptions o;
+    o.transcript = stderr;
+    return o;
+  }
+  std::unique_ptr<GlyphRenderer> glyphs;
+  HeadlessPlatform platform;
+  Engine engine;
+};
+
+void Pattern(Surface& s, int seed) {
+  for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<uint8_t>((i * 7 + seed) & 0xFF);
+}
+
+// Background, three 300x450 standing pictures with a left-up key and 50
+// alpha-masked 64x64 sprites spread over the screen.
+void SetUpScene(Engine& e) {
+  auto& g = e.graphics;
+  Pattern(g.background, 1);
+  for (int i = 0; i < 3; ++i) {
+    Surface& s = g.standing_surfaces[i];
+    s.Create(300, 450, 24);
+    Pattern(s, 10 + i);
+    s.mode = TransparencyMode::kLeftUp;
+    g.pictures.standing[i] = StandingPicture{"stand.bmp", 160 * (i + 1) - 150, 30};
+  }
+  for (int n = 0; n < 50; ++n) {
+    Surface& s = g.sprite_surfaces[n];
+    s.Create(128, 64, 24);
+    Pattern(s, n);
+    // The mask half: an opaque disc with a soft four-pixel rim, clear corners.
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x) {
+        const double r = std::hypot(x - 31.5, y - 31.5);
+        const int m = r < 26 ? 0 : r > 30 ? 255 : static_cast<int>((r - 26) * 63.75);
+        std::memset(s.Row(y) + (64 + x) * 3, m, 3);
+      }
+    s.mode = TransparencyMode::kAlpha;
+    s.alpha = n % 2 ? -1 : 180;
+    g.pictures.sprites[n] = SpriteInfo{"spr.bmp", (n % 10) * 60, (n / 10) * 90, 1};
+  }
+}
+
+// Nanoseconds per copy of one screen, measured in the same run.
+double MemcpyNs() {
+  std::vector<uint8_t> a(kScreenBytes, 1), b(kScreenBytes, 2);
+  const int rounds = 400;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < rounds; ++i) {
+    std::memcpy(b.data(), a.data(), kScreenBytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+    a[i % kScreenBytes] ^= 1;
+  }
+  return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / rounds;
+}
+
+void BM_MemcpyScreen(benchmark::State& state) {
+  std::vector<uint8_t> a(kScreenBytes, 1), b(kScreenBytes, 2);
+  for (auto _ : state) {
+    std::memcpy(b.data(), a.data(), kScreenBytes);
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * kScreenBytes);
+}
+BENCHMARK(BM_MemcpyScreen);
+
+void BM_ComposeScreen(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine);
+  const double memcpy_ns = MemcpyNs();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    ComposeScreen(b.engine);
+    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+  }
+  const double compose_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+  state.counters["memcpy_ns"] = memcpy_ns;
+  state.counters["x_memcpy"] = compose_ns / memcpy_ns;
+}
+BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMicrosecond);
+
+// The same scene split by layer, to see where the time goes.
+void BM_ComposeLayer(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine);
+  auto& p = b.engine.graphics.pictures;
+  if (state.range(0) != 1)
+    for (auto& s : p.standing) s.name.clear();
+  if (state.range(0) != 2)
+    for (auto& s : p.sprites) s.name.clear();
+  for (auto _ : state) {
+    ComposeScreen(b.engine);
+    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "background" : state.range(0) == 1 ? "+standing" : "+sprites");
+}
+BENCHMARK(BM_ComposeLayer)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+void BM_CrossFadeFrame(benchmark::State& state) {
+  BenchEngine b;
+  Pattern(b.engine.graphics.display, 3);
+  Pattern(b.engine.graphics.screen, 4);
+  const EffectArea whole{0, 0, 639, 479, 640, 480};
+  int level = 1, parity = 0;
+  for (auto _ : state) {
+    parity ^= 1;
+    CrossFadeFrame(b.engine, whole, level, parity);
+    level = level % 254 + 1;
+    benchmark::DoNotOptimize(b.engine.graphics.work.pixels.data());
+  }
+}
+BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_MaskFadeFrame(benchmark::State& state) {
+  BenchEngine b;
+  auto& g = b.engine.graphics;
+  Pattern(g.display, 3);
+  Pattern(g.screen, 4);
+  Pattern(g.work, 5);  // mask values all over 0..255
+  const std::vector<uint8_t> old_picture = g.display.pixels;
+  const EffectArea whole{0, 0, 639, 479, 640, 480};
+  // A level in the middle of the fade: most pixels are blending.
+  for (auto _ : state) {
+    MaskFadeFrame(b.engine, whole, 200, old_picture);
+    benchmark::DoNotOptimize(g.display.pixels.data());
+  }
+}
+BENCHMARK(BM_MaskFadeFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace velq
