@@ -107,6 +107,15 @@ TEST(ShellRun, TheCloseBoxAsksFirst) {
   EXPECT_EQ(LastLine(yes.transcript), "exit: close");
 }
 
+TEST(ShellRun, ALongTimedWaitIsNotMistakenForMissingInput) {
+  TempGame game;
+  game.WriteScript("0.txt", "*define\ngame\n*start\nwait 900000\nあ\nend\n");
+  auto r = RunHeadless(game);
+  EXPECT_EQ(r.status, 0) << r.transcript << r.errors;
+  EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"あ"}));
+  EXPECT_EQ(LastLine(r.transcript), "exit: end");
+}
+
 TEST(ShellRun, AGameWaitingForClicksThatNeverComeEndsWithNoInput) {
   TempGame game;
   game.WriteScript("0.txt", "*define\ngame\n*start\nあ\\\nend\n");

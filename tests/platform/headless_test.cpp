@@ -160,6 +160,25 @@ TEST(VirtualClock, AnIdleWaitWithTheInputUsedUpEndsWithNoInput) {
   }
 }
 
+TEST(VirtualClock, ATimedWaitLongerThanTheIdleLimitRunsToItsEnd) {
+  Clock c("");
+  HeadlessPlatform& p = *c.platform;
+  p.StartTimer(1, 100);
+  for (;;) {  // a 15-minute wait, woken by every tick
+    p.WaitMessage(900'000);
+    c.Drain();
+    if (p.NowMs() >= 900'000) break;
+  }
+  EXPECT_EQ(p.NowMs(), 900'000u);
+  EXPECT_THROW(  // then a wait only input could end, and none is left
+      for (;;) {
+        p.WaitMessage(UINT32_MAX);
+        c.Drain();
+      },
+      RunStop);
+  EXPECT_EQ(p.NowMs(), 900'001u);
+}
+
 TEST(Headless, BoxesTakeQueuedAnswersAndTypedEntries) {
   Clock c("0 answer no\n0 type hello world\n0 type 名前は花子\n");
   HeadlessPlatform& p = *c.platform;

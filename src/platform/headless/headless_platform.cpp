@@ -162,7 +162,17 @@ void HeadlessPlatform::CheckUntil() {
   if (options_.until_ms && now_ms_ >= *options_.until_ms) throw RunStop{0, "until"};
   // With the scripted input used up, a game that shows nothing new for a
   // long stretch of virtual time is waiting for input that cannot come.
-  if (next_event_ == events_.size() && now_ms_ - last_activity_ms_ >= kIdleLimitMs) throw RunStop{3, "no input"};
+  if (next_event_ == events_.size() && now_ms_ >= last_activity_ms_ && now_ms_ - last_activity_ms_ >= kIdleLimitMs)
+    throw RunStop{3, "no input"};
+}
+
+// One wait the engine timed itself for longer than the idle limit
+// (`wait 900000`) is not idleness before its time: the idle stretch starts
+// counting just before that time instead. Short deadlines (a cursor's next
+// frame) never move it, however often they come.
+void HeadlessPlatform::ExpectWakeAt(uint32_t deadline_ms) {
+  if (deadline_ms == UINT32_MAX || deadline_ms <= now_ms_ || deadline_ms - now_ms_ < kIdleLimitMs) return;
+  last_activity_ms_ = std::max(last_activity_ms_, deadline_ms - kIdleLimitMs + 1);
 }
 
 void HeadlessPlatform::AdvanceTo(uint32_t target_ms) {
@@ -209,6 +219,7 @@ void HeadlessPlatform::PostMessage(const Message& message) {
 }
 
 void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
+  ExpectWakeAt(deadline_ms);
   DeliverDue();
   while (queue_.empty() && now_ms_ < deadline_ms) {
     uint32_t target = deadline_ms;
@@ -219,6 +230,7 @@ void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
 
 void HeadlessPlatform::SleepMs(uint32_t ms) {
   if (ms > 0) {
+    ExpectWakeAt(now_ms_ + ms);
     AdvanceTo(now_ms_ + ms);
   } else if (++yields_ >= kYieldsPerMs) {
     // Statements cost (almost) nothing, but a script that loops without
