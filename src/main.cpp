@@ -1,6 +1,7 @@
 // velquorin: plays a game folder in a window, or headless.
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,6 +29,16 @@ struct CommandLine {
   std::optional<uint32_t> until_ms;
 };
 
+// A time in milliseconds: digits only, within the 32-bit clock.
+bool ParseMs(const std::string& text, std::optional<uint32_t>* out) {
+  uint32_t ms = 0;
+  const char* end = text.data() + text.size();
+  auto [stop, error] = std::from_chars(text.data(), end, ms);
+  if (text.empty() || error != std::errc() || stop != end) return false;
+  *out = ms;
+  return true;
+}
+
 // Returns 0 to go on, or an exit status (2 for a usage error).
 int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
   bool have_dir = false;
@@ -51,8 +62,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
       cl->headless = true;
     } else if (arg == "--input" && value(&cl->input_file)) {
     } else if (arg == "--screenshot" && value(&cl->screenshot_file)) {
-    } else if (arg == "--until" && value(&v) && !v.empty() && v.find_first_not_of("0123456789") == std::string::npos) {
-      cl->until_ms = static_cast<uint32_t>(std::stoul(v));
+    } else if (arg == "--until" && value(&v) && ParseMs(v, &cl->until_ms)) {
     } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
       cl->game_dir = arg;
       have_dir = true;

@@ -1,5 +1,6 @@
 // The engine run: configuration once, then engine starts and plays until
 // the main window is destroyed.
+#include <algorithm>
 #include <string_view>
 
 #include "core/engine.h"
@@ -12,6 +13,9 @@ namespace velq {
 namespace {
 
 constexpr std::string_view kConfigSwitch = "cdfadeoff";
+// The file is read line by line into a 256-byte buffer: a longer line is
+// taken as several lines of at most 255 bytes, each tested on its own.
+constexpr size_t kConfigLineBytes = 255;
 
 struct RunEnd {
   int status = 0;
@@ -56,12 +60,13 @@ void ReleaseScript(Engine& e) {
 void ReadConfig(Engine& e) {
   auto text = ReadTextFile("config.txt");
   if (!text) return;
+  const std::string_view all(*text);
   size_t start = 0;
-  while (start < text->size()) {
-    size_t end = text->find('\n', start);
-    if (end == std::string::npos) end = text->size();
-    if (std::string_view(*text).substr(start, end - start).substr(0, kConfigSwitch.size()) == kConfigSwitch)
-      e.shell.cd_fade_off = 1;
+  while (start < all.size()) {
+    // A piece ends after its line feed, or after 255 bytes.
+    size_t end = std::min(all.find('\n', start), all.size() - 1);
+    end = std::min(end, start + kConfigLineBytes - 1);
+    if (all.substr(start, end + 1 - start).starts_with(kConfigSwitch)) e.shell.cd_fade_off = 1;
     start = end + 1;
   }
 }

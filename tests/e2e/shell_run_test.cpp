@@ -92,10 +92,44 @@ TEST(ShellRun, ScreenshotIsWrittenEvenWhenNothingWasDrawn) {
   EXPECT_EQ(png.At(320, 240), 0x000000u);
 }
 
+TEST(ShellRun, TheCloseBoxAsksFirst) {
+  TempGame game;
+  game.WriteScript("0.txt", "*define\ngame\n*start\nあ\\\nい\\\nend\n");
+  // No: the game goes on and ends by itself. Yes (or unanswered): it ends there.
+  auto no = RunHeadless(game, {}, "100 answer no\n100 close\n300 click 5 5\n600 click 5 5\n");
+  EXPECT_EQ(no.status, 0) << no.errors;
+  EXPECT_EQ(no.Lines("box"), (std::vector<std::string>{"終了確認: 終了しますか？"}));
+  EXPECT_EQ(no.Lines("text").size(), 2u) << no.transcript;
+  EXPECT_EQ(LastLine(no.transcript), "exit: end");
+  auto yes = RunHeadless(game, {}, "100 close\n");
+  EXPECT_EQ(yes.status, 0) << yes.errors;
+  EXPECT_EQ(yes.Lines("text").size(), 1u) << yes.transcript;
+  EXPECT_EQ(LastLine(yes.transcript), "exit: close");
+}
+
+TEST(ShellRun, ALongTimedWaitIsNotMistakenForMissingInput) {
+  TempGame game;
+  game.WriteScript("0.txt", "*define\ngame\n*start\nwait 900000\nあ\nend\n");
+  auto r = RunHeadless(game);
+  EXPECT_EQ(r.status, 0) << r.transcript << r.errors;
+  EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"あ"}));
+  EXPECT_EQ(LastLine(r.transcript), "exit: end");
+}
+
+TEST(ShellRun, AGameWaitingForClicksThatNeverComeEndsWithNoInput) {
+  TempGame game;
+  game.WriteScript("0.txt", "*define\ngame\n*start\nあ\\\nend\n");
+  auto r = RunHeadless(game);
+  EXPECT_EQ(r.status, 3) << r.errors;
+  EXPECT_EQ(LastLine(r.transcript), "exit: no input");
+}
+
 TEST(ShellRun, UsageErrorsExitWithTwo) {
   TempGame game;
   game.WriteScript("0.txt", "*define\ngame\n*start\nend\n");
-  EXPECT_EQ(RunHeadless(game, {"--until", "x"}).status, 2);
+  for (const char* until : {"x", "", "-5", "+5", "4294967296", "99999999999999999999"})
+    EXPECT_EQ(RunHeadless(game, {"--until", until}).status, 2) << until;
+  EXPECT_EQ(RunHeadless(game, {"--until", "4294967295"}).status, 0);
   EXPECT_EQ(RunHeadless(game, {"--bogus"}).status, 2);
   EXPECT_EQ(RunHeadless(game, {}, "10 dance\n").status, 2);
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/encoding.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
 
@@ -14,6 +15,8 @@ TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
   std::string error;
   ASSERT_TRUE(
       ParseInputScript("# a comment line\n"
+                       "# type a comment that names an event\n"
+                       "  # an indented comment\n"
                        "500 click 10 20   # trailing comment\r\n"
                        "\n"
                        "100 key space\n"
@@ -36,8 +39,9 @@ TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
 }
 
 TEST(InputScript, RejectsMalformedLinesNamingThem) {
-  for (const char* bad : {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu",
-                          "10 menu 4x", "10 key ab", "10 key", "10 answer maybe", "10 shot"}) {
+  for (const char* bad :
+       {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu", "10 menu 4x", "10 key ab",
+        "10 key", "10 answer maybe", "10 shot", "4294967296 close", "10 # type"}) {
     std::vector<InputEvent> events;
     std::string error;
     EXPECT_FALSE(ParseInputScript(std::string("0 close\n") + bad + "\n", &events, &error)) << bad;
@@ -156,12 +160,32 @@ TEST(VirtualClock, AnIdleWaitWithTheInputUsedUpEndsWithNoInput) {
   }
 }
 
+TEST(VirtualClock, ATimedWaitLongerThanTheIdleLimitRunsToItsEnd) {
+  Clock c("");
+  HeadlessPlatform& p = *c.platform;
+  p.StartTimer(1, 100);
+  for (;;) {  // a 15-minute wait, woken by every tick
+    p.WaitMessage(900'000);
+    c.Drain();
+    if (p.NowMs() >= 900'000) break;
+  }
+  EXPECT_EQ(p.NowMs(), 900'000u);
+  EXPECT_THROW(  // then a wait only input could end, and none is left
+      for (;;) {
+        p.WaitMessage(UINT32_MAX);
+        c.Drain();
+      },
+      RunStop);
+  EXPECT_EQ(p.NowMs(), 900'001u);
+}
+
 TEST(Headless, BoxesTakeQueuedAnswersAndTypedEntries) {
-  Clock c("0 answer no\n0 type hello world\n");
+  Clock c("0 answer no\n0 type hello world\n0 type 名前は花子\n");
   HeadlessPlatform& p = *c.platform;
   EXPECT_FALSE(p.MessageBoxYesNo("q", "one?"));
   EXPECT_TRUE(p.MessageBoxYesNo("q", "two?"));  // unanswered boxes get yes
   EXPECT_EQ(p.TakeTypedEntry(), "hello world");
+  EXPECT_EQ(p.TakeTypedEntry(), Sjis("名前は花子"));  // the engine holds Shift-JIS
   EXPECT_THROW(p.TakeTypedEntry(), RunStop);
 }
 

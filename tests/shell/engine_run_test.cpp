@@ -1,6 +1,7 @@
 // The engine run in-process: configuration, one engine start, the reset,
 // and restarts after definereset.
 #include <filesystem>
+#include <functional>
 
 #include "core/fatal.h"
 #include "core/script_image.h"
@@ -36,12 +37,23 @@ TEST(ReadConfig, OnlyTheFirstNineBytesOfALineCount) {
     const char* config;
     int32_t expected;
   } cases[] = {
-      {"cdfadeoff\n", 1}, {"cdfadeoff=1\r\n", 1}, {"# x\ncdfadeoffnow", 1}, {"CDFADEOFF\n", 0}, {" cdfadeoff\n", 0},
-      {"cdfadeof\n", 0},  {nullptr, 0},
+      {"cdfadeoff\n", 1},
+      {"cdfadeoff=1\r\n", 1},
+      {"# x\ncdfadeoffnow", 1},
+      {"CDFADEOFF\n", 0},
+      {" cdfadeoff\n", 0},
+      {"cdfadeof\n", 0},
+      {nullptr, 0},
+      // Lines are read 255 bytes at a time: a longer line goes on as a new one.
+      {"255x cdfadeoff", 1},
+      {"254x cdfadeoff", 0},
+      {"256x cdfadeoff", 0},
   };
   for (const Case& c : cases) {
     InGame in("");
-    if (c.config) in.game().WriteBytes("config.txt", c.config);
+    std::string config = c.config ? c.config : "";
+    if (config.find("x ") != std::string::npos) config = std::string(std::stoul(config), 'x') + config.substr(5);
+    if (c.config) in.game().WriteBytes("config.txt", config);
     ShellFixture f;
     ReadConfig(f.e());
     EXPECT_EQ(f.shell().cd_fade_off, c.expected) << (c.config ? c.config : "(no file)");
@@ -176,10 +188,12 @@ class StopAtShow : public HeadlessPlatform {
   void ShowMainWindow() override {
     HeadlessPlatform::ShowMainWindow();
     font_items = Menu().entries.at(2).items.size();
+    if (on_show) on_show(shows);
     if (++shows == stop_at_) throw RunStop{0, "until"};
   }
   int shows = 0;
   size_t font_items = 0;
+  std::function<void(int)> on_show;
 
  private:
   static HeadlessOptions Options(FILE* transcript) {
@@ -195,9 +209,16 @@ TEST(DefineReset, StartsTheEngineAgainFromTheDefineBlock) {
   test::ListedFonts fonts;
   fonts.families = {"Mono A", "Mono B"};
   FILE* transcript = std::tmpfile();
+  in.game().WriteBytes("config.txt", "cdfadeoff\n");
   StopAtShow platform(fonts, transcript, 3);
   auto e = std::make_unique<Engine>(platform);
+  std::vector<int32_t> fade_off_at_show;
+  platform.on_show = [&](int shows) {
+    fade_off_at_show.push_back(e->shell.cd_fade_off);
+    if (shows == 0) e->shell.cd_fade_off = 0;  // a re-read would set it again
+  };
   EXPECT_EQ(EngineRun(*e), 0);
+  EXPECT_EQ(fade_off_at_show, (std::vector<int32_t>{1, 0, 0}));  // read once per process
   EXPECT_EQ(platform.shows, 3);
   EXPECT_EQ(platform.font_items, 3u);            // listed once however often the engine starts
   EXPECT_TRUE(platform.Menu().entries.empty());  // destroyed at the end
@@ -209,6 +230,46 @@ TEST(DefineReset, StartsTheEngineAgainFromTheDefineBlock) {
   size_t titles = 0;
   for (size_t at = text.find("title: start"); at != std::string::npos; at = text.find("title: start", at + 1)) ++titles;
   EXPECT_EQ(titles, 3u);
+}
+
+// Records the order of the end's steps that reach the platform.
+class EndRecorder : public HeadlessPlatform {
+ public:
+  EndRecorder(GlyphRenderer& fonts, FILE* transcript) : HeadlessPlatform(Options(transcript), {}, fonts) {}
+  void SetMenuBar(const MenuBar& menu) override {
+    HeadlessPlatform::SetMenuBar(menu);
+    if (menu.entries.empty()) steps.push_back("menu destroyed");
+  }
+  bool SetFullScreen(bool on) override {
+    steps.push_back(std::string("display restored, temp dir ") + (fs::exists(temp_dir) ? "there" : "gone"));
+    return HeadlessPlatform::SetFullScreen(on);
+  }
+  std::vector<std::string> steps;
+  std::string temp_dir;
+
+ private:
+  static HeadlessOptions Options(FILE* transcript) {
+    HeadlessOptions o;
+    o.transcript = transcript;
+    return o;
+  }
+};
+
+TEST(EngineRun, TheEndStopsSoundAndRemovesTheTemporaryFolderLast) {
+  InGame in("*define\ngame\n*start\nend\n");
+  test::ListedFonts fonts;
+  FILE* transcript = std::tmpfile();
+  EndRecorder platform(fonts, transcript);
+  auto e = std::make_unique<Engine>(platform);
+  const fs::path temp = in.game().dir() / "tmp" / "temp" / "Velq";
+  fs::create_directories(temp);
+  platform.temp_dir = e->shell.temp_dir = temp.string() + "/";
+  EXPECT_EQ(EngineRun(*e), 0);
+  EXPECT_EQ(platform.steps, (std::vector<std::string>{"menu destroyed", "display restored, temp dir there"}));
+  EXPECT_FALSE(fs::exists(temp));
+  EXPECT_TRUE(fs::exists(temp.parent_path()));  // "temp/" is never removed
+  EXPECT_EQ(e->sound.cd_fade_time_ms, 0);       // every sound stopped at once
+  std::fclose(transcript);
 }
 
 }  // namespace

@@ -54,7 +54,11 @@ TEST(MainMenu, FontPopupListsFamiliesByTheirCountBeforeDefault) {
 
 TEST(MainMenu, FontsCountedBeyondTheTableAreLeftOut) {
   std::vector<std::string> families;
-  for (int i = 0; i < 300; ++i) families.push_back("F" + std::to_string(i));
+  for (int i = 0; i < 300; ++i) {
+    std::string name = std::to_string(i);
+    name.insert(name.begin(), 'F');
+    families.push_back(name);
+  }
   ShellFixture f("", families);
   EXPECT_EQ(f.shell().font_enum_count, 300);
   EXPECT_EQ(f.platform().Menu().entries[2].items.size(), 257u);  // 256 fonts and "デフォルト"

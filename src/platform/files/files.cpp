@@ -86,7 +86,7 @@ struct SplitName {
 // 0x95 0x5C); only a byte outside a character separates.
 SplitName Split(std::string_view name) {
   SplitName out;
-  if (!name.empty() && name[0] == '/') out.root = "/";
+  if (!name.empty() && name[0] == '/') out.root.push_back('/');
   std::string current;
   for (size_t i = 0; i < name.size(); ++i) {
     const char c = name[i];

@@ -1,6 +1,7 @@
 #include "platform/headless/headless_platform.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -31,6 +32,19 @@ bool ParseInt(const std::string& s, long* out) {
   return true;
 }
 
+// A '#' starts a comment, except inside the text of a `type` entry: there
+// the rest of the line after the event name is the entry, '#' included.
+std::string WithoutComment(const std::string& line) {
+  const size_t hash = line.find('#');
+  if (hash == std::string::npos) return line;
+  std::istringstream probe(line);
+  std::string ms, kind;
+  probe >> ms >> kind;
+  const std::streamoff kind_end = probe.fail() ? -1 : static_cast<std::streamoff>(probe.tellg());
+  if (kind == "type" && kind_end >= 0 && hash >= static_cast<size_t>(kind_end)) return line;
+  return line.substr(0, hash);
+}
+
 }  // namespace
 
 bool ParseInputScript(const std::string& text, std::vector<InputEvent>* events, std::string* error) {
@@ -41,19 +55,11 @@ bool ParseInputScript(const std::string& text, std::vector<InputEvent>* events, 
   while (std::getline(in, line)) {
     ++line_no;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string body = line;
-    if (size_t hash = body.find('#'); hash != std::string::npos) {
-      // A '#' starts a comment, except inside the text of a `type` entry.
-      std::istringstream probe(body);
-      std::string ms, kind;
-      probe >> ms >> kind;
-      if (kind != "type") body.erase(hash);
-    }
-    std::istringstream fields(body);
+    std::istringstream fields(WithoutComment(line));
     std::string ms_text, kind;
     if (!(fields >> ms_text)) continue;  // blank or comment line
     long ms = 0;
-    if (!ParseInt(ms_text, &ms) || ms < 0 || !(fields >> kind) ||
+    if (!ParseInt(ms_text, &ms) || ms < 0 || ms > long{UINT32_MAX} || !(fields >> kind) ||
         std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) {
       *error = "input line " + std::to_string(line_no) + ": expected '<ms> <event> [args]': " + line;
       return false;
@@ -156,7 +162,17 @@ void HeadlessPlatform::CheckUntil() {
   if (options_.until_ms && now_ms_ >= *options_.until_ms) throw RunStop{0, "until"};
   // With the scripted input used up, a game that shows nothing new for a
   // long stretch of virtual time is waiting for input that cannot come.
-  if (next_event_ == events_.size() && now_ms_ - last_activity_ms_ >= kIdleLimitMs) throw RunStop{3, "no input"};
+  if (next_event_ == events_.size() && now_ms_ >= last_activity_ms_ && now_ms_ - last_activity_ms_ >= kIdleLimitMs)
+    throw RunStop{3, "no input"};
+}
+
+// One wait the engine timed itself for longer than the idle limit
+// (`wait 900000`) is not idleness before its time: the idle stretch starts
+// counting just before that time instead. Short deadlines (a cursor's next
+// frame) never move it, however often they come.
+void HeadlessPlatform::ExpectWakeAt(uint32_t deadline_ms) {
+  if (deadline_ms == UINT32_MAX || deadline_ms <= now_ms_ || deadline_ms - now_ms_ < kIdleLimitMs) return;
+  last_activity_ms_ = std::max(last_activity_ms_, deadline_ms - kIdleLimitMs + 1);
 }
 
 void HeadlessPlatform::AdvanceTo(uint32_t target_ms) {
@@ -203,6 +219,7 @@ void HeadlessPlatform::PostMessage(const Message& message) {
 }
 
 void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
+  ExpectWakeAt(deadline_ms);
   DeliverDue();
   while (queue_.empty() && now_ms_ < deadline_ms) {
     uint32_t target = deadline_ms;
@@ -213,6 +230,7 @@ void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
 
 void HeadlessPlatform::SleepMs(uint32_t ms) {
   if (ms > 0) {
+    ExpectWakeAt(now_ms_ + ms);
     AdvanceTo(now_ms_ + ms);
   } else if (++yields_ >= kYieldsPerMs) {
     // Statements cost (almost) nothing, but a script that loops without
@@ -290,7 +308,7 @@ bool HeadlessPlatform::MessageBoxYesNo(std::string_view caption, std::string_vie
 std::string HeadlessPlatform::TakeTypedEntry() {
   DeliverDue();
   if (typed_.empty()) throw RunStop{3, "no input"};
-  std::string entry = typed_.front();
+  std::string entry = Sjis(typed_.front());
   typed_.pop_front();
   return entry;
 }

@@ -5,7 +5,8 @@
 // polls an empty queue (1 ms a poll; 1 ms per 10,000 per-statement yields),
 // so every run of the same game and the same input is identical. When the
 // scripted input is used up and ten virtual minutes pass with nothing shown
-// or taken but timer ticks, the run ends ("no input", status 3).
+// or taken but timer ticks, the run ends ("no input", status 3); a longer
+// wait of the engine's own choosing runs to its end first.
 #pragma once
 
 #include <cstdio>
@@ -85,13 +86,15 @@ class HeadlessPlatform : public Platform {
   bool Shown() const { return shown_; }
   bool FullScreen() const { return full_screen_; }
   const std::string& Title() const { return title_; }
-  // Takes the next queued `type` entry for an input dialog; throws RunStop
-  // with status 3 when there is none.
+  // Takes the next queued `type` entry for an input dialog, in Shift-JIS
+  // (the input file is UTF-8, like the transcript); throws RunStop with
+  // status 3 when there is none.
   std::string TakeTypedEntry();
   void WriteFinalScreenshot();
 
  private:
   void AdvanceTo(uint32_t target_ms);  // moves the clock, delivering events and timer ticks
+  void ExpectWakeAt(uint32_t deadline_ms);
   void DeliverDue();
   void Deliver(const InputEvent& event);
   std::optional<uint32_t> NextWakeMs() const;
