@@ -82,8 +82,11 @@ void ClickWait(Engine& e) {
 
   const WaitKind kind = t.wait_kind;
   Surface* image = kind == WaitKind::kNone ? nullptr : &t.wait_cursors[static_cast<size_t>(kind) - 1].image;
-  const bool animates = image && image->HasImage() && image->cell_count > 1;
   const int cell_width = image ? image->CellWidth() : 0;
+  // A strip whose cells are no pixel wide (the blank picture standing in for
+  // a missing cursor file) shows nothing: animating it would only wake the
+  // wait several times a second for nothing.
+  const bool animates = image && image->HasImage() && image->cell_count > 1 && cell_width > 0;
   SavedArea saved;
   if (image) saved = SaveArea(e.graphics.display, t.wait_cursor_x, t.wait_cursor_y, cell_width + 1, image->height + 1);
 
