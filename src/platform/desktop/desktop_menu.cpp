@@ -101,7 +101,7 @@ void DesktopPlatform::OnMenuActivate(GtkWidget* item) {
   const uint32_t id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), kIdKey));
   auto it = menu_items_.find(id);
   if (it != menu_items_.end()) ApplyCheck(it->second, it->second.checked);
-  queue_.push_back({MessageKind::kCommand, 0, 0, id});
+  queue_.Push({MessageKind::kCommand, 0, 0, id});
 }
 
 }  // namespace velq

@@ -44,30 +44,16 @@ DesktopPlatform::~DesktopPlatform() {
 
 bool DesktopPlatform::TakeMessage(Message* out) {
   g_main_context_iteration(nullptr, FALSE);
-  if (queue_.empty()) return false;
-  *out = queue_.front();
-  queue_.pop_front();
-  return true;
+  return queue_.Take(out);
 }
 
 bool DesktopPlatform::PeekMessage(Message* out) {
-  if (queue_.empty()) g_main_context_iteration(nullptr, FALSE);
-  if (queue_.empty()) return false;
-  *out = queue_.front();
-  return true;
+  if (queue_.Empty()) g_main_context_iteration(nullptr, FALSE);
+  return queue_.Peek(out);
 }
 
 int DesktopPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, int limit) {
-  int removed = 0;
-  for (auto it = queue_.begin(); it != queue_.end() && (limit == 0 || removed < limit);) {
-    if (std::find(kinds.begin(), kinds.end(), it->kind) != kinds.end()) {
-      it = queue_.erase(it);
-      ++removed;
-    } else {
-      ++it;
-    }
-  }
-  return removed;
+  return queue_.Remove(kinds, limit);
 }
 
 namespace {
@@ -84,10 +70,10 @@ gboolean RaiseFlag(gpointer flag) {
 // deadline": only a message ends the wait.
 void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message) {
   if (deadline_ms == UINT32_MAX && until_message) {
-    while (queue_.empty()) g_main_context_iteration(nullptr, TRUE);
+    while (queue_.Empty()) g_main_context_iteration(nullptr, TRUE);
     return;
   }
-  while (!(until_message && !queue_.empty())) {
+  while (!(until_message && !queue_.Empty())) {
     const uint32_t now_ms = NowMs();
     if (now_ms >= deadline_ms) return;
     // One timeout source for the rest of the wait; the iteration sleeps in
@@ -96,7 +82,7 @@ void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message) {
     GSource* timeout = g_timeout_source_new(deadline_ms - now_ms);
     g_source_set_callback(timeout, RaiseFlag, &fired, nullptr);
     g_source_attach(timeout, nullptr);
-    while (!fired && !(until_message && !queue_.empty())) g_main_context_iteration(nullptr, TRUE);
+    while (!fired && !(until_message && !queue_.Empty())) g_main_context_iteration(nullptr, TRUE);
     g_source_destroy(timeout);
     g_source_unref(timeout);
   }
@@ -142,15 +128,13 @@ void DesktopPlatform::StopTimer(uint32_t id) {
     g_source_remove(it->second->source);
     timers_.erase(it);
   }
-  std::erase_if(queue_, [id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
+  queue_.DropTimerTicks(id);
 }
 
 // At most one tick of a timer waits in the queue: a slow reader sees one
 // tick, not a burst of stale ones.
 void DesktopPlatform::OnTimerTick(uint32_t id) {
-  bool pending = std::any_of(queue_.begin(), queue_.end(),
-                             [id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
-  if (!pending) queue_.push_back({MessageKind::kTimer, 0, 0, id});
+  queue_.PushTimerTick(id);
 }
 
 }  // namespace velq

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/message_queue.h"
 #include "platform/platform.h"
 
 // Opaque toolkit types, so that including this header pulls in no GTK.
@@ -38,7 +39,7 @@ class DesktopPlatform : public Platform {
   bool TakeMessage(Message* out) override;
   bool PeekMessage(Message* out) override;
   int RemoveMessages(std::initializer_list<MessageKind> kinds, int limit = 0) override;
-  void PostMessage(const Message& message) override { queue_.push_back(message); }
+  void PostMessage(const Message& message) override { queue_.Push(message); }
   void WaitMessage(uint32_t deadline_ms) override;
 
   uint32_t NowMs() override;
@@ -107,7 +108,7 @@ class DesktopPlatform : public Platform {
 
   GlyphRenderer& glyphs_;
   int64_t start_us_ = 0;
-  std::deque<Message> queue_;
+  MessageQueue queue_;
   WindowPicture picture_;
   cairo_surface_t* surface_ = nullptr;  // the picture as xRGB, what exposes draw from
   GtkWidget* window_ = nullptr;

@@ -164,7 +164,7 @@ bool DesktopPlatform::ToPictureCoordinates(double x, double y, int* px, int* py)
 }
 
 void DesktopPlatform::PushPointer(MessageKind kind, int x, int y) {
-  queue_.push_back({kind, x, y, 0});
+  queue_.Push({kind, x, y, 0});
 }
 
 bool DesktopPlatform::OnPointerEvent(const GdkEvent* event) {
@@ -207,7 +207,7 @@ bool DesktopPlatform::PointerPosition(int* x, int* y) {
 
 void DesktopPlatform::PushChar(uint32_t unicode) {
   if (unicode < 0x80) {
-    queue_.push_back({MessageKind::kChar, 0, 0, unicode});
+    queue_.Push({MessageKind::kChar, 0, 0, unicode});
     return;
   }
   // Beyond ASCII the engine speaks Shift-JIS: one message a byte, lead
@@ -216,7 +216,7 @@ void DesktopPlatform::PushChar(uint32_t unicode) {
   g_unichar_to_utf8(unicode, utf8);
   const std::string sjis = Sjis(utf8);
   if (sjis == "?") return;  // no Shift-JIS form
-  for (unsigned char byte : sjis) queue_.push_back({MessageKind::kChar, 0, 0, byte});
+  for (unsigned char byte : sjis) queue_.Push({MessageKind::kChar, 0, 0, byte});
 }
 
 bool DesktopPlatform::OnKeyPress(const GdkEvent* event) {

@@ -114,21 +114,21 @@ void HeadlessPlatform::Deliver(const InputEvent& ev) {
     a >> x >> y;
     pointer_x_ = x;
     pointer_y_ = y;
-    queue_.push_back({MessageKind::kMouseMove, x, y, 0});
+    queue_.Push({MessageKind::kMouseMove, x, y, 0});
     if (ev.kind == "click") {
-      queue_.push_back({MessageKind::kLButtonDown, x, y, 0});
-      queue_.push_back({MessageKind::kLButtonUp, x, y, 0});
+      queue_.Push({MessageKind::kLButtonDown, x, y, 0});
+      queue_.Push({MessageKind::kLButtonUp, x, y, 0});
     } else if (ev.kind == "rclick") {
-      queue_.push_back({MessageKind::kRButtonDown, x, y, 0});
-      queue_.push_back({MessageKind::kRButtonUp, x, y, 0});
+      queue_.Push({MessageKind::kRButtonDown, x, y, 0});
+      queue_.Push({MessageKind::kRButtonUp, x, y, 0});
     }
   } else if (ev.kind == "key") {
     uint32_t code = ev.args == "space" ? 0x20 : ev.args == "enter" ? 0x0D : static_cast<unsigned char>(ev.args[0]);
-    queue_.push_back({MessageKind::kChar, 0, 0, code});
+    queue_.Push({MessageKind::kChar, 0, 0, code});
   } else if (ev.kind == "menu") {
-    queue_.push_back({MessageKind::kCommand, 0, 0, static_cast<uint32_t>(std::atol(ev.args.c_str()))});
+    queue_.Push({MessageKind::kCommand, 0, 0, static_cast<uint32_t>(std::atol(ev.args.c_str()))});
   } else if (ev.kind == "close") {
-    queue_.push_back({MessageKind::kClose, 0, 0, 0});
+    queue_.Push({MessageKind::kClose, 0, 0, 0});
   } else if (ev.kind == "answer") {
     answers_.push_back(ev.args == "yes");
   } else if (ev.kind == "type") {
@@ -143,9 +143,7 @@ void HeadlessPlatform::DeliverDue() {
   for (auto& [id, timer] : timers_) {
     if (timer.next_ms > now_ms_) continue;
     // Like a window timer: at most one tick of an id is ever pending.
-    bool pending = std::any_of(queue_.begin(), queue_.end(),
-                               [id = id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
-    if (!pending) queue_.push_back({MessageKind::kTimer, 0, 0, id});
+    queue_.PushTimerTick(id);
     // The periods that passed while the clock jumped are skipped at once.
     timer.next_ms += ((now_ms_ - timer.next_ms) / timer.period_ms + 1) * timer.period_ms;
   }
@@ -185,43 +183,26 @@ void HeadlessPlatform::AdvanceTo(uint32_t target_ms) {
 }
 
 bool HeadlessPlatform::TakeMessage(Message* out) {
-  if (queue_.empty()) {
-    AdvanceTo(now_ms_ + 1);
-    if (queue_.empty()) return false;
-  }
-  *out = queue_.front();
-  queue_.pop_front();
+  if (queue_.Empty()) AdvanceTo(now_ms_ + 1);
+  if (!queue_.Take(out)) return false;
   if (out->kind != MessageKind::kTimer && out->kind != MessageKind::kPaint) last_activity_ms_ = now_ms_;
   return true;
 }
 
-bool HeadlessPlatform::PeekMessage(Message* out) {
-  if (queue_.empty()) return false;
-  *out = queue_.front();
-  return true;
-}
+bool HeadlessPlatform::PeekMessage(Message* out) { return queue_.Peek(out); }
 
 int HeadlessPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, int limit) {
-  int removed = 0;
-  for (auto it = queue_.begin(); it != queue_.end() && (limit == 0 || removed < limit);) {
-    if (std::find(kinds.begin(), kinds.end(), it->kind) != kinds.end()) {
-      it = queue_.erase(it);
-      ++removed;
-    } else {
-      ++it;
-    }
-  }
-  return removed;
+  return queue_.Remove(kinds, limit);
 }
 
 void HeadlessPlatform::PostMessage(const Message& message) {
-  queue_.push_back(message);
+  queue_.Push(message);
 }
 
 void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
   ExpectWakeAt(deadline_ms);
   DeliverDue();
-  while (queue_.empty() && now_ms_ < deadline_ms) {
+  while (queue_.Empty() && now_ms_ < deadline_ms) {
     uint32_t target = deadline_ms;
     if (auto next = NextWakeMs(); next && *next > now_ms_) target = std::min(target, *next);
     AdvanceTo(target);
@@ -247,7 +228,7 @@ void HeadlessPlatform::StartTimer(uint32_t id, uint32_t period_ms) {
 void HeadlessPlatform::StopTimer(uint32_t id) {
   timers_.erase(id);
   // A tick of this timer already queued is dropped; other timers keep theirs.
-  std::erase_if(queue_, [id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
+  queue_.DropTimerTicks(id);
 }
 
 void HeadlessPlatform::SetTitle(std::string_view title) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/message_queue.h"
 #include "platform/platform.h"
 
 namespace velq {
@@ -113,7 +114,7 @@ class HeadlessPlatform : public Platform {
   size_t next_event_ = 0;
   GlyphRenderer& glyphs_;
   uint32_t now_ms_ = 0;
-  std::deque<Message> queue_;
+  MessageQueue queue_;
   struct Timer {
     uint32_t period_ms;
     uint32_t next_ms;
