@@ -29,7 +29,7 @@ make_game "$work/idle" "$wait_ms"
 make_game "$work/none" 0
 
 # Runs one game inside the X server and prints
-#   wall_ms cpu_ms_total cpu_ms_during_wait sampled_ms peak_rss_kb exit_status
+#   wall_ms cpu_ms_total cpu_us_during_wait sampled_ms peak_rss_kb exit_status
 # The sample during the wait is taken between 1 s after start and 1 s
 # before the wait ends (when the wait is long enough for it).
 cat > "$work/measure.sh" << 'EOF'
@@ -43,6 +43,12 @@ cpu_ticks() {  # utime + stime of a live process, fields 14 and 15
   stat=${stat##*) }  # drop "pid (comm) ", whose name may hold blanks
   set -- $stat
   echo $(( ${12} + ${13} ))
+}
+# Nanoseconds on a processor, summed over every thread of the process: the
+# clock-tick counts above are too coarse for a wait that should cost next
+# to nothing.
+cpu_ns() {
+  cat /proc/"$1"/task/*/schedstat 2> /dev/null | awk '{ t += $1 } END { printf "%d", NR ? t : -1 }'
 }
 totals=$(mktemp)
 start_ns=$(date +%s%N)
@@ -59,14 +65,16 @@ done
 during=-1
 if [ "$wait_ms" -ge 3000 ]; then
   sleep 1
-  first=$(cpu_ticks "$pid")
+  first=$(cpu_ns "$pid") first_ticks=$(cpu_ticks "$pid")
   first_ns=$(date +%s%N)
   sleep "$(awk -v ms="$wait_ms" 'BEGIN { printf "%.3f", (ms - 2000) / 1000 }')"
-  last=$(cpu_ticks "$pid")
+  last=$(cpu_ns "$pid") last_ticks=$(cpu_ticks "$pid")
   last_ns=$(date +%s%N)
+  window_ms=$(( (last_ns - first_ns) / 1000000 ))
   if [ "$first" -ge 0 ] && [ "$last" -ge 0 ]; then
-    during=$(( (last - first) * 1000 / tick ))
-    window_ms=$(( (last_ns - first_ns) / 1000000 ))
+    during=$(( (last - first) / 1000 ))  # microseconds
+  elif [ "$first_ticks" -ge 0 ] && [ "$last_ticks" -ge 0 ]; then
+    during=$(( (last_ticks - first_ticks) * 1000000 / tick ))
   fi
 fi
 wait "$timer"
@@ -89,7 +97,8 @@ echo "game: wait $wait_ms, then end (exit status $idle_status; the 0 ms game: $n
 echo "wall time:            ${idle_wall} ms (the 0 ms game: ${none_wall} ms)"
 echo "CPU time, whole run:  ${idle_total} ms (the 0 ms game: ${none_total} ms; difference $((idle_total - none_total)) ms)"
 if [ "$idle_during" -ge 0 ]; then
-  echo "CPU time in the wait: ${idle_during} ms over ${idle_window} ms sampled" \
-    "($(awk -v c="$idle_during" -v w="$idle_window" 'BEGIN { printf "%.2f", (w > 0 ? 100 * c / w : 0) }')% of one core)"
+  awk -v c="$idle_during" -v w="$idle_window" 'BEGIN {
+    printf "CPU time in the wait: %.2f ms over %d ms sampled (%.3f%% of one core)\n", c / 1000, w, (w > 0 ? c / w / 10 : 0)
+  }'
 fi
 echo "peak resident memory: ${idle_peak} kB (the 0 ms game: ${none_peak} kB)"
