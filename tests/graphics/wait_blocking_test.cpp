@@ -4,6 +4,8 @@
 // so a polling wait would look thousands of times).
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "core/interpreter.h"
 #include "graphics/graphics.h"
 #include "graphics_test_util.h"
@@ -22,7 +24,9 @@ class CountingPlatform : public RecordingPlatform {
     return taken;
   }
   void WaitMessage(uint32_t deadline_ms) override {
-    ++waits;
+    // A wait that keeps asking to be woken at once would never end here:
+    // the headless clock only moves towards a later deadline.
+    if (++waits > 100000) throw std::runtime_error("the wait keeps waking at once");
     RecordingPlatform::WaitMessage(deadline_ms);
   }
   int empty_polls = 0;
@@ -80,6 +84,17 @@ TEST_F(WaitBlocking, AnimationWakesTheWaitOnlyWhenACellIsDue) {
   EXPECT_LE(platform_.waits, 10000 / 250 + 5);
   EXPECT_LE(platform_.empty_polls, 5);
   EXPECT_EQ(engine_.graphics.sprite_surfaces[0].current_cell, (10000 / 251) % 3);
+}
+
+TEST_F(WaitBlocking, CellsThatStayForAsLongAsCanBeWrittenDoNotWakeTheWait) {
+  // "Forever" written as a huge cell time is held to the largest number.
+  for (const char* tag : {":c/2,99999999999,0;", ":c/2,<2147483647,5>,0;", ":c/2,2147483646,0;"}) {
+    Run("lsp", std::string("0,\"") + tag + "strip.bmp\",0,0");
+    Run("print", "1");
+    EXPECT_EQ(Timed("wait", "1000"), 1000u) << tag;
+    EXPECT_LE(platform_.waits, 5) << tag;
+    EXPECT_EQ(engine_.graphics.sprite_surfaces[0].current_cell, 0) << tag;
+  }
 }
 
 TEST_F(WaitBlocking, TransitionStepsSleepForTheRestOfTheStep) {
