@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Idle cost of a timed wait in the real window: a tiny game whose script is
-# `wait 10000` then `end` runs under xvfb-run, and the processor time the
-# process uses while it waits is read from /proc/PID/stat (utime + stime).
-# A game that waits 0 ms measures what start-up and exit cost alone, so the
-# difference is what the ten seconds of waiting cost.
+# `wait 10000` then `end` runs under xvfb-run. The processor time the
+# process uses while it waits is read from /proc (the schedstat of every
+# thread, in nanoseconds; utime + stime of /proc/PID/stat where that is
+# missing), and /usr/bin/time gives the whole run's processor time and peak
+# resident memory. A game that waits 0 ms measures what start-up and exit
+# cost alone, so the difference is what the ten seconds of waiting cost.
 #
 # Usage: bench/idle_wait.sh path/to/velquorin [wait_ms]
 # Builds nothing; point it at a Release build for figures worth quoting.
