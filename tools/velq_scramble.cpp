@@ -32,7 +32,8 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 bool ReadNumberedFiles(const std::string& folder, std::string* script) {
   bool any = false;
   for (int n = 0; n <= 99; ++n) {
-    auto text = velq::ReadTextFile(folder + "/" + std::to_string(n) + ".txt");
+    // No file can fit beyond the capacity, so none is read further than that.
+    auto text = velq::ReadTextFile(folder + "/" + std::to_string(n) + ".txt", velq::kScriptCapacity);
     if (!text) continue;
     any = true;
     *script += *text;

@@ -100,28 +100,48 @@ std::string_view ReadToken(Engine& e, ReadBuffer& out) {
   return out.view();
 }
 
-int32_t ReadNumber(Engine& e) {
-  SkipBlanks(e);
-  uint32_t& pos = e.core.script.pos;
-  const char c = Text(e)[pos];
-  if (c == '%') {
-    ++pos;
-    const int32_t n = CheckVariableNumber(e, ReadNumber(e));
-    SkipBlanks(e);
-    return e.core.vars.num[n];
-  }
-  if (c == '-') {
-    ++pos;
-    return ReadDigits(e, -1);
-  }
-  if (c == '+' || IsDigit(c)) {
-    if (c == '+') ++pos;
-    return ReadDigits(e, 1);
-  }
+namespace {
+
+// A number alias at `pos`: the token and its value, fatal when no alias
+// of that name exists.
+int32_t ReadNumberAlias(Engine& e) {
   ReadBuffer token;
   int32_t value = 0;
   if (!FindNumberAlias(e, ReadToken(e, token), &value))
     FatalError(e, Sjis("構文エラー"), Sjis("数字がくるべきところに数字がありません。"));
+  return value;
+}
+
+}  // namespace
+
+// `%` nests (`%%3` is the variable numbered by %3); the chain is counted
+// first and resolved innermost first, so a long run of `%` in a damaged
+// script cannot exhaust the stack.
+int32_t ReadNumber(Engine& e) {
+  SkipBlanks(e);
+  const char* text = Text(e);
+  uint32_t& pos = e.core.script.pos;
+  uint32_t indirections = 0;
+  while (text[pos] == '%') {
+    ++pos;
+    ++indirections;
+    SkipBlanks(e);
+  }
+  int32_t value;
+  const char c = text[pos];
+  if (c == '-') {
+    ++pos;
+    value = ReadDigits(e, -1);
+  } else if (c == '+' || IsDigit(c)) {
+    if (c == '+') ++pos;
+    value = ReadDigits(e, 1);
+  } else {
+    value = ReadNumberAlias(e);
+  }
+  for (; indirections > 0; --indirections) {
+    value = e.core.vars.num[CheckVariableNumber(e, value)];
+    SkipBlanks(e);
+  }
   return value;
 }
 

@@ -19,23 +19,26 @@ namespace {
   FatalError(e, Sjis("エラー"), Sjis("シナリオが長すぎます。"));
 }
 
-// Numbered text files: gaps allowed, each file ends a line.
+// Numbered text files: gaps allowed, each file ends a line. Each file is
+// read only as far as the image has room, so a file too long for it ends
+// in the error below without being held whole.
 void LoadNumberedFiles(Engine& e, std::vector<char>& text) {
+  text.reserve(kScriptCapacity);
   for (int n = 0; n <= 99; ++n) {
-    auto file = ReadTextFile(std::to_string(n) + ".txt");
-    if (!file) continue;
-    // At most capacity - 1 bytes are ever held before the LF, so a file
-    // that would not fit ends in the error below rather than a partial read.
     const size_t room = kScriptCapacity - 1 - text.size();
-    text.insert(text.end(), file->begin(), file->begin() + std::min(room, file->size()));
+    auto file = ReadTextFile(std::to_string(n) + ".txt", room);
+    if (!file) continue;
+    text.insert(text.end(), file->begin(), file->end());
     text.push_back('\n');
     if (text.size() >= kScriptCapacity) ScriptTooLong(e);
   }
 }
 
 // A scrambled file, used byte for byte as descrambled (no CR LF handling).
+// At most the capacity is read: a longer file is fatal before more of it
+// arrives.
 void LoadScrambledFile(Engine& e, std::vector<char>& text, const char* name, bool five_byte_key) {
-  auto file = ReadWholeFile(name);
+  auto file = ReadWholeFile(name, kScriptCapacity);
   if (!file) return;  // an unreadable file gives an empty image
   if (file->size() + 1 >= kScriptCapacity) ScriptTooLong(e);
   ApplyScramble(*file, five_byte_key);

@@ -18,11 +18,13 @@ std::optional<std::string> ResolvePath(std::string_view name);
 
 bool FileExists(std::string_view name);
 
-// Reads a whole file; nothing when it cannot be found or read.
-std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name);
+// Reads a whole file, or its first `max_bytes` bytes (reading stops there,
+// so a huge file costs no more); nothing when it cannot be found or read.
+std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name, size_t max_bytes = SIZE_MAX);
 
-// Reads a file in text mode: every CR LF pair becomes one LF.
-std::optional<std::string> ReadTextFile(std::string_view name);
+// Reads a file in text mode: every CR LF pair becomes one LF. At most
+// `max_bytes` bytes of that text are returned, and reading stops there.
+std::optional<std::string> ReadTextFile(std::string_view name, size_t max_bytes = SIZE_MAX);
 
 // Replaces `name` with `bytes` atomically: a temporary file beside it is
 // written, flushed and renamed over it. A file that exists under another

@@ -94,8 +94,10 @@ void ClickWait(Engine& e) {
     if (autoclick && p.NowMs() >= autoclick_end_ms) break;
     uint32_t deadline_ms = autoclick ? autoclick_end_ms : UINT32_MAX;
     if (animates) deadline_ms = std::min(deadline_ms, CursorDeadline(*image));
-    // The skip mode ends the wait at once: nothing to wait for.
-    if (autoclick || !s.skip_to_choice) PumpWithDeadline(e, NextAnimationDeadline(e, deadline_ms));
+    // In the skip mode the wait ends at once: only a message already queued
+    // is handled (a right click there stops the skip and still counts).
+    const bool skipping = !autoclick && s.skip_to_choice;
+    PumpWithDeadline(e, skipping ? p.NowMs() : NextAnimationDeadline(e, deadline_ms));
     if (!autoclick) {
       if (s.left_click) {
         s.left_click = 0;

@@ -12,6 +12,7 @@
 #include "text/line_break.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
+#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -116,16 +117,20 @@ bool TextWait(Engine& e, LineRun& run, bool page) {
 }
 
 // The speed wait after a cell drawn at t0: a left click ends it and makes
-// the rest of the line instant; the skip mode never waits.
+// the rest of the line instant; the skip mode never waits. It lasts while
+// the clock has not passed t0 + delay, so speed 0 still waits out the
+// millisecond the cell was drawn in (handling messages and animating once
+// a cell) and only a negative delay skips it.
 void SpeedWait(Engine& e, LineRun& run, uint32_t t0_ms) {
   const TextState& t = e.text;
   int32_t delay_ms = t.window.speed_ms;
   if (delay_ms == -1) delay_ms = t.speed_table[std::clamp(e.shell.text_speed_setting, 0, 2)];
-  if (delay_ms <= 0 || run.instant || e.shell.skip_to_choice) return;
+  if (delay_ms < 0 || run.instant || e.shell.skip_to_choice) return;
   const uint32_t end_ms = t0_ms + static_cast<uint32_t>(delay_ms);
   Platform& p = e.platform;
   while (p.NowMs() <= end_ms) {
-    p.WaitMessage(end_ms + 1);
+    // Wake for animated pictures too: they keep moving during a slow line.
+    p.WaitMessage(NextAnimationDeadline(e, end_ms + 1));
     Message pending;
     if (p.PeekMessage(&pending) && PumpOneMessage(e) && e.shell.last_message == MessageKind::kLButtonUp) {
       run.instant = true;
@@ -156,8 +161,13 @@ void DrawCell(Engine& e, LineRun& run) {
   TextState& t = e.text;
   CheckCellFits(e, run);
   // A lone single-byte character at the end of the line shares its cell
-  // with a blank rather than being lost.
+  // with a blank rather than being lost. A lead byte cut off by the end of
+  // the line is no character: the line stops there, without a line break.
   char cell[2] = {run.At(run.i), run.At(run.i + 1)};
+  if (cell[1] == '\0' && IsSjisLead(static_cast<unsigned char>(cell[0]))) {
+    run.stop = true;
+    return;
+  }
   const size_t next = run.i + (cell[1] == '\0' ? 1 : 2);
   if (cell[1] == '\0') cell[1] = ' ';
   AppendHistoryCell(e, cell[0], cell[1]);

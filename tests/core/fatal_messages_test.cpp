@@ -125,6 +125,19 @@ TEST_P(FatalMessageTest, ReportsExactMessage) {
 INSTANTIATE_TEST_SUITE_P(Core, FatalMessageTest, testing::ValuesIn(Cases()),
                          [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
 
+TEST(FatalMessageTest, TheBoxComesFirstThenEverySoundStopsAtOnce) {
+  CoreRun run;
+  SoundState& sound = run.engine().sound;
+  sound.loop_cd = sound.loop_midi = sound.loop_wave = sound.loop_mp3 = 1;
+  sound.cd_fade_time_ms = 1000;
+  sound.movie_temp_file = true;
+  EXPECT_EQ(run.Guard([&] { FatalError(run.engine(), Sjis("エラー"), Sjis("テスト")); }), ExitReason::kFatal);
+  EXPECT_EQ(run.Lines("box"), std::vector<std::string>{"エラー: テスト"});
+  EXPECT_EQ(sound.cd_fade_time_ms, 0);
+  EXPECT_EQ(sound.loop_cd + sound.loop_midi + sound.loop_wave + sound.loop_mp3, 0);
+  EXPECT_FALSE(sound.movie_temp_file);
+}
+
 TEST(FatalMessageTest, NestingOf1000GosubsSucceeds) {
   CoreRun run;
   EXPECT_EQ(run.Run(Nested(1000)), ExitReason::kEnd);

@@ -48,6 +48,12 @@ TEST_F(ReadersTest, NumbersReadLiteralsVariablesAndLeaveTheRest) {
   Image("%%3  ,x");
   EXPECT_EQ(ReadNumber(e()), -12);
   EXPECT_EQ(at(), ',');
+  Image("% % 3\t,x");  // blanks may stand between the markers
+  EXPECT_EQ(ReadNumber(e()), -12);
+  EXPECT_EQ(at(), ',');
+  Image(std::string(300000, '%') + "0 :");  // a damaged script's long chain reads without recursion
+  EXPECT_EQ(ReadNumber(e()), 0);
+  EXPECT_EQ(at(), ':');
   Image("-%3");
   EXPECT_EQ(ReadNumber(e()), 0);
   EXPECT_EQ(at(), '%');  // a lone sign reads 0 and consumes only itself

@@ -54,6 +54,40 @@ TEST_F(FilesTest, FindsNamesLikeWindowsDoes) {
 TEST_F(FilesTest, ReadTextFileTurnsCrLfIntoLf) {
   game_.WriteBytes("config.txt", "a\r\nb\rc\n\r\n");
   EXPECT_EQ(ReadTextFile("CONFIG.TXT").value(), "a\nb\rc\n\n");
+  // Lone CRs stay, also at the very end and before a CR LF; a pair split
+  // across the reader's 64 KiB chunks still becomes one LF.
+  const std::string big(65535, 'x');
+  const struct {
+    std::string raw, text;
+  } cases[] = {
+      {"\r", "\r"},
+      {"a\r", "a\r"},
+      {"\r\r\n\r", "\r\n\r"},
+      {"", ""},
+      {big + "\r\ny", big + "\ny"},
+      {big + "\r", big + "\r"},
+      {big + "\r\r\n", big + "\r\n"},
+      {big + "x\r\n", big + "x\n"},
+  };
+  for (const auto& c : cases) {
+    game_.WriteBytes("t.txt", c.raw);
+    EXPECT_EQ(ReadTextFile("t.txt").value(), c.text) << c.raw.size();
+  }
+}
+
+TEST_F(FilesTest, ReadsStopAtTheirLimit) {
+  game_.WriteBytes("t.txt", "ab\r\ncd\r\nef");
+  EXPECT_EQ(ReadTextFile("t.txt", 4).value(), "ab\nc");
+  EXPECT_EQ(ReadTextFile("t.txt", 0).value(), "");
+  EXPECT_EQ(ReadTextFile("t.txt", 100).value(), "ab\ncd\nef");
+  auto bytes = ReadWholeFile("t.txt", 3);
+  ASSERT_TRUE(bytes);
+  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "ab\r");
+  const std::string big(200000, 'z');
+  game_.WriteBytes("big.dat", big);
+  EXPECT_EQ(ReadWholeFile("big.dat", 70000).value().size(), 70000u);
+  EXPECT_EQ(ReadWholeFile("big.dat").value().size(), big.size());
+  EXPECT_EQ(ReadTextFile("big.dat", 70000).value(), std::string(70000, 'z'));
 }
 
 TEST_F(FilesTest, WriteReplacesTheExistingFileUnderAnotherCase) {

@@ -49,7 +49,8 @@ TEST(ClickWait, AutoclickEndsEveryWaitAndIgnoresRightClicks) {
   e.text.window.speed_ms = 0;
   e.text.autoclick_on = 1;
   e.text.autoclick_ms = 1000;
-  EXPECT_EQ(ShowAndTime(f, "あ@い\\う"), 2000u);
+  // Two waits of a second; the three cells add a millisecond each.
+  EXPECT_EQ(ShowAndTime(f, "あ@い\\う"), 2003u);
   EXPECT_EQ(e.text.text_in_composition, 1);
 }
 
@@ -98,17 +99,29 @@ void MakeCursor(Surface& s, int cells, AnimationMode mode) {
   s.mode = TransparencyMode::kCopy;
 }
 
-TEST(ClickWait, PingPongCursorRunsOneTwoOneZeroOne) {
-  const std::pair<int, int> cases[] = {{170, 1}, {330, 2}, {490, 1}, {650, 0}, {810, 1}};
-  for (auto [wait_ms, cell] : cases) {
+struct CursorCase {
+  AnimationMode mode;
+  int wait_ms;
+  int cell;  // shown when the wait ends
+};
+
+// Three cells of 160 ms from the first frame: ping-pong runs 1, 2, 1, 0, 1;
+// a loop starts again at 0; a strip played once stays on its last cell.
+TEST(ClickWait, CursorStripsRunByTheirLoopMode) {
+  const CursorCase cases[] = {
+      {AnimationMode::kPingPong, 170, 1}, {AnimationMode::kPingPong, 330, 2}, {AnimationMode::kPingPong, 490, 1},
+      {AnimationMode::kPingPong, 650, 0}, {AnimationMode::kPingPong, 810, 1}, {AnimationMode::kLoop, 330, 2},
+      {AnimationMode::kLoop, 490, 0},     {AnimationMode::kOnce, 330, 2},     {AnimationMode::kOnce, 810, 2},
+  };
+  for (auto [mode, wait_ms, cell] : cases) {
     TextFixture f;
     Engine& e = f.engine();
-    MakeCursor(e.text.wait_cursors[0].image, 3, AnimationMode::kPingPong);
+    MakeCursor(e.text.wait_cursors[0].image, 3, mode);
     e.text.window.speed_ms = 0;
     e.text.autoclick_on = 1;
     e.text.autoclick_ms = wait_ms;
     f.Show("あ@");
-    EXPECT_EQ(e.text.wait_cursors[0].image.current_cell, cell) << wait_ms;
+    EXPECT_EQ(e.text.wait_cursors[0].image.current_cell, cell) << static_cast<int>(mode) << " " << wait_ms;
     EXPECT_EQ(e.text.wait_kind, WaitKind::kNone);
   }
 }
@@ -194,6 +207,27 @@ TEST(ClickWait, RightClicksDoNothingWhenSwitchedOffOrAlreadyInAMenu) {
     EXPECT_EQ(f.platform().NowMs(), 200u) << which;
     EXPECT_EQ(e.text.text_in_composition, 1) << which;
   }
+}
+
+}  // namespace
+}  // namespace velq::test
+
+namespace velq::test {
+namespace {
+
+// The skip mode ends a wait without blocking, but the wait still handles
+// the message that is already queued, as every turn of it does.
+TEST(ClickWait, InSkipModeTheWaitEndsAtOnceAfterHandlingAQueuedMessage) {
+  TextFixture f;
+  Engine& e = f.engine();
+  e.text.window.speed_ms = 0;
+  e.shell.skip_to_choice = 1;
+  f.Show("あ");
+  f.platform().PostMessage(Message{MessageKind::kCommand, 0, 0, kMenuPageMode});
+  const uint32_t start = f.platform().NowMs();
+  cmd_click(e);
+  EXPECT_EQ(f.platform().NowMs(), start);
+  EXPECT_EQ(e.shell.page_mode, 1);
 }
 
 }  // namespace

@@ -85,6 +85,36 @@ TEST(Glyphs, BoldThickensTheStrokes) {
   EXPECT_GT(b.full + b.partial, p.full + p.partial);
 }
 
+// Bold is the weight-700 character drawn a second time one pixel to the
+// right: white painted over the first pass by its coverage, so where two
+// anti-aliased edges overlap the pixel is brighter than either.
+TEST(Glyphs, BoldDrawsTheCharacterAgainOnePixelToTheRight) {
+  TextFixture f;
+  Engine& e = f.engine();
+  e.text.window.bold = 1;
+  const std::string cell = Sjis("国");
+  RenderGlyphCell(e, cell.data());
+  Surface& g = e.text.glyph_buffer;
+  const std::vector<uint8_t> twice = g.pixels;
+  g.Fill(0, 0, g.width, g.height, 0, 0, 0);
+  GlyphRequest request;
+  request.face = e.text.current_face;
+  request.height_px = 3 * 26;
+  request.width_px = 3 * 26 / 2;
+  request.bold = true;
+  e.platform.Glyphs().DrawCell(request, cell.data(), 0, GlyphTarget{g.pixels.data(), g.width, g.height, g.Stride()});
+  const std::vector<uint8_t>& once = g.pixels;
+  int overlaps = 0;
+  for (int y = 0; y < g.height; ++y)
+    for (int x = 0; x < g.width; ++x) {
+      const size_t at = static_cast<size_t>(y) * g.Stride() + x * 3;
+      const int own = once[at], left = x > 0 ? once[at - 3] : 0;
+      ASSERT_EQ(twice[at], own + (255 - own) * left / 255) << x << "," << y;
+      overlaps += own > 0 && own < 255 && left > 0 && left < 255;
+    }
+  EXPECT_GT(overlaps, 0);
+}
+
 // Every pixel of a cell drawn over grey: its own blend over the shadow of
 // its left neighbour, exactly as the coverage says.
 TEST(Glyphs, BlendAndShadowFollowTheCoverage) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/commands.h"
+#include "core/script_image.h"
 #include "text_fixture.h"
 
 namespace velq::test {
@@ -182,6 +183,24 @@ TEST(ClickposCommand, StoresTheClickPositionAndNeedsVariables) {
                                                 : "構文エラー: clickposの第ニ引数は数字変数です。"),
               std::string::npos);
   }
+}
+
+// A reset during the wait starts a new play: the click that ended the old
+// one is not written into the new play's variables.
+TEST(ClickposCommand, AfterAResetTheVariablesBelongToTheNewPlay) {
+  TextFixture f("100 click 33 44\n");
+  Engine& e = f.engine();
+  const std::string script = "%300, %301\n*start\n";
+  e.core.script.text.assign(script.begin(), script.end());
+  e.core.script.text.push_back('\0');
+  ScanLabels(e);
+  e.core.script.pos = 0;
+  e.text.reset_requested = 1;  // as the right-click menu's reset leaves it
+  cmd_clickpos(e);
+  EXPECT_EQ(e.core.vars.num[300], 0);
+  EXPECT_EQ(e.core.vars.num[301], 0);
+  EXPECT_EQ(e.text.reset_requested, 0);
+  EXPECT_GT(e.core.script.pos, script.find("*start"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/encoding.h"
 
@@ -154,6 +155,27 @@ void SyncDirectoryOf(const std::string& path) {
   close(fd);
 }
 
+// The size of an open file in bytes, 0 when it cannot be told.
+size_t FileSizeOf(FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
+  return static_cast<size_t>(st.st_size);
+}
+
+// Appends `bytes` to `text` with every CR LF pair as one LF. A CR in the
+// last place is appended as it is: the caller holds back a CR whose next
+// byte it has not read yet.
+void AppendCrLfAsLf(std::string& text, const char* bytes, size_t n) {
+  const char* p = bytes;
+  const char* end = bytes + n;
+  while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)))) {
+    const bool pair = cr + 1 < end && cr[1] == '\n';
+    text.append(p, static_cast<size_t>(cr - p) + (pair ? 0 : 1));
+    p = cr + 1;
+  }
+  text.append(p, static_cast<size_t>(end - p));
+}
+
 }  // namespace
 
 std::optional<std::string> ResolvePath(std::string_view name) {
@@ -167,30 +189,52 @@ bool FileExists(std::string_view name) {
   return ResolvePath(name).has_value();
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name) {
+std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name, size_t max_bytes) {
   auto path = ResolvePath(name);
   if (!path) return std::nullopt;
   FILE* f = std::fopen(path->c_str(), "rb");
   if (!f) return std::nullopt;
-  std::vector<uint8_t> bytes;
+  // One read into a buffer of the file's size; the loop only continues for
+  // a file that grows while it is read or reports no size (a pipe).
+  std::vector<uint8_t> bytes(std::min(FileSizeOf(f), max_bytes));
+  size_t length = std::fread(bytes.data(), 1, bytes.size(), f);
   uint8_t buffer[65536];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  bool ok = !std::ferror(f);
+  while (length == bytes.size() && length < max_bytes) {
+    const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, max_bytes - length), f);
+    if (n == 0) break;
+    bytes.insert(bytes.end(), buffer, buffer + n);
+    length += n;
+  }
+  bytes.resize(length);
+  const bool ok = !std::ferror(f);
   std::fclose(f);
   if (!ok) return std::nullopt;
   return bytes;
 }
 
-std::optional<std::string> ReadTextFile(std::string_view name) {
-  auto bytes = ReadWholeFile(name);
-  if (!bytes) return std::nullopt;
+std::optional<std::string> ReadTextFile(std::string_view name, size_t max_bytes) {
+  auto path = ResolvePath(name);
+  if (!path) return std::nullopt;
+  FILE* f = std::fopen(path->c_str(), "rb");
+  if (!f) return std::nullopt;
   std::string text;
-  text.reserve(bytes->size());
-  for (size_t i = 0; i < bytes->size(); ++i) {
-    if ((*bytes)[i] == '\r' && i + 1 < bytes->size() && (*bytes)[i + 1] == '\n') continue;
-    text += static_cast<char>((*bytes)[i]);
+  text.reserve(std::min(FileSizeOf(f), max_bytes));
+  // Read in chunks so that a file far beyond `max_bytes` is never held
+  // whole; a CR that ends a chunk waits for the first byte of the next.
+  char buffer[65536 + 1];
+  size_t held = 0;
+  while (text.size() < max_bytes) {
+    if (held) buffer[0] = '\r';
+    const size_t n = held + std::fread(buffer + held, 1, sizeof buffer - 1, f);
+    const bool at_end = n == held;
+    held = !at_end && buffer[n - 1] == '\r' ? 1 : 0;
+    AppendCrLfAsLf(text, buffer, n - held);
+    if (at_end) break;
   }
+  if (text.size() > max_bytes) text.resize(max_bytes);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (!ok) return std::nullopt;
   return text;
 }
 

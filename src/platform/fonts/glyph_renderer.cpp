@@ -266,9 +266,11 @@ void FreeTypeGlyphs::DrawCodePoint(FT_Face face, const GlyphRequest& request, ui
       const int tx = left + col;
       if (tx < 0 || tx >= target.width || src[col] == 0) continue;
       uint8_t* p = line + tx * 3;
-      // Union with what is there, so a second pass thickens rather than
-      // brightens the anti-aliased edges.
-      const uint8_t v = std::max(p[0], src[col]);
+      // White painted over what is there by its coverage, as text drawn
+      // onto a picture is: a second pass one pixel over (bold) overlaps the
+      // first, and where both are partial the edge grows brighter.
+      const int under = p[0];
+      const uint8_t v = static_cast<uint8_t>(under + (255 - under) * src[col] / 255);
       p[0] = p[1] = p[2] = v;
     }
   }
