@@ -63,20 +63,24 @@ void ForEachAnimated(Engine& e, Visit visit) {
 }
 
 // The clock value at which the next animation step is due, or `limit`.
+// Worked out from the time each cell has been shown, as AnimatePictures
+// tests it, so a cell time near the largest number cannot look due already.
 uint32_t NextAnimationDue(Engine& e, uint32_t now, uint32_t limit) {
-  uint32_t next = limit;
+  if (static_cast<int32_t>(limit - now) <= 0) return limit;
+  uint32_t wait_ms = limit - now;
   ForEachAnimated(e, [&](Surface& s, int, int) {
     // A strip held on its last cell never comes due again.
     if (s.animation_mode == AnimationMode::kOnce && s.current_cell == s.cell_count - 1) return true;
-    const uint32_t due = s.animation_timestamp_ms + CellTime(s) + 1;
-    if (static_cast<int32_t>(due - now) <= 0) {
-      next = now;
+    const uint32_t shown_ms = now - s.animation_timestamp_ms;
+    const uint32_t stay_ms = CellTime(s);
+    if (shown_ms > stay_ms) {
+      wait_ms = 0;
       return false;
     }
-    if (static_cast<int32_t>(due - next) < 0) next = due;
+    wait_ms = std::min(wait_ms, stay_ms - shown_ms + 1);
     return true;
   });
-  return next;
+  return now + wait_ms;
 }
 
 }  // namespace

@@ -59,15 +59,17 @@ void cmd_transmode(Engine& e) {
   }
 }
 
+// Held like picture positions, so composition can add offset and size;
+// -1 (no offset) stays -1.
 void cmd_bgalia(Engine& e) {
   auto& p = e.graphics.pictures;
-  p.bg_offset_x = ReadNumber(e);
+  p.bg_offset_x = ClampPosition(ReadNumber(e));
   ExpectComma(e);
-  p.bg_offset_y = ReadNumber(e);
+  p.bg_offset_y = ClampPosition(ReadNumber(e));
   ExpectComma(e);
-  p.bg_offset_width = ReadNumber(e);
+  p.bg_offset_width = ClampPosition(ReadNumber(e));
   ExpectComma(e);
-  p.bg_offset_height = ReadNumber(e);
+  p.bg_offset_height = ClampPosition(ReadNumber(e));
 }
 
 }  // namespace velq

@@ -135,7 +135,7 @@ void cmd_ld(Engine& e) {
     Surface& s = g.standing_surfaces[i];
     LoadTaggedImage(e, s, p.name);
     p.x = kStandingCentreX[i] - s.CellWidth() / 2;
-    p.y = g.standing_baseline_y - s.height;
+    p.y = ClampPosition(int64_t{g.standing_baseline_y} - s.height);
     AddStandingArea(e, i);
   }
   ExpectComma(e);

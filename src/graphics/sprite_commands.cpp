@@ -37,7 +37,7 @@ void LoadSprite(Engine& e, bool shown) {
   const int32_t y = ReadNumber(e);
   info.name = std::move(name);
   LoadTaggedImage(e, g.sprite_surfaces[n], info.name);
-  info.x = x, info.y = y;
+  info.x = ClampPosition(x), info.y = ClampPosition(y);
   if (shown) AddSpriteArea(e, n);
   info.visible = shown ? 1 : 0;
   if (TakeOptionalComma(e)) g.sprite_surfaces[n].alpha = ReadNumber(e);
@@ -101,7 +101,7 @@ void cmd_msp(Engine& e) {
   const int32_t dy = ReadNumber(e);
   SpriteInfo& info = e.graphics.pictures.sprites[n];
   if (info.visible) AddSpriteArea(e, n);
-  info.x += dx, info.y += dy;
+  info.x = ClampPosition(int64_t{info.x} + dx), info.y = ClampPosition(int64_t{info.y} + dy);
   if (info.visible) AddSpriteArea(e, n);
   if (TakeOptionalComma(e)) {
     Surface& s = e.graphics.sprite_surfaces[n];

@@ -1,0 +1,130 @@
+// The first frames of the stepped transitions: which strips of the new
+// picture each step brings, in which order, and what the cross-fade's
+// first frame blends.
+#include <gtest/gtest.h>
+
+#include "graphics/graphics.h"
+#include "graphics_test_util.h"
+#include "recording_platform.h"
+
+namespace velq::test {
+namespace {
+
+uint32_t OldColor(int x, int y) {
+  return static_cast<uint32_t>((x / 3) << 16 | (y / 2) << 8 | 0x20);
+}
+uint32_t NewColor(int x, int y) {
+  return static_cast<uint32_t>(0x40 << 16 | (x / 4) << 8 | (y / 3));
+}
+
+class TransitionFrames : public ::testing::Test {
+ protected:
+  void Prepare() {
+    CreateScreenSurfaces(r_.engine);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        SetPixel(r_.engine.graphics.display, x, y, OldColor(x, y));
+        SetPixel(r_.engine.graphics.screen, x, y, NewColor(x, y));
+      }
+    CopyDisplayToWindow(r_.engine, 0, 0, 640, 480);
+  }
+  // The window picture after each of the first `count` presents.
+  std::vector<WindowPicture> Frames(int number, int count) {
+    Prepare();
+    std::vector<WindowPicture> frames;
+    r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
+      if (static_cast<int>(frames.size()) < count) frames.push_back(pic);
+    };
+    RunEffect(r_.engine, number, 1600, "", nullptr);
+    r_.platform.on_present = nullptr;
+    return frames;
+  }
+  RecordingEngine r_;
+};
+
+uint32_t At(WindowPicture& pic, int x, int y) {
+  const uint8_t* p = pic.PixelAt(x, y);
+  return static_cast<uint32_t>(p[2] << 16 | p[1] << 8 | p[0]);
+}
+
+// A pixel of a frame: shows the new picture at (x, y), the old one at
+// (ox, oy), as the strip rules say.
+struct Expect {
+  int frame, x, y;
+  bool is_new;
+  int ox = -1, oy = -1;  // for the scrolls: where the shown pixel came from
+};
+
+TEST_F(TransitionFrames, StripsArriveInTheirOrder) {
+  struct Case {
+    int number;
+    std::vector<Expect> pixels;
+  } cases[] = {
+      {2, {{0, 0, 9, true}, {0, 1, 9, false}, {0, 16, 9, true}, {1, 1, 9, true}, {1, 2, 9, false}}},
+      {3, {{0, 15, 9, true}, {0, 14, 9, false}, {0, 0, 9, false}, {1, 14, 9, true}}},
+      {4, {{0, 9, 0, true}, {0, 9, 1, false}, {0, 9, 16, true}, {1, 9, 1, true}}},
+      {5, {{0, 9, 15, true}, {0, 9, 14, false}, {1, 9, 14, true}}},
+      // Comb: step s copies columns s - 23k; the first step only column 0,
+      // the second 24 and 1.
+      {6, {{0, 0, 9, true}, {0, 1, 9, false}, {1, 24, 9, true}, {1, 1, 9, true}, {1, 2, 9, false}}},
+      // From the right the first step lies wholly past the screen (1169 down
+      // to 640); the second brings columns 639 and 616.
+      {7, {{0, 639, 9, false}, {1, 639, 9, true}, {1, 616, 9, true}, {1, 638, 9, false}}},
+      {8, {{0, 9, 0, true}, {0, 9, 1, false}, {1, 9, 24, true}, {1, 9, 1, true}}},
+      {9, {{0, 9, 479, false}, {1, 9, 479, true}, {1, 9, 456, true}, {1, 9, 478, false}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<WindowPicture> frames = Frames(c.number, 2);
+    ASSERT_EQ(frames.size(), 2u) << c.number;
+    for (const Expect& p : c.pixels)
+      EXPECT_EQ(At(frames[p.frame], p.x, p.y), p.is_new ? NewColor(p.x, p.y) : OldColor(p.x, p.y))
+          << "effect " << c.number << " frame " << p.frame << " at " << p.x << "," << p.y;
+  }
+}
+
+TEST_F(TransitionFrames, ScrollsPushTheOldPictureAndBringTheNewStrip) {
+  struct Case {
+    int number;
+    std::vector<Expect> pixels;  // is_new: NewColor(ox, oy), else OldColor(ox, oy)
+  } cases[] = {
+      {11, {{0, 0, 9, true, 632, 9}, {0, 7, 9, true, 639, 9}, {0, 8, 9, false, 0, 9}, {1, 8, 9, true, 632, 9}}},
+      {12, {{0, 632, 9, true, 0, 9}, {0, 631, 9, false, 639, 9}, {0, 0, 9, false, 8, 9}, {1, 624, 9, true, 0, 9}}},
+      {13, {{0, 9, 0, true, 9, 474}, {0, 9, 6, false, 9, 0}, {1, 9, 6, true, 9, 474}}},
+      {14, {{0, 9, 474, true, 9, 0}, {0, 9, 0, false, 9, 6}, {1, 9, 468, true, 9, 0}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<WindowPicture> frames = Frames(c.number, 2);
+    ASSERT_EQ(frames.size(), 2u) << c.number;
+    for (const Expect& p : c.pixels)
+      EXPECT_EQ(At(frames[p.frame], p.x, p.y), p.is_new ? NewColor(p.ox, p.oy) : OldColor(p.ox, p.oy))
+          << "effect " << c.number << " frame " << p.frame << " at " << p.x << "," << p.y;
+  }
+}
+
+TEST_F(TransitionFrames, CrossFadeFirstFrameBlendsTheOddBytesAtLevelOne) {
+  std::vector<WindowPicture> frames = Frames(10, 2);
+  ASSERT_EQ(frames.size(), 2u);
+  const auto& t = MulTable();
+  for (int x : {0, 1, 100, 639}) {
+    const int y = 200;
+    const uint8_t* f1 = frames[0].PixelAt(x, y);
+    const uint8_t* f2 = frames[1].PixelAt(x, y);
+    const uint32_t o = OldColor(x, y), n = NewColor(x, y);
+    const uint8_t ob[3] = {uint8_t(o), uint8_t(o >> 8), uint8_t(o >> 16)};
+    const uint8_t nb[3] = {uint8_t(n), uint8_t(n >> 8), uint8_t(n >> 16)};
+    for (int k = 0; k < 3; ++k) {
+      // Byte parity across the whole picture: row starts are 1920 bytes
+      // apart, so a pixel's byte k is odd when x * 3 + k is.
+      const bool odd = (x * 3 + k) % 2 == 1;
+      const uint8_t level1 = static_cast<uint8_t>(t[254][ob[k]] + t[1][nb[k]]);
+      EXPECT_EQ(f1[k], odd ? level1 : ob[k]) << x << " byte " << k;
+      // The second frame blends the even bytes; the odd ones keep level 1.
+      if (odd) {
+        EXPECT_EQ(f2[k], level1) << x << " byte " << k;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velq::test
