@@ -62,11 +62,13 @@ void ForEachAnimated(Engine& e, Visit visit) {
   }
 }
 
-// The clock value at which the next animation step is due, or `limit`.
+}  // namespace
+
 // Worked out from the time each cell has been shown, as AnimatePictures
 // tests it, so a cell time near the largest number cannot look due already.
 uint32_t NextAnimationDue(Engine& e, uint32_t now, uint32_t limit) {
-  if (static_cast<int32_t>(limit - now) <= 0) return limit;
+  // UINT32_MAX is "no limit"; any other limit is compared as a clock value.
+  if (limit != UINT32_MAX && static_cast<int32_t>(limit - now) <= 0) return limit;
   uint32_t wait_ms = limit - now;
   ForEachAnimated(e, [&](Surface& s, int, int) {
     // A strip held on its last cell never comes due again.
@@ -82,8 +84,6 @@ uint32_t NextAnimationDue(Engine& e, uint32_t now, uint32_t limit) {
   });
   return now + wait_ms;
 }
-
-}  // namespace
 
 void AnimatePictures(Engine& e) {
   const uint32_t now = e.platform.NowMs();

@@ -70,4 +70,9 @@ void WaitForTimer(Engine& e, uint32_t target_ms);
 // Steps every due animation and shows the changes.
 void AnimatePictures(Engine& e);
 
+// The clock value at which the next animation step of a shown sprite or
+// standing picture is due, `now` when one is overdue, or `limit` when none
+// comes sooner (UINT32_MAX: no limit).
+uint32_t NextAnimationDue(Engine& e, uint32_t now, uint32_t limit);
+
 }  // namespace velq
