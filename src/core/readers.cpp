@@ -14,9 +14,7 @@ constexpr uint32_t kMaxTokenLength = 254;
 constexpr uint32_t kMaxDigits = 18;
 constexpr uint32_t kMaxStringLength = 254;
 
-inline char Fold(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char Fold(char c) { return FoldAscii(c); }
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }
@@ -196,23 +194,34 @@ std::string_view ReadLabel(Engine& e, ReadBuffer& out) {
   FatalError(e, Sjis("構文エラー"), Sjis("ラベル名が来るべきところにラベル名が来ませんでした。"));
 }
 
-uint32_t ReadColor(Engine& e, uint32_t at) {
-  const char* text = Text(e);
-  uint32_t value = 0;
-  for (uint32_t i = 0; i < 6; ++i) {
-    const char c = text[at + i];
-    uint32_t digit;
-    if (IsDigit(c)) {
-      digit = static_cast<uint32_t>(c - '0');
-    } else if (Fold(c) >= 'a' && Fold(c) <= 'f') {
-      digit = static_cast<uint32_t>(Fold(c) - 'a' + 10);
-    } else {
-      FatalError(e, Sjis("構文エラー"),
-                 Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
-    }
-    value = value * 16 + digit;
+bool ParseColorDigits(std::string_view digits, uint32_t* value) {
+  uint32_t v = 0;
+  for (size_t i = 0; i < 6; ++i) {
+    if (i >= digits.size()) return false;
+    const char c = Fold(digits[i]);
+    if (IsDigit(c))
+      v = v * 16 + static_cast<uint32_t>(c - '0');
+    else if (c >= 'a' && c <= 'f')
+      v = v * 16 + static_cast<uint32_t>(c - 'a' + 10);
+    else
+      return false;
   }
+  *value = v;
+  return true;
+}
+
+uint32_t ReadColorDigits(Engine& e, std::string_view digits) {
+  uint32_t value = 0;
+  if (!ParseColorDigits(digits, &value))
+    FatalError(e, Sjis("構文エラー"),
+               Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
   return value;
+}
+
+uint32_t ReadColor(Engine& e, uint32_t at) {
+  // The image ends in a NUL, which is no digit: the scan stops there.
+  const char* text = Text(e) + at;
+  return ReadColorDigits(e, std::string_view(text, strnlen(text, 6)));
 }
 
 void ExpectComma(Engine& e) {

@@ -51,6 +51,12 @@ std::string_view ReadLabel(Engine& e, ReadBuffer& out);
 // advance `pos` by 7.
 uint32_t ReadColor(Engine& e, uint32_t at);
 
+// The same six digits taken from any text (a display line, an image tag):
+// false when fewer than six are there or another byte is among them.
+bool ParseColorDigits(std::string_view digits, uint32_t* value);
+// As ParseColorDigits, ending the run with the colour error on failure.
+uint32_t ReadColorDigits(Engine& e, std::string_view digits);
+
 // Requires one `,` after optional blanks. The byte in its place is
 // consumed even when it is not a comma (the error is fatal anyway).
 void ExpectComma(Engine& e);

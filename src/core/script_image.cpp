@@ -102,10 +102,7 @@ void ScanLabels(Engine& e) {
 void JumpToLabel(Engine& e, std::string_view name) {
   char folded[ReadBuffer::kCapacity];
   const size_t length = std::min(name.size(), sizeof folded);
-  for (size_t i = 0; i < length; ++i) {
-    const char c = name[i];
-    folded[i] = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  }
+  for (size_t i = 0; i < length; ++i) folded[i] = FoldAscii(name[i]);
   const std::string_view key(folded, length);
   const LabelTable& labels = e.core.labels;
   for (int32_t i = 0; i < labels.count; ++i) {

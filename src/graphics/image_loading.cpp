@@ -57,8 +57,7 @@ std::string ExtensionOf(std::string_view file) {
   const size_t dot = file.find('.');
   if (dot == std::string_view::npos) return {};
   std::string ext(file.substr(dot + 1));
-  for (char& c : ext)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : ext) c = FoldAscii(c);
   return ext;
 }
 

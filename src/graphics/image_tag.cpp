@@ -2,18 +2,13 @@
 
 #include <limits>
 
+#include "core/readers.h"
+
 namespace velq {
 namespace {
 
 bool IsDigit(char c) {
   return c >= '0' && c <= '9';
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Reads a non-negative decimal at `*i` (none: 0) and moves past its digits.
@@ -70,12 +65,8 @@ TagParse ParseMode(std::string_view s, size_t* i, ImageTag* tag) {
     tag->mode = c == 'c' ? TransparencyMode::kCopy : c == 'a' ? TransparencyMode::kAlpha : TransparencyMode::kLeftUp;
     ++*i;
   } else if (c == '#') {
-    int32_t rgb = 0;
-    for (size_t k = 1; k <= 6; ++k) {
-      const int h = *i + k < s.size() ? HexValue(s[*i + k]) : -1;
-      if (h < 0) return TagParse::kColorError;
-      rgb = rgb * 16 + h;
-    }
+    uint32_t rgb = 0;
+    if (!ParseColorDigits(s.substr(*i + 1), &rgb)) return TagParse::kColorError;
     tag->has_mode = true;
     tag->mode = TransparencyMode::kColorKey;
     tag->has_key_color = true;

@@ -1,27 +1,16 @@
 #include "persist/persist.h"
 
 #include "core/engine.h"
+#include "platform/encoding.h"
 
 namespace velq {
-namespace {
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    auto fold = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 // Save files are not in this build: nothing is recorded yet.
 void TakeSnapshot(Engine&) {}
 
 bool FileLogContains(const Engine& e, std::string_view name) {
   for (const auto& entry : e.persist.file_log)
-    if (EqualNoCase(entry, name)) return true;
+    if (EqualIgnoringAsciiCase(entry, name)) return true;
   return false;
 }
 

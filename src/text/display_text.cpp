@@ -6,6 +6,7 @@
 
 #include "core/engine.h"
 #include "core/fatal.h"
+#include "core/readers.h"
 #include "graphics/graphics.h"
 #include "shell/shell.h"
 #include "text/glyph_cell.h"
@@ -28,6 +29,7 @@ struct LineRun {
   bool stop = false;          // the line ends here (reset or load, or a break)
 
   char At(size_t k) const { return k < line.size() ? line[k] : '\0'; }
+  std::string_view Rest(size_t k) const { return k < line.size() ? line.substr(k) : std::string_view(); }
 };
 
 bool IsDigit(char c) {
@@ -67,22 +69,8 @@ void HandleBang(Engine& e, LineRun& run) {
   }
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 void HandleColor(Engine& e, LineRun& run) {
-  uint32_t value = 0;
-  for (size_t k = 1; k <= 6; ++k) {
-    const int digit = HexValue(run.At(run.i + k));
-    if (digit < 0)
-      FatalError(e, Sjis("構文エラー"),
-                 Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
-    value = value << 4 | static_cast<uint32_t>(digit);
-  }
+  const uint32_t value = ReadColorDigits(e, run.Rest(run.i + 1));
   e.text.color_red = static_cast<uint8_t>(value >> 16);
   e.text.color_green = static_cast<uint8_t>(value >> 8);
   e.text.color_blue = static_cast<uint8_t>(value);
