@@ -14,7 +14,9 @@ constexpr uint32_t kMaxTokenLength = 254;
 constexpr uint32_t kMaxDigits = 18;
 constexpr uint32_t kMaxStringLength = 254;
 
-inline char Fold(char c) { return FoldAscii(c); }
+inline char Fold(char c) {
+  return FoldAscii(c);
+}
 inline bool IsDigit(char c) {
   return c >= '0' && c <= '9';
 }

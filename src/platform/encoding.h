@@ -17,7 +17,9 @@ std::string Utf8FromSjis(std::string_view sjis);
 
 // Case folding in scripts and file names is ASCII only: no other byte,
 // Shift-JIS trail bytes included, is ever changed.
-constexpr char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char FoldAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -27,6 +29,8 @@ constexpr bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 
 // True for a byte that starts a two-byte Shift-JIS character.
-constexpr bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+constexpr bool IsSjisLead(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 }  // namespace velq

@@ -45,9 +45,8 @@ class MessageQueue {
 
   // A tick of timer `id`, unless one is already waiting.
   void PushTimerTick(uint32_t id) {
-    const bool pending = std::any_of(messages_.begin(), messages_.end(), [id](const Message& m) {
-      return m.kind == MessageKind::kTimer && m.param == id;
-    });
+    const bool pending = std::any_of(messages_.begin(), messages_.end(),
+                                     [id](const Message& m) { return m.kind == MessageKind::kTimer && m.param == id; });
     if (!pending) messages_.push_back({MessageKind::kTimer, 0, 0, id});
   }
 

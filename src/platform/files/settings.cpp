@@ -27,7 +27,9 @@ namespace {
 // A value is read into 256 bytes with its terminating NUL.
 constexpr size_t kMaxValueBytes = 255;
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) { return EqualIgnoringAsciiCase(a, b); }
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return EqualIgnoringAsciiCase(a, b);
+}
 
 std::string_view Trim(std::string_view s) {
   size_t b = s.find_first_not_of(" \t\r");

@@ -189,7 +189,9 @@ bool HeadlessPlatform::TakeMessage(Message* out) {
   return true;
 }
 
-bool HeadlessPlatform::PeekMessage(Message* out) { return queue_.Peek(out); }
+bool HeadlessPlatform::PeekMessage(Message* out) {
+  return queue_.Peek(out);
+}
 
 int HeadlessPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, int limit) {
   return queue_.Remove(kinds, limit);
