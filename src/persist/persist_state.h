@@ -8,9 +8,9 @@
 namespace velq {
 
 struct PersistState {
-  int32_t global_save_on = 0;  // globalon
-  int32_t file_log_on = 0;     // filelog
-  int32_t save_slot_count = 9; // savenumber
+  int32_t global_save_on = 0;         // globalon
+  int32_t file_log_on = 0;            // filelog
+  int32_t save_slot_count = 9;        // savenumber
   std::vector<std::string> file_log;  // names of pictures seen
 };
 

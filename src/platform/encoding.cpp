@@ -45,8 +45,12 @@ std::string Convert(const char* to, const char* from, std::string_view in, std::
 
 }  // namespace
 
-std::string Sjis(std::string_view utf8) { return Convert("CP932", "UTF-8", utf8, "?", 4); }
+std::string Sjis(std::string_view utf8) {
+  return Convert("CP932", "UTF-8", utf8, "?", 4);
+}
 
-std::string Utf8FromSjis(std::string_view sjis) { return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", 1); }
+std::string Utf8FromSjis(std::string_view sjis) {
+  return Convert("UTF-8", "CP932", sjis, "\xEF\xBF\xBD", 1);
+}
 
 }  // namespace velq

@@ -10,10 +10,10 @@
 namespace velq {
 
 struct GlyphRequest {
-  std::string face;       // Shift-JIS face name, e.g. "ＭＳ ゴシック"
-  int height_px = 78;     // cell height at three times the cell size
-  int width_px = 39;      // width of a half-width character (height / 2 for square cells)
-  bool bold = false;      // weight 700
+  std::string face;    // Shift-JIS face name, e.g. "ＭＳ ゴシック"
+  int height_px = 78;  // cell height at three times the cell size
+  int width_px = 39;   // width of a half-width character (height / 2 for square cells)
+  bool bold = false;   // weight 700
 };
 
 // A bottom-up 24-bit buffer in the engine's pixel layout.

@@ -32,12 +32,12 @@ enum class MessageKind : uint8_t {
   kLButtonUp,
   kRButtonDown,
   kRButtonUp,
-  kChar,       // param: the character code (space 0x20, Enter 0x0D, ...)
-  kTimer,      // param: timer identifier
-  kCommand,    // param: menu command identifier
-  kClose,      // the close box, or a posted close request
-  kCdNotify,   // param: 1 when the CD device reports success
-  kPaint,      // the window needs repainting from the window picture
+  kChar,      // param: the character code (space 0x20, Enter 0x0D, ...)
+  kTimer,     // param: timer identifier
+  kCommand,   // param: menu command identifier
+  kClose,     // the close box, or a posted close request
+  kCdNotify,  // param: 1 when the CD device reports success
+  kPaint,     // the window needs repainting from the window picture
 };
 
 struct Message {

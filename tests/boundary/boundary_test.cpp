@@ -13,15 +13,41 @@
 namespace {
 
 const std::set<std::string>& StandardHeaders() {
-  static const std::set<std::string> headers = {
-      "algorithm", "any", "array", "atomic", "bit", "bitset", "cassert", "cctype", "cerrno", "cfloat",
-      "charconv", "chrono", "cinttypes", "climits", "cmath", "compare", "concepts", "condition_variable",
-      "cstdarg", "cstddef", "cstdint", "cstdio", "cstdlib", "cstring", "ctime", "deque", "exception",
-      "filesystem", "format", "fstream", "functional", "initializer_list", "iomanip", "ios", "iosfwd",
-      "iostream", "istream", "iterator", "limits", "list", "map", "memory", "mutex", "new", "numeric",
-      "optional", "ostream", "queue", "random", "ranges", "ratio", "regex", "set", "span", "sstream",
-      "stack", "stdexcept", "string", "string_view", "system_error", "thread", "tuple", "type_traits",
-      "typeinfo", "unordered_map", "unordered_set", "utility", "variant", "vector", "version"};
+  static const std::set<std::string> headers = {"algorithm",     "any",
+                                                "array",         "atomic",
+                                                "bit",           "bitset",
+                                                "cassert",       "cctype",
+                                                "cerrno",        "cfloat",
+                                                "charconv",      "chrono",
+                                                "cinttypes",     "climits",
+                                                "cmath",         "compare",
+                                                "concepts",      "condition_variable",
+                                                "cstdarg",       "cstddef",
+                                                "cstdint",       "cstdio",
+                                                "cstdlib",       "cstring",
+                                                "ctime",         "deque",
+                                                "exception",     "filesystem",
+                                                "format",        "fstream",
+                                                "functional",    "initializer_list",
+                                                "iomanip",       "ios",
+                                                "iosfwd",        "iostream",
+                                                "istream",       "iterator",
+                                                "limits",        "list",
+                                                "map",           "memory",
+                                                "mutex",         "new",
+                                                "numeric",       "optional",
+                                                "ostream",       "queue",
+                                                "random",        "ranges",
+                                                "ratio",         "regex",
+                                                "set",           "span",
+                                                "sstream",       "stack",
+                                                "stdexcept",     "string",
+                                                "string_view",   "system_error",
+                                                "thread",        "tuple",
+                                                "type_traits",   "typeinfo",
+                                                "unordered_map", "unordered_set",
+                                                "utility",       "variant",
+                                                "vector",        "version"};
   return headers;
 }
 

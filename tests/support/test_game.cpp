@@ -26,7 +26,9 @@ TempGame::~TempGame() {
   fs::remove_all(dir_, ec);
 }
 
-void TempGame::WriteScript(const std::string& name, const std::string& utf8) { WriteBytes(name, Sjis(utf8)); }
+void TempGame::WriteScript(const std::string& name, const std::string& utf8) {
+  WriteBytes(name, Sjis(utf8));
+}
 
 void TempGame::WriteBytes(const std::string& name, const std::string& bytes) {
   fs::path p = dir_ / name;
