@@ -53,6 +53,10 @@ bool DesktopPlatform::PeekMessage(Message* out) {
 }
 
 int DesktopPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, int limit) {
+  // Input the X server has delivered but GTK has not yet handed over is
+  // pending too: translate it first, so a click made before a wait began
+  // is discarded with the rest. Bounded, in case a source keeps itself due.
+  for (int i = 0; i < 64 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
   return queue_.Remove(kinds, limit);
 }
 
