@@ -1,6 +1,7 @@
 // The blend arithmetic shared by the drawing loops.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace velq {
@@ -10,6 +11,24 @@ namespace velq {
 // bytes (tested against the table for every pair).
 inline uint32_t Div255(uint32_t x) {
   return (x + 1 + (x >> 8)) >> 8;
+}
+
+// The same in 16 bits: x + 1 + (x >> 8) stays below 65,536 for any product
+// of two bytes, so sixteen-bit lanes suffice and twice as many fit in a
+// vector register.
+inline uint16_t Div255Narrow(uint16_t x) {
+  return static_cast<uint16_t>(static_cast<uint16_t>(x + 1 + (x >> 8)) >> 8);
+}
+
+// T[a][b] for bytes a and b.
+inline uint8_t MulByte(uint8_t a, uint8_t b) {
+  return static_cast<uint8_t>(Div255Narrow(static_cast<uint16_t>(a * b)));
+}
+
+// d = T[s][a] + T[d][255 - a] over a run of bytes.
+inline void BlendRun(uint8_t* __restrict d, const uint8_t* __restrict s, size_t bytes, uint8_t a) {
+  const uint8_t rest = static_cast<uint8_t>(255 - a);
+  for (size_t i = 0; i < bytes; ++i) d[i] = static_cast<uint8_t>(MulByte(s[i], a) + MulByte(d[i], rest));
 }
 
 }  // namespace velq

@@ -1,0 +1,159 @@
+// Finding the runs of visible pixels of a keyed or masked picture.
+#include "graphics/draw_runs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+namespace velq {
+namespace {
+
+// Finds key pixels eight at a time: the 24 bytes of eight pixels are
+// compared with the key repeated in three phases, and a pixel is the key
+// when all three of its bytes matched.
+class KeyScanner {
+ public:
+  explicit KeyScanner(uint32_t key) {
+    const uint8_t bytes[3] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
+                              static_cast<uint8_t>(key >> 16)};
+    for (int j = 0; j < 3; ++j) {
+      pattern_[j] = 0;
+      for (int b = 0; b < 8; ++b) pattern_[j] |= uint64_t{bytes[(8 * j + b) % 3]} << (8 * b);
+    }
+  }
+  // Bit 3k is set when pixel k of the eight at `p` is the key.
+  uint32_t KeyBits(const uint8_t* p) const {
+    uint32_t m = 0;
+    for (int j = 0; j < 3; ++j) {
+      uint64_t w;
+      std::memcpy(&w, p + 8 * j, 8);
+      m |= ZeroBytes(w ^ pattern_[j]) << (8 * j);
+    }
+    return m & (m >> 1) & (m >> 2) & 0x249249u;
+  }
+
+ private:
+  // One bit per byte of `x` that is zero.
+  static uint32_t ZeroBytes(uint64_t x) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t high = ~(((x & kLow7) + kLow7) | x | kLow7);
+    return static_cast<uint32_t>(((high >> 7) * 0x0102040810204080ULL) >> 56);
+  }
+  uint64_t pattern_[3];
+};
+
+// Collects the runs of one row from pixels classified one after another.
+class RunBuilder {
+ public:
+  explicit RunBuilder(std::vector<DrawRun>* runs) : runs_(runs) {}
+  // Pixel `x` is drawn whole (0), skipped (1) or blended (2).
+  void Add(int32_t x, int kind) {
+    if (kind == 1) return;
+    const bool partial = kind == 2;
+    if (!runs_->empty() && open_ && runs_->back().end == x && runs_->back().partial == partial)
+      ++runs_->back().end;
+    else
+      runs_->push_back(DrawRun{x, x + 1, partial});
+    open_ = true;
+  }
+  // Adds [from, to) drawn whole.
+  void AddWhole(int32_t from, int32_t to) {
+    if (from >= to) return;
+    if (!runs_->empty() && open_ && runs_->back().end == from && !runs_->back().partial)
+      runs_->back().end = to;
+    else
+      runs_->push_back(DrawRun{from, to, false});
+    open_ = true;
+  }
+  void EndRow() { open_ = false; }
+
+ private:
+  std::vector<DrawRun>* runs_;
+  bool open_ = false;
+};
+
+void FindKeyed24(const Surface& s, uint32_t key, DrawRuns* r) {
+  const KeyScanner scanner(key);
+  RunBuilder b(&r->runs);
+  for (int y = 0; y < s.height; ++y) {
+    r->row_first[y] = static_cast<uint32_t>(r->runs.size());
+    const uint8_t* p = s.Row(y);
+    int start = 0, i = 0;
+    for (; i + 8 <= s.width; i += 8) {
+      const uint32_t bits = scanner.KeyBits(p + i * 3);
+      if (bits == 0) continue;
+      for (int k = 0; k < 8; ++k)
+        if (bits & (1u << (3 * k))) b.AddWhole(start, i + k), start = i + k + 1;
+    }
+    for (; i < s.width; ++i)
+      if (Pixel24(p + i * 3) == key) b.AddWhole(start, i), start = i + 1;
+    b.AddWhole(start, s.width);
+    b.EndRow();
+  }
+}
+
+void FindKeyed8(const Surface& s, uint32_t key, DrawRuns* r) {
+  RunBuilder b(&r->runs);
+  for (int y = 0; y < s.height; ++y) {
+    r->row_first[y] = static_cast<uint32_t>(r->runs.size());
+    const uint8_t* p = s.Row(y);
+    for (int x = 0; x < s.width; ++x) b.Add(x, p[x] == key ? 1 : 0);
+    b.EndRow();
+  }
+}
+
+// The mask of a picture column lies half a cell to its right; its blue
+// byte is the weight of what is behind.
+void FindMasked(const Surface& s, DrawRuns* r) {
+  const int cells = std::max<int>(s.cell_count, 1);
+  const int cw = s.width / cells, half = cw / 2;
+  RunBuilder b(&r->runs);
+  for (int y = 0; y < s.height; ++y) {
+    r->row_first[y] = static_cast<uint32_t>(r->runs.size());
+    const uint8_t* p = s.Row(y);
+    for (int c = 0; c < cells; ++c) {
+      for (int x = c * cw; x < c * cw + half; ++x) {
+        const int m = p[(x + half) * 3];
+        b.Add(x, m == 0 ? 0 : m == 255 ? 1 : 2);
+      }
+      b.EndRow();  // runs never join across cells
+    }
+    b.EndRow();
+  }
+}
+
+bool Fits(const DrawRuns& r, const Surface& s, uint32_t key) {
+  return r.pixels == s.pixels.data() && r.bytes == s.pixels.size() && r.width == s.width && r.height == s.height &&
+         r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode && r.key == key;
+}
+
+}  // namespace
+
+uint32_t DrawKey(const Surface& s) {
+  if (s.mode == TransparencyMode::kLeftUp)  // the top-left pixel of the whole strip
+    return s.bits_per_pixel == 8 ? s.Row(0)[0] : Pixel24(s.Row(0));
+  if (s.bits_per_pixel == 8) return static_cast<uint32_t>(s.key_index);
+  return (s.key_blue & 0xFF) | (s.key_green & 0xFF) << 8 | (s.key_red & 0xFF) << 16;
+}
+
+const DrawRuns& RunsFor(const Surface& s) {
+  const uint32_t key = s.mode == TransparencyMode::kAlpha ? 0 : DrawKey(s);
+  if (s.draw_runs && Fits(*s.draw_runs, s, key)) return *s.draw_runs;
+  auto r = std::make_shared<DrawRuns>();
+  r->pixels = s.pixels.data();
+  r->bytes = s.pixels.size();
+  r->width = s.width, r->height = s.height, r->bits = s.bits_per_pixel, r->cells = s.cell_count;
+  r->mode = s.mode, r->key = key;
+  r->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
+  if (s.mode == TransparencyMode::kAlpha)
+    FindMasked(s, r.get());
+  else if (s.bits_per_pixel == 8)
+    FindKeyed8(s, key, r.get());
+  else
+    FindKeyed24(s, key, r.get());
+  r->row_first[s.height] = static_cast<uint32_t>(r->runs.size());
+  s.draw_runs = std::move(r);
+  return *s.draw_runs;
+}
+
+}  // namespace velq
