@@ -46,16 +46,6 @@ class KeyScanner {
 class RunBuilder {
  public:
   explicit RunBuilder(std::vector<DrawRun>* runs) : runs_(runs) {}
-  // Pixel `x` is drawn whole (0), skipped (1) or blended (2).
-  void Add(int32_t x, int kind) {
-    if (kind == 1) return;
-    const bool partial = kind == 2;
-    if (!runs_->empty() && open_ && runs_->back().end == x && runs_->back().partial == partial)
-      ++runs_->back().end;
-    else
-      runs_->push_back(DrawRun{x, x + 1, partial});
-    open_ = true;
-  }
   // Adds [from, to) drawn whole.
   void AddWhole(int32_t from, int32_t to) {
     if (from >= to) return;
@@ -97,9 +87,39 @@ void FindKeyed8(const Surface& s, uint32_t key, DrawRuns* r) {
   for (int y = 0; y < s.height; ++y) {
     r->row_first[y] = static_cast<uint32_t>(r->runs.size());
     const uint8_t* p = s.Row(y);
-    for (int x = 0; x < s.width; ++x) b.Add(x, p[x] == key ? 1 : 0);
+    int start = 0;
+    for (int x = 0; x < s.width; ++x)
+      if (p[x] == key) b.AddWhole(start, x), start = x + 1;
+    b.AddWhole(start, s.width);
     b.EndRow();
   }
+}
+
+// Pixels under a mask of 0 in a row this long or longer are copied (or
+// blended with the one alpha) rather than weighted byte by byte.
+constexpr int kMinWholeRun = 16;
+
+// Splits the visible pixels [from, to) of a row (masks in `mask`, one per
+// column from `from`, none of them 255) into weighted runs and long runs
+// under a mask of 0. The weighted blend gives a mask of 0 the plain
+// picture, so a weighted run may hold such pixels as well.
+void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>* runs) {
+  int weighted_from = from;
+  for (int x = from; x < to;) {
+    if (mask[x - from] != 0) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < to && mask[end - from] == 0) ++end;
+    if (end - x >= kMinWholeRun || (x == from && end == to)) {
+      if (x > weighted_from) runs->push_back(DrawRun{weighted_from, x, true});
+      runs->push_back(DrawRun{x, end, false});
+      weighted_from = end;
+    }
+    x = end;
+  }
+  if (to > weighted_from) runs->push_back(DrawRun{weighted_from, to, true});
 }
 
 // The mask of a picture column lies half a cell to its right; its blue
@@ -107,18 +127,30 @@ void FindKeyed8(const Surface& s, uint32_t key, DrawRuns* r) {
 void FindMasked(const Surface& s, DrawRuns* r) {
   const int cells = std::max<int>(s.cell_count, 1);
   const int cw = s.width / cells, half = cw / 2;
-  RunBuilder b(&r->runs);
+  const size_t row_bytes = static_cast<size_t>(s.width) * 3;
+  r->weights.assign(row_bytes * s.height, 0);
+  std::vector<uint8_t> mask(static_cast<size_t>(half));
   for (int y = 0; y < s.height; ++y) {
     r->row_first[y] = static_cast<uint32_t>(r->runs.size());
     const uint8_t* p = s.Row(y);
-    for (int c = 0; c < cells; ++c) {
-      for (int x = c * cw; x < c * cw + half; ++x) {
-        const int m = p[(x + half) * 3];
-        b.Add(x, m == 0 ? 0 : m == 255 ? 1 : 2);
+    uint8_t* w = r->weights.data() + row_bytes * y;
+    for (int c = 0; c < cells; ++c) {  // runs never join across cells
+      const int left = c * cw;
+      for (int i = 0; i < half; ++i) {
+        mask[i] = p[(left + half + i) * 3];
+        std::memset(w + (left + i) * 3, 255 - mask[i], 3);
       }
-      b.EndRow();  // runs never join across cells
+      for (int i = 0; i < half;) {
+        if (mask[i] == 255) {
+          ++i;
+          continue;
+        }
+        int end = i;
+        while (end < half && mask[end] != 255) ++end;
+        AddVisibleSpan(mask.data() + i, left + i, left + end, &r->runs);
+        i = end;
+      }
     }
-    b.EndRow();
   }
 }
 

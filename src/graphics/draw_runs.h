@@ -11,9 +11,10 @@
 namespace velq {
 
 // Source columns [start, end) of one row: pixels drawn whole (`partial`
-// false: not the key, or a mask of 0), or pixels whose mask lies strictly
-// between 0 and 255 (`partial` true, alpha pictures only). Key pixels and
-// pixels under a mask of 255 belong to no run.
+// false: not the key, or a mask of 0), or pixels drawn with the per-byte
+// weights of `DrawRuns::weights` (`partial` true, alpha pictures only: a
+// run with some mask strictly between 0 and 255). Key pixels and pixels
+// under a mask of 255 belong to no run.
 struct DrawRun {
   int32_t start, end;
   bool partial;
@@ -30,6 +31,10 @@ struct DrawRuns {
   // in order of columns. Alpha runs stay inside the picture half of a cell.
   std::vector<uint32_t> row_first;
   std::vector<DrawRun> runs;
+  // Alpha pictures: 255 - mask for every byte of the picture columns, row
+  // y (from the top) at y * width * 3, so a weighted run reads its weights
+  // byte for byte alongside its pixels.
+  std::vector<uint8_t> weights;
 };
 
 // The key a LeftUp or ColorKey picture is drawn with: 0xRRGGBB laid out as

@@ -88,27 +88,17 @@ void ForRunsInRow(const DrawRuns& r, int row, int from, int to, Fn fn) {
   for (; b != e && b->start < to; ++b) fn(std::max(b->start, from), std::min(b->end, to), b->partial);
 }
 
-// Pixels under a mask strictly between 0 and 255, one by one.
-void BlendMasked(uint8_t* d, const uint8_t* s, const uint8_t* m, int pixels, int alpha) {
-  for (int i = 0; i < pixels; ++i, d += 3, s += 3, m += 3) {
-    // The weight of the picture: 255 - mask, scaled by the alpha if any.
-    const auto weight = static_cast<uint8_t>(255 - m[0]);
-    const uint8_t o = alpha < 0 ? weight : MulByte(weight, static_cast<uint8_t>(alpha));
-    const auto rest = static_cast<uint8_t>(255 - o);
-    for (int c = 0; c < 3; ++c) d[c] = static_cast<uint8_t>(MulByte(s[c], o) + MulByte(d[c], rest));
-  }
-}
-
 void DrawAlphaMasked(const Surface& src, Surface& dst, const DrawSpan& sp, int alpha) {
   const DrawRuns& runs = RunsFor(src);
   for (int j = 0; j < sp.h; ++j) {
     const uint8_t* s = src.Row(sp.sy + j);
-    uint8_t* d = dst.Row(sp.y + j) + (sp.x - sp.sx) * 3;  // at source column 0
+    const uint8_t* w = runs.weights.data() + static_cast<size_t>(sp.sy + j) * src.width * 3;
+    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;  // at source column sp.sx
     ForRunsInRow(runs, sp.sy + j, sp.sx, sp.sx + sp.w, [&](int from, int to, bool partial) {
       if (partial)
-        BlendMasked(d + from * 3, s + from * 3, s + (from + sp.mask_offset) * 3, to - from, alpha);
+        BlendWeighted(d + (from - sp.sx) * 3, s + from * 3, w + from * 3, static_cast<size_t>(to - from) * 3, alpha);
       else
-        PutRun(d + from * 3, s + from * 3, static_cast<size_t>(to - from), alpha);
+        PutRun(d + (from - sp.sx) * 3, s + from * 3, static_cast<size_t>(to - from), alpha);
     });
   }
 }
@@ -123,9 +113,9 @@ void DrawTrueColor(const Surface& src, Surface& dst, const DrawSpan& sp, int alp
   const DrawRuns& runs = RunsFor(src);
   for (int j = 0; j < sp.h; ++j) {
     const uint8_t* s = src.Row(sp.sy + j);
-    uint8_t* d = dst.Row(sp.y + j) + (sp.x - sp.sx) * 3;  // at source column 0
+    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;  // at source column sp.sx
     ForRunsInRow(runs, sp.sy + j, sp.sx, sp.sx + sp.w, [&](int from, int to, bool) {
-      PutRun(d + from * 3, s + from * 3, static_cast<size_t>(to - from), alpha);
+      PutRun(d + (from - sp.sx) * 3, s + from * 3, static_cast<size_t>(to - from), alpha);
     });
   }
 }
@@ -147,13 +137,13 @@ void DrawPaletted(const Surface& src, Surface& dst, const DrawSpan& sp, int alph
   const DrawRuns* runs = keyed ? &RunsFor(src) : nullptr;
   for (int j = 0; j < sp.h; ++j) {
     const uint8_t* s = src.Row(sp.sy + j);
-    uint8_t* d = dst.Row(sp.y + j) + (sp.x - sp.sx) * 3;  // at source column 0
+    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;  // at source column sp.sx
     if (!runs) {
-      draw(d + sp.sx * 3, s + sp.sx, sp.w);
+      draw(d, s + sp.sx, sp.w);
       continue;
     }
     ForRunsInRow(*runs, sp.sy + j, sp.sx, sp.sx + sp.w,
-                 [&](int from, int to, bool) { draw(d + from * 3, s + from, to - from); });
+                 [&](int from, int to, bool) { draw(d + (from - sp.sx) * 3, s + from, to - from); });
   }
 }
 
