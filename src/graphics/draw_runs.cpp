@@ -97,13 +97,22 @@ void FindKeyed8(const Surface& s, uint32_t key, DrawRuns* r) {
 
 // Pixels under a mask of 0 in a row this long or longer are copied (or
 // blended with the one alpha) rather than weighted byte by byte.
-constexpr int kMinWholeRun = 16;
+constexpr int kMinWholeRun = 24;
+// Weighted runs are made a whole number of sixteen-pixel blocks where they
+// can be, taking pixels from a neighbouring clear run: the vector loop then
+// has no leftover bytes to do one at a time.
+constexpr int kBlock = 16;
+
+int RoundUpToBlock(int n) {
+  return (n + kBlock - 1) / kBlock * kBlock;
+}
 
 // Splits the visible pixels [from, to) of a row (masks in `mask`, one per
 // column from `from`, none of them 255) into weighted runs and long runs
 // under a mask of 0. The weighted blend gives a mask of 0 the plain
-// picture, so a weighted run may hold such pixels as well.
+// picture (or the one alpha), so a weighted run may hold such pixels too.
 void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>* runs) {
+  const size_t first = runs->size();
   int weighted_from = from;
   for (int x = from; x < to;) {
     if (mask[x - from] != 0) {
@@ -112,14 +121,22 @@ void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>*
     }
     int end = x;
     while (end < to && mask[end - from] == 0) ++end;
-    if (end - x >= kMinWholeRun || (x == from && end == to)) {
-      if (x > weighted_from) runs->push_back(DrawRun{weighted_from, x, true});
-      runs->push_back(DrawRun{x, end, false});
+    int start = x;
+    if (start > weighted_from) start = std::min(end, weighted_from + RoundUpToBlock(start - weighted_from));
+    if (end - start >= kMinWholeRun - kBlock || (x == from && end == to)) {
+      if (start > weighted_from) runs->push_back(DrawRun{weighted_from, start, true});
+      runs->push_back(DrawRun{start, end, false});
       weighted_from = end;
     }
     x = end;
   }
-  if (to > weighted_from) runs->push_back(DrawRun{weighted_from, to, true});
+  if (to <= weighted_from) return;
+  // A weighted tail after a clear run borrows from the clear run's end.
+  if (runs->size() > first && runs->back().end == weighted_from && !runs->back().partial) {
+    const int start = to - RoundUpToBlock(to - weighted_from);
+    if (start >= runs->back().start + kBlock) runs->back().end = weighted_from = start;
+  }
+  runs->push_back(DrawRun{weighted_from, to, true});
 }
 
 // The mask of a picture column lies half a cell to its right; its blue
