@@ -72,7 +72,7 @@ void ReferenceDraw(const Surface& src, Surface& dst, const PixelRect& clip, int 
 // mask's 0 and 255 come up often.
 Surface RandomPicture(std::mt19937& rng, int bits, TransparencyMode mode) {
   auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
-  const int cells = 1 + pick(3), cell_w = 1 + pick(40);
+  const int cells = 1 + pick(3), cell_w = 1 + pick(mode == TransparencyMode::kAlpha ? 120 : 40);
   Surface s;
   s.Create(cells * cell_w * (mode == TransparencyMode::kAlpha ? 2 : 1), 1 + pick(12), bits);
   const uint8_t levels[] = {0, 0, 0, 255, 255, 1, 128, 254};
@@ -89,12 +89,15 @@ Surface RandomPicture(std::mt19937& rng, int bits, TransparencyMode mode) {
   if (mode == TransparencyMode::kAlpha) {  // the right half of every cell is its mask
     const int cw = s.width / cells;
     for (int y = 0; y < s.height; ++y)
-      for (int c = 0; c < cells; ++c)
-        for (int x = c * cw + cw / 2; x < (c + 1) * cw; ++x) {
-          const uint8_t m = levels[pick(8)];
+      for (int c = 0; c < cells; ++c) {
+        // Runs of one level, long ones too, so long clear runs come up.
+        uint8_t m = 0;
+        for (int x = c * cw + cw / 2, run = 0; x < (c + 1) * cw; ++x, --run) {
+          if (run <= 0) m = levels[pick(8)], run = pick(4) == 0 ? pick(60) : 1;
           std::memset(s.Row(y) + x * 3, m, 3);
           if (pick(6) == 0) s.Row(y)[x * 3 + 1] = static_cast<uint8_t>(pick(256));  // only blue counts
         }
+      }
   }
   if (bits == 8) {
     s.palette.resize(static_cast<size_t>(pick(2) ? 256 : 8));  // indices past the palette show black
@@ -118,12 +121,12 @@ TEST(DrawSurface, FastPathsMatchAPixelByPixelReference) {
     const int bits = mode != TransparencyMode::kAlpha && rng() % 3 == 0 ? 8 : 24;
     Surface src = RandomPicture(rng, bits, mode);
     Surface dst;
-    dst.Create(1 + static_cast<int>(rng() % 50), 1 + static_cast<int>(rng() % 14), 24);
+    dst.Create(1 + static_cast<int>(rng() % 90), 1 + static_cast<int>(rng() % 14), 24);
     for (auto& b : dst.pixels) b = static_cast<uint8_t>(rng());
     Surface expected = dst;
     auto coord = [&rng](int span) { return static_cast<int>(rng() % static_cast<unsigned>(span + 20)) - 10; };
     const int l = coord(dst.width), t = coord(dst.height);
-    const PixelRect clip{l, t, l + static_cast<int>(rng() % 60), t + static_cast<int>(rng() % 20)};
+    const PixelRect clip{l, t, l + static_cast<int>(rng() % 100), t + static_cast<int>(rng() % 20)};
     const int x = coord(dst.width), y = coord(dst.height);
     // Drawn twice, the second time from what the first draw remembered,
     // and once more after the picture changed in place.
