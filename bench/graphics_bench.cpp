@@ -144,7 +144,9 @@ void BM_MaskFadeFrame(benchmark::State& state) {
   auto& g = b.engine.graphics;
   Pattern(g.display, 3);
   Pattern(g.screen, 4);
-  Pattern(g.work, 5);  // mask values all over 0..255
+  Pattern(g.work, 5);  // mask values all over 0..255, in all three bytes as tiled
+  for (size_t i = 0; i + 2 < g.work.pixels.size(); i += 3)
+    g.work.pixels[i + 1] = g.work.pixels[i + 2] = g.work.pixels[i];
   const std::vector<uint8_t> old_picture = g.display.pixels;
   const EffectArea whole{0, 0, 639, 479, 640, 480};
   // A level in the middle of the fade: most pixels are blending.
