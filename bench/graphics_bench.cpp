@@ -124,6 +124,22 @@ void BM_ComposeLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeLayer)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// Single draws, to compare the drawing paths: one 64x64 soft-masked sprite
+// (opaque, then with alpha 180) and one left-up keyed standing picture.
+void BM_DrawOne(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine);
+  auto& g = b.engine.graphics;
+  const Surface& src = state.range(0) == 2 ? g.standing_surfaces[0] : g.sprite_surfaces[state.range(0)];
+  const PixelRect clip{0, 0, 640, 480};
+  for (auto _ : state) {
+    DrawSurface(src, g.screen, clip, 100, 10);
+    benchmark::DoNotOptimize(g.screen.pixels.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "sprite alpha 180" : state.range(0) == 1 ? "sprite opaque" : "standing");
+}
+BENCHMARK(BM_DrawOne)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 void BM_CrossFadeFrame(benchmark::State& state) {
   BenchEngine b;
   Pattern(b.engine.graphics.display, 3);
