@@ -32,20 +32,11 @@ inline void BlendRun(uint8_t* __restrict d, const uint8_t* __restrict s, size_t 
   for (size_t i = 0; i < bytes; ++i) d[i] = static_cast<uint8_t>(MulByte(s[i], a) + MulByte(d[i], rest));
 }
 
-// d = T[s][o] + T[d][255 - o] with o = w, or T[w][a] when `a` is 0..255,
-// for every byte.
-inline void BlendWeighted(uint8_t* __restrict d, const uint8_t* __restrict s, const uint8_t* __restrict w, size_t bytes,
-                          int a) {
-  if (a < 0) {
-    for (size_t i = 0; i < bytes; ++i)
-      d[i] = static_cast<uint8_t>(MulByte(s[i], w[i]) + MulByte(d[i], static_cast<uint8_t>(255 - w[i])));
-    return;
-  }
-  const auto scale = static_cast<uint8_t>(a);
-  for (size_t i = 0; i < bytes; ++i) {
-    const uint8_t o = MulByte(w[i], scale);
-    d[i] = static_cast<uint8_t>(MulByte(s[i], o) + MulByte(d[i], static_cast<uint8_t>(255 - o)));
-  }
+// d = source + T[d][rest] for every byte: a blend whose picture share was
+// worked out beforehand.
+inline void BlendShares(uint8_t* __restrict d, const uint8_t* __restrict source, const uint8_t* __restrict rest,
+                        size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i) d[i] = static_cast<uint8_t>(source[i] + MulByte(d[i], rest[i]));
 }
 
 }  // namespace velq

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 
+#include "graphics/blend.h"
+
 namespace velq {
 namespace {
 
@@ -140,22 +142,30 @@ void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>*
 }
 
 // The mask of a picture column lies half a cell to its right; its blue
-// byte is the weight of what is behind.
-void FindMasked(const Surface& s, DrawRuns* r) {
+// byte is the weight of what is behind. The picture's share of every byte,
+// T[s][o], and the weight left for what is behind, 255 - o, are worked out
+// here once, so a draw does one product per byte.
+void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
   const int cells = std::max<int>(s.cell_count, 1);
   const int cw = s.width / cells, half = cw / 2;
   const size_t row_bytes = static_cast<size_t>(s.width) * 3;
-  r->weights.assign(row_bytes * s.height, 0);
+  r->source.assign(row_bytes * s.height, 0);
+  r->rest.assign(row_bytes * s.height, 255);
   std::vector<uint8_t> mask(static_cast<size_t>(half));
   for (int y = 0; y < s.height; ++y) {
     r->row_first[y] = static_cast<uint32_t>(r->runs.size());
     const uint8_t* p = s.Row(y);
-    uint8_t* w = r->weights.data() + row_bytes * y;
+    uint8_t* source = r->source.data() + row_bytes * y;
+    uint8_t* rest = r->rest.data() + row_bytes * y;
     for (int c = 0; c < cells; ++c) {  // runs never join across cells
       const int left = c * cw;
       for (int i = 0; i < half; ++i) {
         mask[i] = p[(left + half + i) * 3];
-        std::memset(w + (left + i) * 3, 255 - mask[i], 3);
+        const auto weight = static_cast<uint8_t>(255 - mask[i]);
+        const uint8_t o = alpha < 0 ? weight : MulByte(weight, static_cast<uint8_t>(alpha));
+        const size_t at = static_cast<size_t>(left + i) * 3;
+        for (int k = 0; k < 3; ++k)
+          source[at + k] = MulByte(p[at + k], o), rest[at + k] = static_cast<uint8_t>(255 - o);
       }
       for (int i = 0; i < half;) {
         if (mask[i] == 255) {
@@ -171,9 +181,9 @@ void FindMasked(const Surface& s, DrawRuns* r) {
   }
 }
 
-bool Fits(const DrawRuns& r, const Surface& s, uint32_t key) {
+bool Fits(const DrawRuns& r, const Surface& s, uint32_t key, int alpha) {
   return r.pixels == s.pixels.data() && r.bytes == s.pixels.size() && r.width == s.width && r.height == s.height &&
-         r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode && r.key == key;
+         r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode && r.key == key && r.alpha == alpha;
 }
 
 }  // namespace
@@ -186,16 +196,19 @@ uint32_t DrawKey(const Surface& s) {
 }
 
 const DrawRuns& RunsFor(const Surface& s) {
-  const uint32_t key = s.mode == TransparencyMode::kAlpha ? 0 : DrawKey(s);
-  if (s.draw_runs && Fits(*s.draw_runs, s, key)) return *s.draw_runs;
+  const bool masked = s.mode == TransparencyMode::kAlpha;
+  const uint32_t key = masked ? 0 : DrawKey(s);
+  // Only an alpha picture's runs depend on its alpha.
+  const int alpha = masked && s.alpha != -1 ? std::clamp<int>(s.alpha, 0, 255) : -1;
+  if (s.draw_runs && Fits(*s.draw_runs, s, key, alpha)) return *s.draw_runs;
   auto r = std::make_shared<DrawRuns>();
   r->pixels = s.pixels.data();
   r->bytes = s.pixels.size();
   r->width = s.width, r->height = s.height, r->bits = s.bits_per_pixel, r->cells = s.cell_count;
-  r->mode = s.mode, r->key = key;
+  r->mode = s.mode, r->key = key, r->alpha = alpha;
   r->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
   if (s.mode == TransparencyMode::kAlpha)
-    FindMasked(s, r.get());
+    FindMasked(s, alpha, r.get());
   else if (s.bits_per_pixel == 8)
     FindKeyed8(s, key, r.get());
   else

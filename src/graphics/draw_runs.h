@@ -10,11 +10,11 @@
 
 namespace velq {
 
-// Source columns [start, end) of one row: pixels drawn whole (`partial`
-// false: not the key, or a mask of 0), or pixels drawn with the per-byte
-// weights of `DrawRuns::weights` (`partial` true, alpha pictures only: a
-// run with some mask strictly between 0 and 255). Key pixels and pixels
-// under a mask of 255 belong to no run.
+// Source columns [start, end) of one row: pixels not the key, or under a
+// mask of 0 (`partial` false), or pixels drawn from the worked-out shares of
+// `DrawRuns` (`partial` true, alpha pictures only: a run with some mask
+// strictly between 0 and 255). Key pixels and pixels under a mask of 255
+// belong to no run.
 struct DrawRun {
   int32_t start, end;
   bool partial;
@@ -27,14 +27,16 @@ struct DrawRuns {
   int32_t width = 0, height = 0, bits = 0, cells = 0;
   TransparencyMode mode = TransparencyMode::kCopy;
   uint32_t key = 0;
+  int32_t alpha = -1;  // alpha pictures: the alpha, 0..255, or -1
   // Runs of row y (from the top) are runs[row_first[y] .. row_first[y + 1]),
   // in order of columns. Alpha runs stay inside the picture half of a cell.
   std::vector<uint32_t> row_first;
   std::vector<DrawRun> runs;
-  // Alpha pictures: 255 - mask for every byte of the picture columns, row
-  // y (from the top) at y * width * 3, so a weighted run reads its weights
-  // byte for byte alongside its pixels.
-  std::vector<uint8_t> weights;
+  // Alpha pictures, for every byte of the picture columns (row y from the
+  // top at y * width * 3): the picture's share T[s][o] and the weight left
+  // for what is behind, 255 - o, with o the mask's weight 255 - mask scaled
+  // by the alpha. A draw makes d = source + T[d][rest].
+  std::vector<uint8_t> source, rest;
 };
 
 // The key a LeftUp or ColorKey picture is drawn with: 0xRRGGBB laid out as

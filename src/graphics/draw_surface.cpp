@@ -92,13 +92,17 @@ void DrawAlphaMasked(const Surface& src, Surface& dst, const DrawSpan& sp, int a
   const DrawRuns& runs = RunsFor(src);
   for (int j = 0; j < sp.h; ++j) {
     const uint8_t* s = src.Row(sp.sy + j);
-    const uint8_t* w = runs.weights.data() + static_cast<size_t>(sp.sy + j) * src.width * 3;
+    const size_t row_at = static_cast<size_t>(sp.sy + j) * src.width * 3;
+    const uint8_t* source = runs.source.data() + row_at;
+    const uint8_t* rest = runs.rest.data() + row_at;
     uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;  // at source column sp.sx
     ForRunsInRow(runs, sp.sy + j, sp.sx, sp.sx + sp.w, [&](int from, int to, bool partial) {
-      if (partial)
-        BlendWeighted(d + (from - sp.sx) * 3, s + from * 3, w + from * 3, static_cast<size_t>(to - from) * 3, alpha);
+      const size_t at = static_cast<size_t>(from) * 3, bytes = static_cast<size_t>(to - from) * 3;
+      uint8_t* out = d + (from - sp.sx) * 3;
+      if (partial || alpha >= 0)
+        BlendShares(out, source + at, rest + at, bytes);
       else
-        PutRun(d + (from - sp.sx) * 3, s + from * 3, static_cast<size_t>(to - from), alpha);
+        std::memcpy(out, s + at, bytes);
     });
   }
 }

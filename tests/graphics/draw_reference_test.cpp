@@ -129,9 +129,11 @@ TEST(DrawSurface, FastPathsMatchAPixelByPixelReference) {
     const PixelRect clip{l, t, l + static_cast<int>(rng() % 100), t + static_cast<int>(rng() % 20)};
     const int x = coord(dst.width), y = coord(dst.height);
     // Drawn twice, the second time from what the first draw remembered,
-    // and once more after the picture changed in place.
-    for (int pass = 0; pass < 3; ++pass) {
-      if (pass == 2) {
+    // then with another alpha, and once more after the picture changed in
+    // place.
+    for (int pass = 0; pass < 4; ++pass) {
+      if (pass == 2) src.alpha = src.alpha == -1 ? 90 : -1;
+      if (pass == 3) {
         for (int k = 0; k < 5; ++k) src.pixels[rng() % src.pixels.size()] ^= 0x10;
         src.PixelsChanged();
       }
