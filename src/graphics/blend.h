@@ -6,20 +6,6 @@
 
 namespace velq {
 
-// floor(x / 255) for any product of two bytes: exactly the value MulTable
-// holds for the pair, in a form the compiler can vectorise over runs of
-// bytes (tested against the table for every pair).
-inline uint32_t Div255(uint32_t x) {
-  return (x + 1 + (x >> 8)) >> 8;
-}
-
-// The same in 16 bits: x + 1 + (x >> 8) stays below 65,536 for any product
-// of two bytes, so sixteen-bit lanes suffice and twice as many fit in a
-// vector register.
-inline uint16_t Div255Narrow(uint16_t x) {
-  return static_cast<uint16_t>(static_cast<uint16_t>(x + 1 + (x >> 8)) >> 8);
-}
-
 // T[a][b] for bytes a and b. A sixteen-bit division by the constant
 // becomes a high multiply and a shift, which vectorises well.
 inline uint8_t MulByte(uint8_t a, uint8_t b) {
