@@ -64,9 +64,9 @@ class Surface {
 
   // Drawing remembers where a keyed or masked picture's visible pixels lie
   // (draw_runs.h), so later draws copy whole runs without looking at every
-  // pixel. The memo checks the buffer, size, depth, mode, key and cells, and
-  // Create and Release drop it; code that writes `pixels` of a picture in
-  // place after drawing it calls PixelsChanged.
+  // pixel. The memo checks the buffer, size, depth, mode, key, alpha and
+  // cells, and Create and Release drop it; code that writes `pixels` of a
+  // picture in place after drawing it calls PixelsChanged.
   void PixelsChanged() { draw_runs.reset(); }
   mutable std::shared_ptr<const DrawRuns> draw_runs;
 };
