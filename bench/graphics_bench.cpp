@@ -124,6 +124,22 @@ void BM_ComposeLayer(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeLayer)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
 
+// Single draws, to compare the drawing paths: one 64x64 soft-masked sprite
+// (opaque, then with alpha 180) and one left-up keyed standing picture.
+void BM_DrawOne(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine);
+  auto& g = b.engine.graphics;
+  const Surface& src = state.range(0) == 2 ? g.standing_surfaces[0] : g.sprite_surfaces[state.range(0)];
+  const PixelRect clip{0, 0, 640, 480};
+  for (auto _ : state) {
+    DrawSurface(src, g.screen, clip, 100, 10);
+    benchmark::DoNotOptimize(g.screen.pixels.data());
+  }
+  state.SetLabel(state.range(0) == 0 ? "sprite alpha 180" : state.range(0) == 1 ? "sprite opaque" : "standing");
+}
+BENCHMARK(BM_DrawOne)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
 void BM_CrossFadeFrame(benchmark::State& state) {
   BenchEngine b;
   Pattern(b.engine.graphics.display, 3);
@@ -144,7 +160,9 @@ void BM_MaskFadeFrame(benchmark::State& state) {
   auto& g = b.engine.graphics;
   Pattern(g.display, 3);
   Pattern(g.screen, 4);
-  Pattern(g.work, 5);  // mask values all over 0..255
+  Pattern(g.work, 5);  // mask values all over 0..255, in all three bytes as tiled
+  for (size_t i = 0; i + 2 < g.work.pixels.size(); i += 3)
+    g.work.pixels[i + 1] = g.work.pixels[i + 2] = g.work.pixels[i];
   const std::vector<uint8_t> old_picture = g.display.pixels;
   const EffectArea whole{0, 0, 639, 479, 640, 480};
   // A level in the middle of the fade: most pixels are blending.

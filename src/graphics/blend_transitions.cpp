@@ -45,6 +45,8 @@ void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity) {
 namespace {
 
 // Loads the mask picture and repeats its first cell over the work Surface.
+// Only a mask pixel's blue byte counts; it is written to all three bytes so
+// the fade finds every byte's weight beside it.
 void TileMask(Engine& e, std::string_view mask_name) {
   Surface mask;
   LoadTaggedImage(e, mask, mask_name);
@@ -52,7 +54,10 @@ void TileMask(Engine& e, std::string_view mask_name) {
   Surface& work = e.graphics.work;
   std::vector<uint8_t> row(static_cast<size_t>(c) * 3);
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < c; ++x) mask.ColorAt(x, y % h, &row[x * 3]);
+    for (int x = 0; x < c; ++x) {
+      mask.ColorAt(x, y % h, &row[x * 3]);
+      row[x * 3 + 1] = row[x * 3 + 2] = row[x * 3];
+    }
     uint8_t* w = work.Row(y);
     for (int x = 0; x < kScreenWidth; ++x) std::memcpy(w + x * 3, &row[(x % c) * 3], 3);
   }
@@ -139,22 +144,21 @@ void RunMaskFade(Engine& e, const EffectArea& a, int32_t duration_ms, std::strin
 void MaskFadeFrame(Engine& e, const EffectArea& a, int level, const std::vector<uint8_t>& old_picture) {
   auto& g = e.graphics;
   const size_t stride = static_cast<size_t>(g.display.Stride());
-  std::vector<uint8_t> weight(static_cast<size_t>(a.cw) * 3);
+  const size_t bytes = static_cast<size_t>(a.cw) * 3;
+  const auto lv = static_cast<int16_t>(level);
   for (int y = a.t; y < a.t + a.ch; ++y) {
     const size_t row_at = static_cast<size_t>(kScreenHeight - 1 - y) * stride + a.l * 3;
-    const uint8_t* w = g.work.pixels.data() + row_at;
-    const uint8_t* s = g.screen.pixels.data() + row_at;
-    const uint8_t* old_px = old_picture.data() + row_at;
-    uint8_t* o = g.display.pixels.data() + row_at;
-    // A pixel's weight of the new picture: 0 until the level passes its
+    const uint8_t* __restrict w = g.work.pixels.data() + row_at;
+    const uint8_t* __restrict s = g.screen.pixels.data() + row_at;
+    const uint8_t* __restrict old_px = old_picture.data() + row_at;
+    uint8_t* __restrict o = g.display.pixels.data() + row_at;
+    // A byte's weight of the new picture: 0 until the level passes its
     // mask value, 255 once it is done. Weight 0 writes the old pixel back
     // (untouched so far) and 255 the new one, so no pixel needs a flag.
-    for (int x = 0; x < a.cw; ++x) {
-      const uint8_t f = static_cast<uint8_t>(std::clamp(level - w[x * 3], 0, 255));
-      weight[x * 3] = weight[x * 3 + 1] = weight[x * 3 + 2] = f;
+    for (size_t k = 0; k < bytes; ++k) {
+      const auto f = static_cast<uint8_t>(std::clamp<int16_t>(static_cast<int16_t>(lv - w[k]), 0, 255));
+      o[k] = static_cast<uint8_t>(MulByte(old_px[k], static_cast<uint8_t>(255 - f)) + MulByte(s[k], f));
     }
-    for (size_t k = 0; k < weight.size(); ++k)
-      o[k] = static_cast<uint8_t>(Div255((255u - weight[k]) * old_px[k]) + Div255(uint32_t{weight[k]} * s[k]));
   }
 }
 

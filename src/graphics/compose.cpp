@@ -76,6 +76,10 @@ void ComposeBackground(Engine& e, const DirtyRect& a) {
   const int x0 = std::max(a.left, ox), x1 = std::min(a.right + 1, ox + max_w);
   const int y0 = std::max(a.top, oy), y1 = std::min(a.bottom + 1, oy + max_h);
   if (x0 >= x1 || y0 >= y1) return;
+  if (!offset && bg.width == kScreenWidth && bg.height == kScreenHeight && IsWholeScreen(a)) {
+    std::memcpy(dst.pixels.data(), bg.pixels.data(), dst.pixels.size());  // same size, same layout: one copy
+    return;
+  }
   for (int y = y0; y < y1; ++y)
     std::memcpy(dst.Row(y) + x0 * 3, bg.Row(y - oy) + (x0 - ox) * 3, static_cast<size_t>(x1 - x0) * 3);
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "graphics/blend.h"
+#include "graphics/draw_runs.h"
 #include "graphics/graphics.h"
 
 namespace velq {
@@ -70,119 +71,56 @@ inline void Put(uint8_t* d, const uint8_t* s, int a, const MulTableType& t) {
   }
 }
 
-// floor(x / 255) for any product of two bytes: the same value MulTable
-// holds, in a form the compiler can vectorise for whole runs of bytes.
-inline uint32_t Div255(uint32_t x) {
-  return (x + 1 + (x >> 8)) >> 8;
-}
-
-// d = T[s][a] + T[d][255 - a] over a run of bytes.
-void BlendRun(uint8_t* __restrict d, const uint8_t* __restrict s, size_t bytes, uint32_t a) {
-  for (size_t i = 0; i < bytes; ++i) d[i] = static_cast<uint8_t>(Div255(s[i] * a) + Div255(d[i] * (255 - a)));
-}
-
 inline void PutRun(uint8_t* d, const uint8_t* s, size_t pixels, int a) {
   if (a < 0)
     std::memcpy(d, s, pixels * 3);
   else
-    BlendRun(d, s, pixels * 3, static_cast<uint32_t>(a));
+    BlendRun(d, s, pixels * 3, static_cast<uint8_t>(a));
+}
+
+// Calls fn(from, to, partial) for the parts of row `row`'s runs that fall
+// in source columns [from, to).
+template <typename Fn>
+void ForRunsInRow(const DrawRuns& r, int row, int from, int to, Fn fn) {
+  const DrawRun* b = r.runs.data() + r.row_first[row];
+  const DrawRun* e = r.runs.data() + r.row_first[row + 1];
+  b = std::partition_point(b, e, [from](const DrawRun& run) { return run.end <= from; });
+  for (; b != e && b->start < to; ++b) fn(std::max(b->start, from), std::min(b->end, to), b->partial);
 }
 
 void DrawAlphaMasked(const Surface& src, Surface& dst, const DrawSpan& sp, int alpha) {
-  const auto& t = MulTable();
+  const DrawRuns& runs = RunsFor(src);
   for (int j = 0; j < sp.h; ++j) {
-    const uint8_t* s = src.Row(sp.sy + j) + sp.sx * 3;
-    const uint8_t* m = s + sp.mask_offset * 3;  // the mask half of the cell
-    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;
-    for (int i = 0; i < sp.w;) {
-      const int mask = m[i * 3];
-      if (mask == 255) {  // the picture's weight is 0: d stays as it is
-        ++i;
-        continue;
-      }
-      if (mask == 0) {  // full weight: a run of plain copies, or of one blend
-        const int start = i;
-        while (i < sp.w && m[i * 3] == 0) ++i;
-        PutRun(d + start * 3, s + start * 3, static_cast<size_t>(i - start), alpha);
-        continue;
-      }
-      // The weight of the picture: 255 - mask, scaled by the alpha if any.
-      const int o = alpha < 0 ? 255 - mask : t[255 - mask][alpha];
-      const auto& ts = t[o];
-      const auto& td = t[255 - o];
-      for (int c = 0; c < 3; ++c) d[i * 3 + c] = static_cast<uint8_t>(ts[s[i * 3 + c]] + td[d[i * 3 + c]]);
-      ++i;
-    }
+    const uint8_t* s = src.Row(sp.sy + j);
+    const size_t row_at = static_cast<size_t>(sp.sy + j) * src.width * 3;
+    const uint8_t* source = runs.source.data() + row_at;
+    const uint8_t* rest = runs.rest.data() + row_at;
+    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;  // at source column sp.sx
+    ForRunsInRow(runs, sp.sy + j, sp.sx, sp.sx + sp.w, [&](int from, int to, bool partial) {
+      const size_t at = static_cast<size_t>(from) * 3, bytes = static_cast<size_t>(to - from) * 3;
+      uint8_t* out = d + (from - sp.sx) * 3;
+      if (partial || alpha >= 0)
+        BlendShares(out, source + at, rest + at, bytes);
+      else
+        std::memcpy(out, s + at, bytes);
+    });
   }
 }
-
-inline uint32_t Pixel24(const uint8_t* p) {
-  return p[0] | (p[1] << 8) | (p[2] << 16);
-}
-
-// Finds key pixels eight at a time: the 24 bytes of eight pixels are
-// compared with the key repeated in three phases, and a pixel is the key
-// when all three of its bytes matched.
-class KeyScanner {
- public:
-  explicit KeyScanner(uint32_t key) {
-    const uint8_t bytes[3] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
-                              static_cast<uint8_t>(key >> 16)};
-    for (int j = 0; j < 3; ++j) {
-      pattern_[j] = 0;
-      for (int b = 0; b < 8; ++b) pattern_[j] |= uint64_t{bytes[(8 * j + b) % 3]} << (8 * b);
-    }
-  }
-  // Bit 3k is set when pixel k of the eight at `p` is the key.
-  uint32_t KeyBits(const uint8_t* p) const {
-    uint32_t m = 0;
-    for (int j = 0; j < 3; ++j) {
-      uint64_t w;
-      std::memcpy(&w, p + 8 * j, 8);
-      m |= ZeroBytes(w ^ pattern_[j]) << (8 * j);
-    }
-    return m & (m >> 1) & (m >> 2) & 0x249249u;
-  }
-
- private:
-  // One bit per byte of `x` that is zero.
-  static uint32_t ZeroBytes(uint64_t x) {
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    const uint64_t high = ~(((x & kLow7) + kLow7) | x | kLow7);
-    return static_cast<uint32_t>(((high >> 7) * 0x0102040810204080ULL) >> 56);
-  }
-  uint64_t pattern_[3];
-};
 
 void DrawTrueColor(const Surface& src, Surface& dst, const DrawSpan& sp, int alpha) {
   const bool keyed = src.mode == TransparencyMode::kLeftUp || src.mode == TransparencyMode::kColorKey;
-  const uint32_t key = src.mode == TransparencyMode::kLeftUp
-                           ? Pixel24(src.Row(0))  // top-left pixel of the whole strip
-                           : (src.key_blue & 0xFF) | (src.key_green & 0xFF) << 8 | (src.key_red & 0xFF) << 16;
-  const KeyScanner scanner(key);
+  if (!keyed) {
+    for (int j = 0; j < sp.h; ++j)
+      PutRun(dst.Row(sp.y + j) + sp.x * 3, src.Row(sp.sy + j) + sp.sx * 3, static_cast<size_t>(sp.w), alpha);
+    return;
+  }
+  const DrawRuns& runs = RunsFor(src);
   for (int j = 0; j < sp.h; ++j) {
-    const uint8_t* s = src.Row(sp.sy + j) + sp.sx * 3;
-    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;
-    if (!keyed) {
-      PutRun(d, s, static_cast<size_t>(sp.w), alpha);
-      continue;
-    }
-    // Runs of pixels that are not the key are drawn together.
-    int start = 0;
-    auto end_run = [&](int at) {
-      if (at > start) PutRun(d + start * 3, s + start * 3, static_cast<size_t>(at - start), alpha);
-      start = at + 1;
-    };
-    int i = 0;
-    for (; i + 8 <= sp.w; i += 8) {
-      const uint32_t bits = scanner.KeyBits(s + i * 3);
-      if (bits == 0) continue;
-      for (int k = 0; k < 8; ++k)
-        if (bits & (1u << (3 * k))) end_run(i + k);
-    }
-    for (; i < sp.w; ++i)
-      if (Pixel24(s + i * 3) == key) end_run(i);
-    end_run(sp.w);
+    const uint8_t* s = src.Row(sp.sy + j);
+    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;  // at source column sp.sx
+    ForRunsInRow(runs, sp.sy + j, sp.sx, sp.sx + sp.w, [&](int from, int to, bool) {
+      PutRun(d + (from - sp.sx) * 3, s + from * 3, static_cast<size_t>(to - from), alpha);
+    });
   }
 }
 
@@ -196,16 +134,20 @@ void DrawPaletted(const Surface& src, Surface& dst, const DrawSpan& sp, int alph
     colors[i][1] = src.palette[i].green;
     colors[i][2] = src.palette[i].red;
   }
-  int key = -1;
-  if (src.mode == TransparencyMode::kLeftUp) key = src.Row(0)[0];
-  if (src.mode == TransparencyMode::kColorKey) key = src.key_index;
+  auto draw = [&](uint8_t* d, const uint8_t* s, int pixels) {
+    for (int i = 0; i < pixels; ++i, ++s, d += 3) Put(d, colors[*s], alpha, t);
+  };
+  const bool keyed = src.mode == TransparencyMode::kLeftUp || src.mode == TransparencyMode::kColorKey;
+  const DrawRuns* runs = keyed ? &RunsFor(src) : nullptr;
   for (int j = 0; j < sp.h; ++j) {
-    const uint8_t* s = src.Row(sp.sy + j) + sp.sx;
-    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;
-    for (int i = 0; i < sp.w; ++i, ++s, d += 3) {
-      if (*s == key) continue;
-      Put(d, colors[*s], alpha, t);
+    const uint8_t* s = src.Row(sp.sy + j);
+    uint8_t* d = dst.Row(sp.y + j) + sp.x * 3;  // at source column sp.sx
+    if (!runs) {
+      draw(d, s + sp.sx, sp.w);
+      continue;
     }
+    ForRunsInRow(*runs, sp.sy + j, sp.sx, sp.sx + sp.w,
+                 [&](int from, int to, bool) { draw(d + (from - sp.sx) * 3, s + from, to - from); });
   }
 }
 

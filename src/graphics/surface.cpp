@@ -17,6 +17,7 @@ void Surface::Create(int32_t w, int32_t h, int32_t bits) {
 }
 
 void Surface::Release() {
+  draw_runs.reset();
   pixels.clear();
   pixels.shrink_to_fit();
   palette.clear();

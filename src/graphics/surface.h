@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace velq {
@@ -16,6 +17,8 @@ enum class AnimationMode : int32_t { kLoop = 0, kOnce = 1, kPingPong = 2 };
 struct PaletteEntry {
   uint8_t blue = 0, green = 0, red = 0, reserved = 0;
 };
+
+struct DrawRuns;
 
 class Surface {
  public:
@@ -58,6 +61,14 @@ class Surface {
   // Copies w x h pixels at (sx, sy) of a 24-bit `src` to (x, y) of this
   // 24-bit Surface, clipped to both.
   void CopyRect(int x, int y, int w, int h, const Surface& src, int sx, int sy);
+
+  // Drawing remembers where a keyed or masked picture's visible pixels lie
+  // (draw_runs.h), so later draws copy whole runs without looking at every
+  // pixel. The memo checks the buffer, size, depth, mode, key, alpha and
+  // cells, and Create and Release drop it; code that writes `pixels` of a
+  // picture in place after drawing it calls PixelsChanged.
+  void PixelsChanged() { draw_runs.reset(); }
+  mutable std::shared_ptr<const DrawRuns> draw_runs;
 };
 
 }  // namespace velq

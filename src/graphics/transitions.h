@@ -22,8 +22,9 @@ struct EffectArea {
 // row, of the work Surface becomes display * (255 - level) + screen * level.
 void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity);
 // MaskFadeFrame: each pixel of the display starts fading from the old
-// picture once the level passes its mask value (work Surface blue) and
-// shows the new one 255 levels later.
+// picture once the level passes its mask value and shows the new one 255
+// levels later. The work Surface holds the mask value in all three bytes
+// of each pixel, as the mask transitions tile it.
 void MaskFadeFrame(Engine& e, const EffectArea& a, int level, const std::vector<uint8_t>& old_picture);
 
 void RunBlinds(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse);

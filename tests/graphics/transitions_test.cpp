@@ -1,6 +1,10 @@
+#include "graphics/transitions.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "core/fatal.h"
 #include "graphics/graphics.h"
@@ -130,19 +134,55 @@ TEST_F(TransitionTest, MaskWipeShowsBlackMaskPixelsInTheFirstFrame) {
 
 TEST_F(TransitionTest, MaskFadeStartsWithBlackAndFinishesWithWhite) {
   InDirectory in(game_.dir());
-  bool black_done = false, white_begun_before = false;
-  r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
-    auto& w = const_cast<WindowPicture&>(pic);
-    if (!black_done && WindowAt(w, 10, 10) == NewColor(10, 10)) {
-      black_done = true;
-      white_begun_before = WindowAt(w, 40, 10) != OldColor(40, 10);
-    }
-  };
-  const DirtyRect area{0, 0, 63, 15};
-  RunEffect(e(), 18, 1024, "mask.bmp", &area);
-  EXPECT_TRUE(black_done);
-  EXPECT_FALSE(white_begun_before);
-  EXPECT_EQ(WindowDiffers(NewColor, area), 0);
+  // Only the mask's blue byte counts: yellow fades first, blue last.
+  BmpLayout coloured;
+  coloured.width = 64, coloured.height = 8;
+  coloured.color = [](int x, int) { return x < 32 ? 0xFFFF00u : 0x0000FFu; };
+  game_.WriteBytes("coloured.bmp", MakeBmp(coloured));
+  for (const char* mask : {"mask.bmp", "coloured.bmp"}) {
+    CopyDisplayToWindow(e(), 0, 0, 640, 480);
+    bool black_done = false, white_begun_before = false;
+    r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
+      auto& w = const_cast<WindowPicture&>(pic);
+      if (!black_done && WindowAt(w, 10, 10) == NewColor(10, 10)) {
+        black_done = true;
+        white_begun_before = WindowAt(w, 40, 10) != OldColor(40, 10);
+      }
+    };
+    const DirtyRect area{0, 0, 63, 15};
+    RunEffect(e(), 18, 1024, mask, &area);
+    EXPECT_TRUE(black_done) << mask;
+    EXPECT_FALSE(white_begun_before) << mask;
+    EXPECT_EQ(WindowDiffers(NewColor, area), 0) << mask;
+    r_.platform.on_present = nullptr;
+    for (int y = 0; y < 480; ++y)  // the old picture again for the next mask
+      for (int x = 0; x < 640; ++x) SetPixel(e().graphics.display, x, y, OldColor(x, y));
+  }
+}
+
+// One frame in the middle of a mask fade, against the blend worked out for
+// every byte from the mask value and MulTable.
+TEST_F(TransitionTest, MaskFadeFrameBlendsEachByteExactly) {
+  auto& g = e().graphics;
+  for (size_t i = 0; i < g.work.pixels.size(); i += 3)
+    std::memset(&g.work.pixels[i], static_cast<int>((i / 3 * 37) % 256), 3);
+  const std::vector<uint8_t> old_picture = g.display.pixels;
+  const auto& t = MulTable();
+  const EffectArea area{5, 7, 300, 200, 296, 194};
+  for (int level : {1, 100, 255, 300, 511}) {
+    MaskFadeFrame(e(), area, level, old_picture);
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const size_t at = static_cast<size_t>(479 - y) * 1920 + x * 3;
+        const bool inside = x >= 5 && x <= 300 && y >= 7 && y <= 200;
+        const int f = std::clamp(level - g.work.pixels[at], 0, 255);
+        for (int c = 0; c < 3; ++c) {
+          const int expected =
+              inside ? t[255 - f][old_picture[at + c]] + t[f][g.screen.pixels[at + c]] : old_picture[at + c];
+          ASSERT_EQ(g.display.pixels[at + c], expected) << level << " " << x << "," << y;
+        }
+      }
+  }
 }
 
 TEST_F(TransitionTest, MosaicOutLeavesCoarseBlocksOfTheOldPicture) {

@@ -1,0 +1,221 @@
+// Finding the runs of visible pixels of a keyed or masked picture.
+#include "graphics/draw_runs.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "graphics/blend.h"
+
+namespace velq {
+namespace {
+
+// Finds key pixels eight at a time: the 24 bytes of eight pixels are
+// compared with the key repeated in three phases, and a pixel is the key
+// when all three of its bytes matched.
+class KeyScanner {
+ public:
+  explicit KeyScanner(uint32_t key) {
+    const uint8_t bytes[3] = {static_cast<uint8_t>(key), static_cast<uint8_t>(key >> 8),
+                              static_cast<uint8_t>(key >> 16)};
+    for (int j = 0; j < 3; ++j) {
+      pattern_[j] = 0;
+      for (int b = 0; b < 8; ++b) pattern_[j] |= uint64_t{bytes[(8 * j + b) % 3]} << (8 * b);
+    }
+  }
+  // Bit 3k is set when pixel k of the eight at `p` is the key.
+  uint32_t KeyBits(const uint8_t* p) const {
+    uint32_t m = 0;
+    for (int j = 0; j < 3; ++j) {
+      uint64_t w;
+      std::memcpy(&w, p + 8 * j, 8);
+      m |= ZeroBytes(w ^ pattern_[j]) << (8 * j);
+    }
+    return m & (m >> 1) & (m >> 2) & 0x249249u;
+  }
+
+ private:
+  // One bit per byte of `x` that is zero.
+  static uint32_t ZeroBytes(uint64_t x) {
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    const uint64_t high = ~(((x & kLow7) + kLow7) | x | kLow7);
+    return static_cast<uint32_t>(((high >> 7) * 0x0102040810204080ULL) >> 56);
+  }
+  uint64_t pattern_[3];
+};
+
+// Collects the runs of one row from pixels classified one after another.
+class RunBuilder {
+ public:
+  explicit RunBuilder(std::vector<DrawRun>* runs) : runs_(runs) {}
+  // Adds [from, to) drawn whole.
+  void AddWhole(int32_t from, int32_t to) {
+    if (from >= to) return;
+    if (!runs_->empty() && open_ && runs_->back().end == from && !runs_->back().partial)
+      runs_->back().end = to;
+    else
+      runs_->push_back(DrawRun{from, to, false});
+    open_ = true;
+  }
+  void EndRow() { open_ = false; }
+
+ private:
+  std::vector<DrawRun>* runs_;
+  bool open_ = false;
+};
+
+void FindKeyed24(const Surface& s, uint32_t key, DrawRuns* r) {
+  const KeyScanner scanner(key);
+  RunBuilder b(&r->runs);
+  for (int y = 0; y < s.height; ++y) {
+    r->row_first[y] = static_cast<uint32_t>(r->runs.size());
+    const uint8_t* p = s.Row(y);
+    int start = 0, i = 0;
+    for (; i + 8 <= s.width; i += 8) {
+      const uint32_t bits = scanner.KeyBits(p + i * 3);
+      if (bits == 0) continue;
+      for (int k = 0; k < 8; ++k)
+        if (bits & (1u << (3 * k))) b.AddWhole(start, i + k), start = i + k + 1;
+    }
+    for (; i < s.width; ++i)
+      if (Pixel24(p + i * 3) == key) b.AddWhole(start, i), start = i + 1;
+    b.AddWhole(start, s.width);
+    b.EndRow();
+  }
+}
+
+void FindKeyed8(const Surface& s, uint32_t key, DrawRuns* r) {
+  RunBuilder b(&r->runs);
+  for (int y = 0; y < s.height; ++y) {
+    r->row_first[y] = static_cast<uint32_t>(r->runs.size());
+    const uint8_t* p = s.Row(y);
+    int start = 0;
+    for (int x = 0; x < s.width; ++x)
+      if (p[x] == key) b.AddWhole(start, x), start = x + 1;
+    b.AddWhole(start, s.width);
+    b.EndRow();
+  }
+}
+
+// Pixels under a mask of 0 in a row this long or longer are copied (or
+// blended with the one alpha) rather than weighted byte by byte.
+constexpr int kMinWholeRun = 24;
+// Weighted runs are made a whole number of sixteen-pixel blocks where they
+// can be, taking pixels from a neighbouring clear run: the vector loop then
+// has no leftover bytes to do one at a time.
+constexpr int kBlock = 16;
+
+int RoundUpToBlock(int n) {
+  return (n + kBlock - 1) / kBlock * kBlock;
+}
+
+// Splits the visible pixels [from, to) of a row (masks in `mask`, one per
+// column from `from`, none of them 255) into weighted runs and long runs
+// under a mask of 0. The weighted blend gives a mask of 0 the plain
+// picture (or the one alpha), so a weighted run may hold such pixels too.
+void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>* runs) {
+  const size_t first = runs->size();
+  int weighted_from = from;
+  for (int x = from; x < to;) {
+    if (mask[x - from] != 0) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < to && mask[end - from] == 0) ++end;
+    int start = x;
+    if (start > weighted_from) start = std::min(end, weighted_from + RoundUpToBlock(start - weighted_from));
+    if (end - start >= kMinWholeRun - kBlock || (x == from && end == to)) {
+      if (start > weighted_from) runs->push_back(DrawRun{weighted_from, start, true});
+      runs->push_back(DrawRun{start, end, false});
+      weighted_from = end;
+    }
+    x = end;
+  }
+  if (to <= weighted_from) return;
+  // A weighted tail after a clear run borrows from the clear run's end.
+  if (runs->size() > first && runs->back().end == weighted_from && !runs->back().partial) {
+    const int start = to - RoundUpToBlock(to - weighted_from);
+    if (start >= runs->back().start + kBlock) runs->back().end = weighted_from = start;
+  }
+  runs->push_back(DrawRun{weighted_from, to, true});
+}
+
+// The mask of a picture column lies half a cell to its right; its blue
+// byte is the weight of what is behind. The picture's share of every byte,
+// T[s][o], and the weight left for what is behind, 255 - o, are worked out
+// here once, so a draw does one product per byte.
+void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
+  const int cells = std::max<int>(s.cell_count, 1);
+  const int cw = s.width / cells, half = cw / 2;
+  const size_t row_bytes = static_cast<size_t>(s.width) * 3;
+  r->source.assign(row_bytes * s.height, 0);
+  r->rest.assign(row_bytes * s.height, 255);
+  std::vector<uint8_t> mask(static_cast<size_t>(half));
+  for (int y = 0; y < s.height; ++y) {
+    r->row_first[y] = static_cast<uint32_t>(r->runs.size());
+    const uint8_t* p = s.Row(y);
+    uint8_t* source = r->source.data() + row_bytes * y;
+    uint8_t* rest = r->rest.data() + row_bytes * y;
+    for (int c = 0; c < cells; ++c) {  // runs never join across cells
+      const int left = c * cw;
+      for (int i = 0; i < half; ++i) {
+        mask[i] = p[(left + half + i) * 3];
+        const auto weight = static_cast<uint8_t>(255 - mask[i]);
+        const uint8_t o = alpha < 0 ? weight : MulByte(weight, static_cast<uint8_t>(alpha));
+        const size_t at = static_cast<size_t>(left + i) * 3;
+        for (int k = 0; k < 3; ++k)
+          source[at + k] = MulByte(p[at + k], o), rest[at + k] = static_cast<uint8_t>(255 - o);
+      }
+      for (int i = 0; i < half;) {
+        if (mask[i] == 255) {
+          ++i;
+          continue;
+        }
+        int end = i;
+        while (end < half && mask[end] != 255) ++end;
+        AddVisibleSpan(mask.data() + i, left + i, left + end, &r->runs);
+        i = end;
+      }
+    }
+  }
+}
+
+bool Fits(const DrawRuns& r, const Surface& s, uint32_t key, int alpha) {
+  return r.pixels == s.pixels.data() && r.bytes == s.pixels.size() && r.width == s.width && r.height == s.height &&
+         r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode && r.key == key && r.alpha == alpha;
+}
+
+}  // namespace
+
+uint32_t DrawKey(const Surface& s) {
+  if (s.mode == TransparencyMode::kLeftUp)  // the top-left pixel of the whole strip
+    return s.bits_per_pixel == 8 ? s.Row(0)[0] : Pixel24(s.Row(0));
+  if (s.bits_per_pixel == 8) return static_cast<uint32_t>(s.key_index);
+  return (s.key_blue & 0xFF) | (s.key_green & 0xFF) << 8 | (s.key_red & 0xFF) << 16;
+}
+
+const DrawRuns& RunsFor(const Surface& s) {
+  const bool masked = s.mode == TransparencyMode::kAlpha;
+  const uint32_t key = masked ? 0 : DrawKey(s);
+  // Only an alpha picture's runs depend on its alpha.
+  const int alpha = masked && s.alpha != -1 ? std::clamp<int>(s.alpha, 0, 255) : -1;
+  if (s.draw_runs && Fits(*s.draw_runs, s, key, alpha)) return *s.draw_runs;
+  auto r = std::make_shared<DrawRuns>();
+  r->pixels = s.pixels.data();
+  r->bytes = s.pixels.size();
+  r->width = s.width, r->height = s.height, r->bits = s.bits_per_pixel, r->cells = s.cell_count;
+  r->mode = s.mode, r->key = key, r->alpha = alpha;
+  r->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
+  if (s.mode == TransparencyMode::kAlpha)
+    FindMasked(s, alpha, r.get());
+  else if (s.bits_per_pixel == 8)
+    FindKeyed8(s, key, r.get());
+  else
+    FindKeyed24(s, key, r.get());
+  r->row_first[s.height] = static_cast<uint32_t>(r->runs.size());
+  s.draw_runs = std::move(r);
+  return *s.draw_runs;
+}
+
+}  // namespace velq
