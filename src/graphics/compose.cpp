@@ -1,6 +1,7 @@
 // Rebuilding the screen picture from its layers.
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
@@ -46,7 +47,12 @@ void AddDirty(Engine& e, int left, int top, int right, int bottom) {
 }
 
 void AddPictureArea(Engine& e, const Surface& s, int x, int y) {
-  AddDirty(e, x, y, x + s.CellWidth() + 1, y + s.height + 1);
+  // The far corner is worked out in 64 bits and held to the int range: a
+  // picture placed near the largest coordinate must not wrap to the left.
+  auto far = [](int from, int size) {
+    return static_cast<int>(std::min<int64_t>(int64_t{from} + size + 1, std::numeric_limits<int>::max()));
+  };
+  AddDirty(e, x, y, far(x, s.CellWidth()), far(y, s.height));
 }
 
 namespace {

@@ -39,21 +39,28 @@ bool ClipSpan(const Surface& src, const Surface& dst, const PixelRect& clip_in, 
   // draw reach outside the destination buffer.
   PixelRect clip{std::max(clip_in.left, 0), std::max(clip_in.top, 0), std::min<int>(clip_in.right, dst.width),
                  std::min<int>(clip_in.bottom, dst.height)};
-  int sx = src.current_cell * cw, sy = 0;
-  if (x < clip.left) {
-    sx += clip.left - x;
-    w -= clip.left - x;
-    x = clip.left;
+  // Positions come from scripts (and save files), so the clipping runs in
+  // 64 bits: a picture far off screen is skipped, never wrapped around.
+  int64_t sx = int64_t{src.current_cell} * cw, sy = 0, px = x, py = y, pw = w, ph = h;
+  if (px < clip.left) {
+    sx += clip.left - px;
+    pw -= clip.left - px;
+    px = clip.left;
   }
-  if (y < clip.top) {
-    sy += clip.top - y;
-    h -= clip.top - y;
-    y = clip.top;
+  if (py < clip.top) {
+    sy += clip.top - py;
+    ph -= clip.top - py;
+    py = clip.top;
   }
-  if (x + w - 1 >= clip.right) w = clip.right - x;
-  if (y + h - 1 >= clip.bottom) h = clip.bottom - y;
-  if (w <= 0 || h <= 0) return false;
-  *out = DrawSpan{x, y, w, h, sx, sy, mask_offset};
+  if (px + pw - 1 >= clip.right) pw = clip.right - px;
+  if (py + ph - 1 >= clip.bottom) ph = clip.bottom - py;
+  if (pw <= 0 || ph <= 0) return false;
+  // Everything left lies inside both pictures, so it fits in an int.
+  x = static_cast<int>(px);
+  y = static_cast<int>(py);
+  w = static_cast<int>(pw);
+  h = static_cast<int>(ph);
+  *out = DrawSpan{x, y, w, h, static_cast<int>(sx), static_cast<int>(sy), mask_offset};
   return true;
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <utility>
+
 #include "graphics/graphics.h"
 #include "graphics_test_util.h"
 
@@ -162,6 +165,14 @@ TEST(DrawSurface, ClipsToTheRectangleAndDrawsExactFitsWhole) {
   DrawSurface(src, dst2, PixelRect{-100, -100, 1000, 1000}, 8, -2);
   EXPECT_EQ(PixelOf(dst2, 9, 0), 0xFFFFFFu);
   DrawSurface(src, dst2, PixelRect{0, 0, 10, 10}, 5000, 5000);
+  // Positions at the ends of the int range (a script or a save file can
+  // hold them) draw nothing and wrap nowhere.
+  Surface dst3 = SolidSurface(10, 10, 0);
+  constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+  for (auto [x, y] : {std::pair{kMax, 0}, {0, kMax}, {kMin, 0}, {0, kMin}, {kMax - 2, kMax - 2}, {kMin, kMin}})
+    DrawSurface(src, dst3, PixelRect{0, 0, 10, 10}, x, y);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 10; ++x) EXPECT_EQ(PixelOf(dst3, x, y), 0u) << x << "," << y;
 }
 
 TEST(DrawSurface, UndrawableSourcesDrawNothing) {
