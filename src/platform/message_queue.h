@@ -1,8 +1,9 @@
-// The queue of translated messages both backends keep: oldest first, with
-// window-timer coalescing (at most one tick of an identifier is pending).
+// The queue of translated messages both backends keep: oldest first, timer
+// ticks after everything else, and at most one tick of an identifier pending.
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <deque>
 #include <initializer_list>
 
@@ -15,16 +16,20 @@ class MessageQueue {
   bool Empty() const { return messages_.empty(); }
   void Push(const Message& message) { messages_.push_back(message); }
 
+  // Timer ticks come last, as window timers do: a tick is taken only when
+  // nothing else is waiting, so input is never held up behind one.
   bool Take(Message* out) {
-    if (messages_.empty()) return false;
-    *out = messages_.front();
-    messages_.pop_front();
+    const size_t i = NextIndex();
+    if (i == messages_.size()) return false;
+    *out = messages_[i];
+    messages_.erase(messages_.begin() + static_cast<std::ptrdiff_t>(i));
     return true;
   }
 
   bool Peek(Message* out) const {
-    if (messages_.empty()) return false;
-    *out = messages_.front();
+    const size_t i = NextIndex();
+    if (i == messages_.size()) return false;
+    *out = messages_[i];
     return true;
   }
 
@@ -56,6 +61,14 @@ class MessageQueue {
   }
 
  private:
+  // The oldest message that is not a timer tick, else the oldest tick;
+  // size() when the queue is empty.
+  size_t NextIndex() const {
+    for (size_t i = 0; i < messages_.size(); ++i)
+      if (messages_[i].kind != MessageKind::kTimer) return i;
+    return 0;  // the oldest tick, or size() itself when the queue is empty
+  }
+
   std::deque<Message> messages_;
 };
 
