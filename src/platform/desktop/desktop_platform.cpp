@@ -62,6 +62,7 @@ void DesktopPlatform::Pass(int64_t wake_us) {
   GMainContext* context = g_main_context_default();
   if (!g_main_context_acquire(context)) {  // some other thread runs it: let GLib wait its turn
     g_main_context_iteration(context, FALSE);
+    settled_ = false;
     return;
   }
   int priority = 0;
