@@ -6,9 +6,10 @@
 // WaitMessage and SleepMs block in that poll() until a descriptor is ready,
 // a GLib source comes due, the deadline passes or a window timer ticks. The
 // window timers are our own bookkeeping, not GLib sources: an idle wait
-// wakes ten times a second for the engine's timer, and each wake should be
-// one pass, not several. TakeMessage and PeekMessage run a non-blocking pass
-// only when one could do something (see Quiet). GTK callbacks only translate
+// wakes ten times a second for the engine's timer, and while GLib has
+// nothing to do such a wake is one bare poll(), not a pass. TakeMessage and
+// PeekMessage run a non-blocking pass only when one could do something
+// (see Quiet). GTK callbacks only translate
 // events into `Message` values on our own queue; nothing here runs engine
 // code.
 #pragma once
