@@ -211,6 +211,21 @@ int RunSelfTest(velq::Platform& platform) {
   std::printf("wait without deadline: %u ms, cpu %.2f ms\n", forever_ms, CpuMs() - cpu_before_forever);
   platform.StopTimer(3);
 
+  // A timer read as it ticks keeps its period: ten ticks of 50 ms take at
+  // least half a second (none comes early or twice), and none is lost on
+  // the way (the wait would then last past a second).
+  platform.StartTimer(5, 50);
+  start = platform.NowMs();
+  int ticks = 0;
+  while (ticks < 10 && platform.NowMs() - start < 5000) {
+    platform.WaitMessage(UINT32_MAX);
+    while (platform.TakeMessage(&m)) ticks += m.kind == MessageKind::kTimer && m.param == 5;
+  }
+  const uint32_t ten_ticks_ms = platform.NowMs() - start;
+  platform.StopTimer(5);
+  Check(ticks == 10 && ten_ticks_ms >= 495 && ten_ticks_ms < 5000, "a timer ticks at its period");
+  std::printf("ten ticks of 50 ms: %u ms\n", ten_ticks_ms);
+
   // SleepMs sleeps its time; the ticks of a timer nobody reads coalesce
   // into one pending message.
   platform.StartTimer(7, 10);

@@ -7,8 +7,8 @@ namespace velq {
 namespace {
 
 // Runs one box to its answer. gtk_dialog_run pumps the main loop itself,
-// so the window keeps painting and timers keep ticking (coalesced) while
-// the player reads.
+// so the window keeps painting while the player reads; the window timers,
+// which only our own passes look at, catch up with one tick afterwards.
 int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bool yes_no) {
   GtkWindow* parent = owner && gtk_widget_get_visible(owner) ? GTK_WINDOW(owner) : nullptr;
   GtkWidget* dialog =
@@ -34,11 +34,14 @@ int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bo
 
 void DesktopPlatform::MessageBoxOk(std::string_view caption, std::string_view text) {
   RunBox(window_, caption, text, false);
+  Touch();
 }
 
 // Closing the box without an answer counts as No.
 bool DesktopPlatform::MessageBoxYesNo(std::string_view caption, std::string_view text) {
-  return RunBox(window_, caption, text, true) == GTK_RESPONSE_YES;
+  const bool yes = RunBox(window_, caption, text, true) == GTK_RESPONSE_YES;
+  Touch();
+  return yes;
 }
 
 }  // namespace velq

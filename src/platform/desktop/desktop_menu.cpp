@@ -59,6 +59,7 @@ void DesktopPlatform::ApplyCheck(MenuEntry& entry, bool checked) {
 }
 
 void DesktopPlatform::SetMenuBar(const MenuBar& menu) {
+  Touch();
   menu_items_.clear();
   gtk_container_foreach(GTK_CONTAINER(menu_bar_), DestroyWidget, nullptr);
   for (const MenuBar::Popup& entry : menu.entries) {
@@ -78,11 +79,13 @@ void DesktopPlatform::SetMenuBar(const MenuBar& menu) {
 }
 
 void DesktopPlatform::SetMenuChecked(uint32_t id, bool checked) {
+  Touch();
   auto it = menu_items_.find(id);
   if (it != menu_items_.end()) ApplyCheck(it->second, checked);
 }
 
 void DesktopPlatform::InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) {
+  Touch();
   auto it = menu_items_.find(before_id);
   if (it == menu_items_.end()) {
     std::fprintf(stderr, "velquorin: no menu item %u to insert before\n", before_id);

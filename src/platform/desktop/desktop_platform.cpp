@@ -30,8 +30,6 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start
 }
 
 DesktopPlatform::~DesktopPlatform() {
-  for (auto& [id, slot] : timers_) g_source_remove(slot->source);
-  timers_.clear();
   if (window_) gtk_widget_destroy(window_);
   // Let the toolkit finish the destruction before the surface goes; a
   // bound, in case some source stays ready.
@@ -43,12 +41,12 @@ DesktopPlatform::~DesktopPlatform() {
 // --- message queue ------------------------------------------------------------
 
 bool DesktopPlatform::TakeMessage(Message* out) {
-  g_main_context_iteration(nullptr, FALSE);
+  if (!Quiet()) Pass(0);
   return queue_.Take(out);
 }
 
 bool DesktopPlatform::PeekMessage(Message* out) {
-  if (queue_.Empty()) g_main_context_iteration(nullptr, FALSE);
+  if (!Quiet()) Pass(0);
   return queue_.Peek(out);
 }
 
@@ -56,44 +54,83 @@ int DesktopPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, in
   // Input the X server has delivered but GTK has not yet handed over is
   // pending too: translate it first, so a click made before a wait began
   // is discarded with the rest. Bounded, in case a source keeps itself due.
-  for (int i = 0; i < 64 && g_main_context_pending(nullptr); ++i) g_main_context_iteration(nullptr, FALSE);
+  for (int i = 0; i < 64 && !Quiet(); ++i) Pass(0);
   return queue_.Remove(kinds, limit);
 }
 
-namespace {
-
-gboolean RaiseFlag(gpointer flag) {
-  *static_cast<bool*>(flag) = true;
-  return G_SOURCE_REMOVE;
+void DesktopPlatform::Pass(int64_t wake_us) {
+  GMainContext* context = g_main_context_default();
+  if (!g_main_context_acquire(context)) {  // some other thread runs it: let GLib wait its turn
+    g_main_context_iteration(context, FALSE);
+    settled_ = false;
+    return;
+  }
+  int priority = 0;
+  g_main_context_prepare(context, &priority);
+  int glib_timeout_ms = -1;
+  int count = 0;
+  while ((count = g_main_context_query(context, priority, &glib_timeout_ms, poll_fds_.data(),
+                                       static_cast<int>(poll_fds_.size()))) > static_cast<int>(poll_fds_.size())) {
+    poll_fds_.resize(count);
+  }
+  poll_count_ = count;
+  const int64_t now_us = g_get_monotonic_time();
+  glib_due_us_ = glib_timeout_ms < 0 ? kNever : now_us + int64_t{glib_timeout_ms} * 1000;
+  int timeout_ms = glib_timeout_ms;
+  if (wake_us != kNever && timeout_ms != 0) {
+    // Rounded up: waking a little early would only cost a second pass.
+    const int64_t ours_ms = std::clamp<int64_t>((wake_us - now_us + 999) / 1000, 0, INT32_MAX);
+    timeout_ms = timeout_ms < 0 ? static_cast<int>(ours_ms) : std::min(timeout_ms, static_cast<int>(ours_ms));
+  }
+  g_main_context_get_poll_func(context)(poll_fds_.data(), count, timeout_ms);
+  const bool ready = g_main_context_check(context, priority, poll_fds_.data(), count);
+  if (ready) g_main_context_dispatch(context);
+  g_main_context_release(context);
+  settled_ = !ready;
+  PushDueTicks(g_get_monotonic_time());
 }
 
-}  // namespace
+bool DesktopPlatform::Quiet() {
+  const int64_t now_us = g_get_monotonic_time();
+  PushDueTicks(now_us);
+  if (!settled_ || now_us >= glib_due_us_) return false;
+  for (int i = 0; i < poll_count_; ++i) poll_fds_[i].revents = 0;
+  // A descriptor closed since reads as ready (POLLNVAL): the pass that
+  // follows asks GLib afresh.
+  return g_poll(poll_fds_.data(), poll_count_, 0) == 0;
+}
 
 // The clock counts from the start of the program, so deadlines compare as
 // plain numbers (as the headless clock does); the largest one means "no
 // deadline": only a message ends the wait.
 void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message) {
-  if (deadline_ms == UINT32_MAX && until_message) {
-    while (queue_.Empty()) g_main_context_iteration(nullptr, TRUE);
-    return;
-  }
+  const int64_t deadline_us = deadline_ms == UINT32_MAX ? kNever : start_us_ + int64_t{deadline_ms} * 1000;
+  PushDueTicks(g_get_monotonic_time());
   while (!(until_message && !queue_.Empty())) {
-    const uint32_t now_ms = NowMs();
-    if (now_ms >= deadline_ms) return;
-    // One timeout source for the rest of the wait; the iteration sleeps in
-    // poll() until it fires or an event arrives.
-    bool fired = false;
-    GSource* timeout = g_timeout_source_new(deadline_ms - now_ms);
-    g_source_set_callback(timeout, RaiseFlag, &fired, nullptr);
-    g_source_attach(timeout, nullptr);
-    while (!fired && !(until_message && !queue_.Empty())) g_main_context_iteration(nullptr, TRUE);
-    g_source_destroy(timeout);
-    g_source_unref(timeout);
+    if (g_get_monotonic_time() >= deadline_us) return;
+    const int64_t wake_us = std::min(deadline_us, NextTickUs());
+    if (!Quiet() || !SleepQuietly(wake_us)) Pass(wake_us);
   }
 }
 
+// Nothing GLib knows of can change until a descriptor of the last pass is
+// ready or its timeouts come due, so the wake for a timer tick needs no
+// pass: one poll() on those descriptors, as a bare loop would do.
+bool DesktopPlatform::SleepQuietly(int64_t wake_us) {
+  const int64_t until_us = std::min(wake_us, glib_due_us_);
+  const int64_t now_us = g_get_monotonic_time();
+  const int timeout_ms =
+      until_us == kNever ? -1 : static_cast<int>(std::clamp<int64_t>((until_us - now_us + 999) / 1000, 0, INT32_MAX));
+  for (int i = 0; i < poll_count_; ++i) poll_fds_[i].revents = 0;
+  if (g_poll(poll_fds_.data(), poll_count_, timeout_ms) != 0) return false;
+  PushDueTicks(g_get_monotonic_time());
+  return true;
+}
+
 void DesktopPlatform::WaitMessage(uint32_t deadline_ms) {
-  g_main_context_iteration(nullptr, FALSE);
+  // Even when the wait ends at once, what the X server has sent meanwhile
+  // is translated, as a non-blocking look would.
+  if (!Quiet()) Pass(0);
   RunUntil(deadline_ms, true);
 }
 
@@ -111,34 +148,33 @@ void DesktopPlatform::SleepMs(uint32_t ms) {
   RunUntil(NowMs() + ms, false);
 }
 
-int DesktopPlatform::OnTimerSource(void* data) {
-  auto* slot = static_cast<TimerSlot*>(data);
-  slot->owner->OnTimerTick(slot->id);
-  return G_SOURCE_CONTINUE;
-}
+// --- window timers ------------------------------------------------------------------
 
 void DesktopPlatform::StartTimer(uint32_t id, uint32_t period_ms) {
   StopTimer(id);
-  auto slot = std::make_unique<TimerSlot>();
-  slot->owner = this;
-  slot->id = id;
-  slot->source = g_timeout_add(std::max<uint32_t>(period_ms, 1), OnTimerSource, slot.get());
-  timers_[id] = std::move(slot);
+  const int64_t period_us = int64_t{std::max<uint32_t>(period_ms, 1)} * 1000;
+  timers_[id] = {period_us, g_get_monotonic_time() + period_us};
 }
 
 void DesktopPlatform::StopTimer(uint32_t id) {
-  auto it = timers_.find(id);
-  if (it != timers_.end()) {
-    g_source_remove(it->second->source);
-    timers_.erase(it);
-  }
+  timers_.erase(id);
   queue_.DropTimerTicks(id);
 }
 
 // At most one tick of a timer waits in the queue: a slow reader sees one
-// tick, not a burst of stale ones.
-void DesktopPlatform::OnTimerTick(uint32_t id) {
-  queue_.PushTimerTick(id);
+// tick, not a burst of stale ones. The ticks keep their phase.
+void DesktopPlatform::PushDueTicks(int64_t now_us) {
+  for (auto& [id, timer] : timers_) {
+    if (timer.due_us > now_us) continue;
+    queue_.PushTimerTick(id);
+    timer.due_us += ((now_us - timer.due_us) / timer.period_us + 1) * timer.period_us;
+  }
+}
+
+int64_t DesktopPlatform::NextTickUs() const {
+  int64_t next_us = kNever;
+  for (const auto& [id, timer] : timers_) next_us = std::min(next_us, timer.due_us);
+  return next_us;
 }
 
 }  // namespace velq

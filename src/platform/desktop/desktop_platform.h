@@ -1,11 +1,17 @@
 // The desktop backend: a GTK 3 window with the menu bar, native message
 // boxes and the window picture shown at 640x480 (scaled in full screen).
 //
-// There is no gtk_main: the engine pumps. TakeMessage lets GLib dispatch at
-// most one batch of ready sources without blocking, WaitMessage and SleepMs
-// block inside g_main_context_iteration with a timeout source, so an idle
-// wait costs no processor time. GTK callbacks only translate events into
-// `Message` values on our own queue; nothing here runs engine code.
+// There is no gtk_main: the engine pumps, one pass of the GLib main context
+// at a time (prepare, query, poll, check, dispatch only what is ready).
+// WaitMessage and SleepMs block in that poll() until a descriptor is ready,
+// a GLib source comes due, the deadline passes or a window timer ticks. The
+// window timers are our own bookkeeping, not GLib sources: an idle wait
+// wakes ten times a second for the engine's timer, and while GLib has
+// nothing to do such a wake is one bare poll(), not a pass. TakeMessage and
+// PeekMessage run a non-blocking pass only when one could do something
+// (see Quiet). GTK callbacks only translate
+// events into `Message` values on our own queue; nothing here runs engine
+// code.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/message_queue.h"
 #include "platform/platform.h"
@@ -22,6 +29,7 @@ typedef struct _GtkWidget GtkWidget;
 typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
 typedef union _GdkEvent GdkEvent;
+typedef struct _GPollFD GPollFD;
 
 namespace velq {
 
@@ -71,8 +79,6 @@ class DesktopPlatform : public Platform {
   bool OnPointerEvent(const GdkEvent* event);
   bool OnKeyPress(const GdkEvent* event);
   void OnMenuActivate(GtkWidget* item);
-  void OnTimerTick(uint32_t id);
-  static int OnTimerSource(void* slot);  // a GSourceFunc
 
  private:
   // Where the 640x480 picture sits inside the drawing area: scale and offset.
@@ -86,10 +92,10 @@ class DesktopPlatform : public Platform {
     unsigned long handler = 0;  // "activate" handler, blocked while we set the check
     bool checked = false;
   };
-  struct TimerSlot {
-    DesktopPlatform* owner = nullptr;
-    uint32_t id = 0;
-    unsigned source = 0;
+  static constexpr int64_t kNever = INT64_MAX;
+  struct WindowTimer {
+    int64_t period_us = 0;
+    int64_t due_us = 0;  // monotonic time of the next tick
   };
 
   void BuildWindow();
@@ -105,6 +111,24 @@ class DesktopPlatform : public Platform {
   // Runs the main context, blocking, until `deadline_ms` or (when
   // `until_message`) until a message is queued.
   void RunUntil(uint32_t deadline_ms, bool until_message);
+  // One pass of the main context that sleeps in poll() until `wake_us`
+  // (monotonic; kNever: no limit) at the latest, sooner when a descriptor
+  // is ready or a GLib source comes due; then the due timer ticks are queued.
+  void Pass(int64_t wake_us);
+  // True when a pass now would find nothing to do: the last one ran no
+  // source, no toolkit call came since, no GLib source is due yet and no
+  // descriptor of the last pass is ready.
+  bool Quiet();
+  // When Quiet: sleeps on the last pass's descriptors until `wake_us` or
+  // the GLib timeouts, whichever is first. False when a descriptor became
+  // ready (or poll failed): then a pass must follow.
+  bool SleepQuietly(int64_t wake_us);
+  // A toolkit call may have added sources or read X events: the next
+  // TakeMessage or PeekMessage runs a pass.
+  void Touch() { settled_ = false; }
+  // Queues one tick of every window timer that is due at `now_us`.
+  void PushDueTicks(int64_t now_us);
+  int64_t NextTickUs() const;
 
   GlyphRenderer& glyphs_;
   int64_t start_us_ = 0;
@@ -117,7 +141,11 @@ class DesktopPlatform : public Platform {
   GtkWidget* overlay_ = nullptr;  // holds the picture, and the menu bar in full screen
   GtkWidget* area_ = nullptr;
   std::map<uint32_t, MenuEntry> menu_items_;
-  std::map<uint32_t, std::unique_ptr<TimerSlot>> timers_;
+  std::map<uint32_t, WindowTimer> timers_;
+  std::vector<GPollFD> poll_fds_;  // the descriptors of the last pass
+  int poll_count_ = 0;
+  int64_t glib_due_us_ = 0;  // when the last pass's GLib timeouts come due
+  bool settled_ = false;
   bool full_screen_ = false;
   bool menu_visible_ = true;
   bool emulated_full_screen_ = false;  // no window manager took the request: we placed the window

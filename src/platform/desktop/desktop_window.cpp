@@ -90,10 +90,12 @@ void DesktopPlatform::BuildWindow() {
 }
 
 void DesktopPlatform::SetTitle(std::string_view title) {
+  Touch();
   gtk_window_set_title(GTK_WINDOW(window_), Utf8FromSjis(title).c_str());
 }
 
 void DesktopPlatform::ShowMainWindow() {
+  Touch();
   gtk_widget_set_visible(menu_bar_, menu_visible_);
   gtk_window_present(GTK_WINDOW(window_));
 }
@@ -118,6 +120,7 @@ void DesktopPlatform::ConvertToSurface(const PixelRect& area) {
 }
 
 void DesktopPlatform::Present(const PixelRect& area) {
+  Touch();
   ConvertToSurface(area);
   const Placement p = CurrentPlacement();
   // One pixel of margin: a scaled picture is filtered across the edge.
@@ -195,6 +198,7 @@ bool DesktopPlatform::OnPointerEvent(const GdkEvent* event) {
 }
 
 bool DesktopPlatform::PointerPosition(int* x, int* y) {
+  Touch();  // the round trip may read events into Xlib's queue
   GdkWindow* window = gtk_widget_get_window(area_);
   if (!window || !gtk_widget_get_visible(window_)) return false;
   GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(window));
@@ -262,6 +266,7 @@ bool WindowManagerDoesFullScreen(GtkWidget* window) {
 }  // namespace
 
 bool DesktopPlatform::SetFullScreen(bool on) {
+  Touch();
   if (on == full_screen_) return true;
   if (on) {
     EnterFullScreen();
@@ -326,6 +331,7 @@ void DesktopPlatform::LeaveFullScreen() {
 }
 
 void DesktopPlatform::SetMenuVisible(bool visible) {
+  Touch();
   menu_visible_ = visible;
   gtk_widget_set_visible(menu_bar_, visible);
 }
