@@ -104,6 +104,15 @@ inline std::string MakeBmp(const BmpLayout& layout) {
   return s;
 }
 
+// The pictures before and after a transition in the transition tests: two
+// gradients that differ at every pixel.
+inline uint32_t OldColor(int x, int y) {
+  return static_cast<uint32_t>((x / 3) << 16 | (y / 2) << 8 | 0x20);
+}
+inline uint32_t NewColor(int x, int y) {
+  return static_cast<uint32_t>(0x40 << 16 | (x / 4) << 8 | (y / 3));
+}
+
 // Runs the test inside a folder and returns to the old one afterwards.
 class InDirectory {
  public:

@@ -10,13 +10,6 @@
 namespace velq::test {
 namespace {
 
-uint32_t OldColor(int x, int y) {
-  return static_cast<uint32_t>((x / 3) << 16 | (y / 2) << 8 | 0x20);
-}
-uint32_t NewColor(int x, int y) {
-  return static_cast<uint32_t>(0x40 << 16 | (x / 4) << 8 | (y / 3));
-}
-
 class TransitionFrames : public ::testing::Test {
  protected:
   void Prepare() {

@@ -15,14 +15,6 @@
 namespace velq::test {
 namespace {
 
-// The old picture: a gradient; the new one: another gradient.
-uint32_t OldColor(int x, int y) {
-  return static_cast<uint32_t>((x / 3) << 16 | (y / 2) << 8 | 0x20);
-}
-uint32_t NewColor(int x, int y) {
-  return static_cast<uint32_t>(0x40 << 16 | (x / 4) << 8 | (y / 3));
-}
-
 uint32_t WindowAt(WindowPicture& pic, int x, int y) {
   const uint8_t* p = pic.PixelAt(x, y);
   return static_cast<uint32_t>(p[2] << 16 | p[1] << 8 | p[0]);
