@@ -4,17 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/run_end.h"
+
 namespace velq {
 
 struct Engine;
-
-// Why the main window is being destroyed. The engine run catches this one
-// exception type and performs the window's destruction sequence.
-enum class ExitReason { kEnd, kClose, kFatal, kUntil, kNoInput };
-
-struct EngineExit {
-  ExitReason reason;
-};
 
 // Shows the message box (title and message are Shift-JIS), stops every
 // sound channel and the movie, then destroys the main window. Never returns.

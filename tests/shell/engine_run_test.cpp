@@ -112,7 +112,7 @@ TEST(StartEngine, SetsTheDefaultsRunsTheDefineBlockAndShowsTheWindow) {
 TEST(StartEngine, AnErrorInTheDefineBlockEndsBeforeTheWindowIsShown) {
   InGame in("*define\nbogus\ngame\n*start\nend\n");
   ShellFixture f;
-  EXPECT_EQ(EngineRun(f.e()), 1);
+  EXPECT_EQ(EngineRun(f.e()), ExitReason::kFatal);
   EXPECT_FALSE(f.platform().Shown());
   EXPECT_NE(f.Transcript().find("0 exit: fatal\n"), std::string::npos);
 }
@@ -189,7 +189,7 @@ class StopAtShow : public HeadlessPlatform {
     HeadlessPlatform::ShowMainWindow();
     font_items = Menu().entries.at(2).items.size();
     if (on_show) on_show(shows);
-    if (++shows == stop_at_) throw RunStop{0, "until"};
+    if (++shows == stop_at_) throw EngineExit{ExitReason::kUntil};
   }
   int shows = 0;
   size_t font_items = 0;
@@ -217,7 +217,7 @@ TEST(DefineReset, StartsTheEngineAgainFromTheDefineBlock) {
     fade_off_at_show.push_back(e->shell.cd_fade_off);
     if (shows == 0) e->shell.cd_fade_off = 0;  // a re-read would set it again
   };
-  EXPECT_EQ(EngineRun(*e), 0);
+  EXPECT_EQ(EngineRun(*e), ExitReason::kUntil);
   EXPECT_EQ(fade_off_at_show, (std::vector<int32_t>{1, 0, 0}));  // read once per process
   EXPECT_EQ(platform.shows, 3);
   EXPECT_EQ(platform.font_items, 3u);            // listed once however often the engine starts
@@ -264,7 +264,7 @@ TEST(EngineRun, TheEndStopsSoundAndRemovesTheTemporaryFolderLast) {
   const fs::path temp = in.game().dir() / "tmp" / "temp" / "Velq";
   fs::create_directories(temp);
   platform.temp_dir = e->shell.temp_dir = temp.string() + "/";
-  EXPECT_EQ(EngineRun(*e), 0);
+  EXPECT_EQ(EngineRun(*e), ExitReason::kUntil);
   EXPECT_EQ(platform.steps, (std::vector<std::string>{"menu destroyed", "display restored, temp dir there"}));
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_TRUE(fs::exists(temp.parent_path()));  // "temp/" is never removed
