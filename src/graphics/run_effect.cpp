@@ -4,8 +4,8 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "graphics/graphics.h"
-#include "graphics/pacing.h"
 #include "graphics/transitions.h"
+#include "graphics/wait.h"
 #include "graphics/window_picture.h"
 
 namespace velq {

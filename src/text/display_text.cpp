@@ -8,12 +8,12 @@
 #include "core/fatal.h"
 #include "core/readers.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
 #include "shell/shell.h"
 #include "text/glyph_cell.h"
 #include "text/line_break.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
-#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -114,19 +114,15 @@ void SpeedWait(Engine& e, LineRun& run, uint32_t t0_ms) {
   int32_t delay_ms = t.window.speed_ms;
   if (delay_ms == -1) delay_ms = t.speed_table[std::clamp(e.shell.text_speed_setting, 0, 2)];
   if (delay_ms < 0 || run.instant || e.shell.skip_to_choice) return;
-  const uint32_t end_ms = t0_ms + static_cast<uint32_t>(delay_ms);
-  Platform& p = e.platform;
-  while (p.NowMs() <= end_ms) {
-    // Wake for animated pictures too: they keep moving during a slow line.
-    p.WaitMessage(NextAnimationDeadline(e, end_ms + 1));
-    Message pending;
-    if (p.PeekMessage(&pending) && PumpOneMessage(e) && e.shell.last_message == MessageKind::kLButtonUp) {
-      run.instant = true;
-      return;
-    }
-    AnimatePictures(e);
-    if (e.shell.skip_to_choice) return;
-  }
+  WaitRules rules;
+  // The wait lasts while the clock has not passed t0 + delay.
+  rules.deadline_ms = t0_ms + static_cast<uint32_t>(delay_ms) + 1;
+  rules.ends = [&](bool handled) {
+    run.instant = handled && e.shell.last_message == MessageKind::kLButtonUp;
+    return run.instant;
+  };
+  rules.tick = [&](bool) { return e.shell.skip_to_choice != 0; };
+  RunWait(e, rules);
 }
 
 void CheckCellFits(Engine& e, const LineRun& run) {

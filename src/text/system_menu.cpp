@@ -6,8 +6,8 @@
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
 #include "shell/shell.h"
-#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -31,11 +31,9 @@ void EraseWindowUntilClick(Engine& e) {
   ComposeScreen(e);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);
   ShellState& s = e.shell;
-  for (;;) {
-    const bool dispatched = PumpWithDeadline(e, NextAnimationDeadline(e, UINT32_MAX));
-    AnimatePictures(e);
-    if (dispatched && (s.left_click || s.right_click)) break;
-  }
+  WaitRules rules;
+  rules.tick = [&](bool handled) { return handled && (s.left_click || s.right_click); };
+  RunWait(e, rules);
   s.left_click = s.right_click = 0;
   t.text_in_composition = in_composition;
   ComposeScreen(e);

@@ -264,7 +264,7 @@ TEST(EngineRun, TheEndStopsSoundAndRemovesTheTemporaryFolderLast) {
   const fs::path temp = in.game().dir() / "tmp" / "temp" / "Velq";
   fs::create_directories(temp);
   platform.temp_dir = e->shell.temp_dir = temp.string() + "/";
-  EXPECT_EQ(EngineRun(*e), ExitReason::kUntil);
+  EXPECT_EQ(EngineRun(*e), ExitReason::kEnd);
   EXPECT_EQ(platform.steps, (std::vector<std::string>{"menu destroyed", "display restored, temp dir there"}));
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_TRUE(fs::exists(temp.parent_path()));  // "temp/" is never removed
