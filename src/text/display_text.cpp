@@ -144,16 +144,23 @@ bool IsClickChar(const std::string& click_chars, const char* cell) {
 void DrawCell(Engine& e, LineRun& run) {
   TextState& t = e.text;
   CheckCellFits(e, run);
-  // A lone single-byte character at the end of the line shares its cell
-  // with a blank rather than being lost. A lead byte cut off by the end of
-  // the line is no character: the line stops there, without a line break.
+  // A cell holds one double-byte character or two single-byte ones. A
+  // single-byte character with no partner (the line ends, or a double-byte
+  // character follows) shares its cell with a blank rather than being lost
+  // or paired with half of the next character. A lead byte cut off by the
+  // end of the line is no character: the line stops there.
   char cell[2] = {run.At(run.i), run.At(run.i + 1)};
-  if (cell[1] == '\0' && IsSjisLead(static_cast<unsigned char>(cell[0]))) {
+  const bool double_byte = IsSjisLead(static_cast<unsigned char>(cell[0]));
+  if (cell[1] == '\0' && double_byte) {
     run.stop = true;
     return;
   }
-  const size_t next = run.i + (cell[1] == '\0' ? 1 : 2);
-  if (cell[1] == '\0') cell[1] = ' ';
+  const bool alone = !double_byte && (cell[1] == '\0' || IsSjisLead(static_cast<unsigned char>(cell[1])));
+  // The line's end after a lone character is reached as at a NUL inside a
+  // cell: no line break follows, the next text goes on in the same row.
+  const bool ends_line = cell[1] == '\0';
+  const size_t next = run.i + (alone ? 1 : 2);
+  if (alone) cell[1] = ' ';
   AppendHistoryCell(e, cell[0], cell[1]);
   const uint32_t t0_ms = e.platform.NowMs();
   RenderGlyphCell(e, cell);
@@ -178,6 +185,7 @@ void DrawCell(Engine& e, LineRun& run) {
     const bool page = t.cursor.row >= t.window.rows - t.click_lines;
     if (!TextWait(e, run, page)) run.stop = true;
   }
+  if (ends_line) run.stop = true;
 }
 
 // One step of the walk over the line; false at its end.

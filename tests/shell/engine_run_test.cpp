@@ -7,6 +7,7 @@
 #include "core/script_image.h"
 #include "platform/encoding.h"
 #include "shell/engine_start.h"
+#include "shell/window.h"
 #include "shell_fixture.h"
 #include "support/test_game.h"
 
@@ -230,6 +231,31 @@ TEST(DefineReset, StartsTheEngineAgainFromTheDefineBlock) {
   size_t titles = 0;
   for (size_t at = text.find("title: start"); at != std::string::npos; at = text.find("title: start", at + 1)) ++titles;
   EXPECT_EQ(titles, 3u);
+}
+
+// The player's menu choices before a definereset: the new start puts the
+// text speed and the WAVE switch back to their defaults, and the marks say so.
+TEST(DefineReset, TheMenuMarksShowTheSettingsTheStartLeaves) {
+  InGame in("*define\ngame\n*start\ndefinereset\n");
+  test::ListedFonts fonts;
+  FILE* transcript = std::tmpfile();
+  StopAtShow platform(fonts, transcript, 2);
+  auto e = std::make_unique<Engine>(platform);
+  std::vector<std::vector<bool>> marks;
+  platform.on_show = [&](int shows) {
+    marks.push_back({platform.MenuChecked(kMenuSpeedSlow), platform.MenuChecked(kMenuSpeedNormal),
+                     platform.MenuChecked(kMenuSpeedFast), platform.MenuChecked(kMenuWaveOn),
+                     platform.MenuChecked(kMenuWaveOff)});
+    if (shows == 0) {
+      MenuCommand(*e, kMenuSpeedFast);
+      MenuCommand(*e, kMenuWaveOff);
+    }
+  };
+  EXPECT_EQ(EngineRun(*e), ExitReason::kUntil);
+  const std::vector<bool> defaults = {false, true, false, true, false};
+  EXPECT_EQ(marks, (std::vector<std::vector<bool>>{defaults, defaults}));
+  EXPECT_EQ(e->shell.text_speed_setting, 1);
+  std::fclose(transcript);
 }
 
 // Records the order of the end's steps that reach the platform.

@@ -40,11 +40,15 @@ TEST_F(DisplayTextTest, LineBreakingAndEscapesAsTheHistoryRecordsThem) {
       {a21 + "、、、", Repeat("あ", 20) + "\nあ、、、\n"},  // a run of marks takes its character along
       {"ABCD", "ABCD\n"},                                   // two single-byte characters a cell
       {" \tAB  CD", "ABCD\n"},                              // blanks at a cell start are dropped
-      {"ABC", "ABC \n"},                                    // a lone last character keeps its cell
-      {"!dxy", "dxy \n"},                                   // a delay without digits is only a stray `!`
-      {"!w", "w \n"},                                       // a wait without digits likewise
-      {"!d5!w5AB", "AB\n"},                                 // with digits both are consumed
-      {"!xy", "xy\n"},                                      // any other letter stays text
+      {"ABC", "ABC "},                                      // a lone last character keeps its cell, and the row goes on
+      {"!dxy", "dxy "},                                     // a delay without digits is only a stray `!`
+      {"!w", "w "},                                         // a wait without digits likewise
+      {"1あいう", "1 あいう\n"},  // a single-byte character before a double-byte one has a cell alone
+      {"「Aあ", "「A あ\n"},
+      {"ABあ", "ABあ\n"},  // pairs keep their cells
+      {"ABCあD", "ABC あD "},
+      {"!d5!w5AB", "AB\n"},  // with digits both are consumed
+      {"!xy", "xy\n"},       // any other letter stays text
   };
   for (const BreakCase& c : cases) {
     TextFixture fresh;
@@ -57,6 +61,17 @@ TEST_F(DisplayTextTest, LineBreakingAndEscapesAsTheHistoryRecordsThem) {
   DisplayText(e(), Sjis("あ") + "\x82");
   EXPECT_EQ(f.History(), "あ");
   EXPECT_EQ(e().text.cursor.column, 1);
+}
+
+// A line ending in a lone single-byte character leaves the row open: the
+// next line goes on beside it, as after a `/`.
+TEST_F(DisplayTextTest, ALoneLastCharacterLeavesTheRowOpen) {
+  f.Show("あA");
+  EXPECT_EQ(e().text.cursor.row, 0);
+  EXPECT_EQ(e().text.cursor.column, 2);
+  f.Show("い");
+  EXPECT_EQ(f.History(), "あA い\n");
+  EXPECT_EQ(e().text.cursor.row, 1);
 }
 
 TEST_F(DisplayTextTest, TranscriptLineComesFirstAndTheWindowIsShown) {
