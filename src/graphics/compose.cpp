@@ -15,12 +15,6 @@ void CreateScreenSurfaces(Engine& e) {
   }
 }
 
-void SetGraphicsEngineStartDefaults(Engine& e) {
-  e.graphics.transparency_default = TransparencyMode::kLeftUp;
-  e.graphics.image_plugins.clear();
-  e.graphics.effect_table = DefaultEffectTable();
-}
-
 void EnsureScreenSurfaces(Engine& e) {
   auto& g = e.graphics;
   for (Surface* s : {&g.display, &g.screen, &g.work}) {

@@ -36,6 +36,12 @@ void CreateScreenSurfaces(Engine& e);
 // What every start of the engine gives the define block to work from: the
 // transmode default, no image plug-ins, only effect numbers 0 and 1.
 void SetGraphicsEngineStartDefaults(Engine& e);
+// The play reset's graphics, in its order: the dirty area emptied, the
+// display black and shown at once, the screen and background black.
+void ResetGraphicsForPlay(Engine& e);
+// The play reset's pictures: background "black", no standing pictures,
+// every sprite at (0, 0) with no name, monocro and nega off.
+void ResetPicturesForPlay(Engine& e);
 void EnsureScreenSurfaces(Engine& e);
 
 // Rebuilds an inclusive area of the ScreenSurface from every layer; with no

@@ -111,29 +111,4 @@ void ClearHistory(Engine& e) {
   e.text.history.page_count = 0;
 }
 
-void ResetTextAtEngineStart(Engine& e) {
-  e.text.click_chars.clear();
-  e.text.click_lines = 0;
-  e.text.right_click_mode = 0;
-}
-
-void ResetTextForPlay(Engine& e) {
-  TextState& t = e.text;
-  ClearHistory(e);
-  t.wait_kind = WaitKind::kNone;
-  t.right_click_enabled = 1;
-  static const char* const kDefaultCursors[] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
-  const int32_t tolerate = e.graphics.tolerate_missing_images;
-  e.graphics.tolerate_missing_images = 1;
-  for (size_t k = 0; k < t.wait_cursors.size(); ++k) {
-    WaitCursor& c = t.wait_cursors[k];
-    c.relative = 1;
-    c.dx = c.dy = 0;
-    // The name stays empty: it records only a cursor the script chose.
-    c.file_name.clear();
-    LoadTaggedImage(e, c.image, kDefaultCursors[k]);
-  }
-  e.graphics.tolerate_missing_images = tolerate;
-}
-
 }  // namespace velq
