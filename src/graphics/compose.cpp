@@ -152,7 +152,7 @@ void ComposeTextLayer(Engine& e, const DirtyRect& area) {
     DrawSurface(w.window_image, dst, PixelRect{part.left, part.top, part.right + 1, part.bottom + 1}, w.left, w.top);
   else
     TintWindow(dst, w.window_color, part.left, part.top, part.right, part.bottom);
-  ts.text_window_shown = 1;
+  ts.text_window_shown = true;
   const Surface& layer = ts.text_layer;
   if (layer.bits_per_pixel != 24 || layer.width != kScreenWidth || layer.height != kScreenHeight) return;
   if (ts.coverage_mask.size() < static_cast<size_t>(kScreenWidth) * kScreenHeight) return;
@@ -201,7 +201,7 @@ void ComposeScreen(Engine& e, const DirtyRect& area) {
 void DrawWindowBackground(Engine& e, int left, int top, int right, int bottom, Surface& target) {
   const int w = std::min(right - left + 1, kScreenWidth), h = std::min(bottom - top + 1, kScreenHeight);
   if (w < 1 || h < 1) return;
-  e.text.text_window_shown = 1;
+  e.text.text_window_shown = true;
   const TextWindow& win = e.text.window;
   if (win.window_color == -1)
     DrawSurface(win.window_image, target, PixelRect{left, top, right + 2, bottom + 2}, win.left, win.top);

@@ -68,7 +68,7 @@ struct GraphicsState {
   Surface button;
   PictureState pictures;
   DirtyRect dirty;
-  int32_t tolerate_missing_images = 0;  // a missing image yields a blank 1x1 picture
+  bool tolerate_missing_images = false;  // a missing image yields a blank 1x1 picture
   std::array<EffectEntry, kEffectCount> effect_table = DefaultEffectTable();
   int32_t effect_blank_ms = 30;  // pause after every transition but the instant one
   TransparencyMode transparency_default = TransparencyMode::kLeftUp;  // transmode

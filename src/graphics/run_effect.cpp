@@ -168,8 +168,8 @@ namespace velq {
 void PrepareTextWindowForPicture(Engine& e) {
   TextState& ts = e.text;
   if (ts.text_window_shown != 1 || !ts.erase_on_picture_change) return;
-  ts.text_in_composition = 0;
-  ts.text_window_shown = 0;
+  ts.text_in_composition = false;
+  ts.text_window_shown = false;
   const TextWindow& w = ts.window;
   AddDirty(e, w.left, w.top, w.right, w.bottom);
   ComposeScreen(e, e.graphics.dirty);

@@ -23,7 +23,7 @@ void PlayUntilRestart(Engine& e) {
   do {
     Reset(e);
     RunInterpreter(e, RunMode::kGame);
-  } while (e.core.restart_flag != 1);
+  } while (!e.core.restart_flag);
 }
 
 void ReleaseScript(Engine& e) {
@@ -43,7 +43,7 @@ void ReadConfig(Engine& e) {
     // A piece ends after its line feed, or after 255 bytes.
     size_t end = std::min(all.find('\n', start), all.size() - 1);
     end = std::min(end, start + kConfigLineBytes - 1);
-    if (all.substr(start, end + 1 - start).starts_with(kConfigSwitch)) e.shell.cd_fade_off = 1;
+    if (all.substr(start, end + 1 - start).starts_with(kConfigSwitch)) e.shell.cd_fade_off = true;
     start = end + 1;
   }
 }

@@ -19,8 +19,8 @@ namespace {
 // The shell's own part: no click pending, the menu's normal text speed and
 // WAVE switched on.
 void ResetShellAtEngineStart(Engine& e) {
-  e.shell.left_click = 0;
-  e.shell.right_click = 0;
+  e.shell.left_click = false;
+  e.shell.right_click = false;
   e.shell.text_speed_setting = 1;
   e.shell.wave_enabled = 1;
 }
@@ -51,7 +51,7 @@ void StartEngine(Engine& e) {
   CreateTextLayer(e);
   InstallMainMenu(e);
   e.platform.SetMenuVisible(true);
-  e.shell.menu_hidden = 0;
+  e.shell.menu_hidden = false;
   LoadScriptAndRunDefine(e);
   if (e.persist.file_log_on) ReadFileLog(e);
   ReadEnvironment(e);

@@ -17,7 +17,7 @@ void Reset(Engine& e) {
   StopEverySoundNow(e);
   ResetSoundForPlay(e);
   ResetTextForPlay(e);
-  e.shell.skip_to_choice = 0;
+  e.shell.skip_to_choice = false;
   ResetGraphicsForPlay(e);
   ClearTextSurfaces(e);
   ResetPicturesForPlay(e);

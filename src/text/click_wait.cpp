@@ -59,7 +59,7 @@ void ClickWait(Engine& e) {
   TextState& t = e.text;
   ShellState& s = e.shell;
   p.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  s.left_click = s.right_click = 0;
+  s.left_click = s.right_click = false;
 
   const WaitKind kind = t.wait_kind;
   Surface* image = kind == WaitKind::kNone ? nullptr : &t.wait_cursors[static_cast<size_t>(kind) - 1].image;
@@ -86,12 +86,12 @@ void ClickWait(Engine& e) {
     rules.deadline_ms = autoclick_end();
     if (rules.deadline_ms) return false;
     if (s.left_click) {
-      s.left_click = 0;
+      s.left_click = false;
       return true;
     }
     if (s.skip_to_choice) return true;
     if (s.right_click) {
-      s.right_click = 0;
+      s.right_click = false;
       SystemMenu(e, -1);
       abandoned = t.reset_requested || t.game_loaded;
     }

@@ -90,7 +90,7 @@ bool TextWait(Engine& e, LineRun& run, bool page) {
     t.wait_cursor_y = cursor.relative ? cursor.dy + run.y : cursor.dy;
     ClickWait(e);
     if (t.reset_requested || t.game_loaded) {
-      t.game_loaded = 0;
+      t.game_loaded = false;
       return false;
     }
   }
@@ -121,7 +121,7 @@ void SpeedWait(Engine& e, LineRun& run, uint32_t t0_ms) {
     run.instant = handled && e.shell.last_message == MessageKind::kLButtonUp;
     return run.instant;
   };
-  rules.tick = [&](bool) { return e.shell.skip_to_choice != 0; };
+  rules.tick = [&](bool) { return e.shell.skip_to_choice; };
   RunWait(e, rules);
 }
 

@@ -10,9 +10,9 @@ namespace velq {
 
 void ResetTextAtEngineStart(Engine& e) {
   TextState& t = e.text;
-  t.reset_requested = 0;
-  t.game_loaded = 0;
-  t.system_menu_active = 0;
+  t.reset_requested = false;
+  t.game_loaded = false;
+  t.system_menu_active = false;
   t.erase_on_picture_change = 1;
   t.speed_table = {40, 10, 0};
   t.window_effect = 1;
@@ -61,15 +61,15 @@ void ResetTextWindow(TextState& t) {
   w.right = 640;
   w.bottom = 480;
   t.cursor = TextCursor{};
-  t.text_window_shown = 0;
+  t.text_window_shown = false;
 }
 
 void LoadDefaultCursors(Engine& e) {
   TextState& t = e.text;
   t.wait_kind = WaitKind::kNone;
   static const char* const kDefaultCursors[] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
-  const int32_t tolerate = e.graphics.tolerate_missing_images;
-  e.graphics.tolerate_missing_images = 1;
+  const bool tolerate = e.graphics.tolerate_missing_images;
+  e.graphics.tolerate_missing_images = true;
   for (size_t k = 0; k < t.wait_cursors.size(); ++k) {
     WaitCursor& c = t.wait_cursors[k];
     c.relative = 1;
@@ -90,10 +90,10 @@ void ResetTextForPlay(Engine& e) {
   t.window.window_image_name.clear();
   t.current_face = t.selected_face;
   t.right_click_enabled = 1;
-  t.game_loaded = 0;
-  t.reset_requested = 0;
-  t.system_menu_active = 0;
-  t.autoclick_on = 0;
+  t.game_loaded = false;
+  t.reset_requested = false;
+  t.system_menu_active = false;
+  t.autoclick_on = false;
   t.autoclick_ms = 0;
   t.window.bold = 1;
   t.window.shadow = 1;

@@ -54,18 +54,18 @@ void ClearTextPage(Engine& e) {
   ClearLayer(e);
   t.current_face = t.selected_face;
   if (!t.text_window_shown) return;
-  t.text_in_composition = 0;
+  t.text_in_composition = false;
   const DirtyRect area = WindowArea(t.window);
   ComposeScreen(e, area);
   DrawWindowBackground(e, t.window.left, t.window.top, t.window.right, t.window.bottom, e.graphics.screen);
   RunEffect(e, 1, 0, "", &area);
-  t.text_window_shown = 1;
-  t.text_in_composition = 1;
+  t.text_window_shown = true;
+  t.text_in_composition = true;
 }
 
 void ShowTextWindow(Engine& e) {
   TextState& t = e.text;
-  t.text_in_composition = 1;
+  t.text_in_composition = true;
   ComposeScreen(e);
   const DirtyRect area = WindowArea(t.window);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, &area);
