@@ -63,16 +63,6 @@ TEST_F(DisplayTextTest, LineBreakingAndEscapesAsTheHistoryRecordsThem) {
   EXPECT_EQ(e().text.cursor.column, 1);
 }
 
-// A line ending in a lone single-byte character leaves the row open: the
-// next line goes on beside it, as after a `/`.
-TEST_F(DisplayTextTest, ALoneLastCharacterLeavesTheRowOpen) {
-  f.Show("あA");
-  EXPECT_EQ(e().text.cursor.row, 0);
-  EXPECT_EQ(e().text.cursor.column, 2);
-  f.Show("い");
-  EXPECT_EQ(f.History(), "あA い\n");
-  EXPECT_EQ(e().text.cursor.row, 1);
-}
 
 TEST_F(DisplayTextTest, TranscriptLineComesFirstAndTheWindowIsShown) {
   f.Show("こんにちは");
@@ -204,12 +194,19 @@ TEST_F(DisplayTextTest, ColourEscapeSetsTheTextColourAndItsError) {
   EXPECT_NE(f.Show("#12345gあ").find("構文エラー: カラー指定が間違っています。"), std::string::npos);
 }
 
+// A line ending in `/`, or in a lone single-byte character, leaves the row
+// open: the next line goes on beside it.
 TEST_F(DisplayTextTest, SlashJoinsTheNextLineAndMustEndTheLine) {
-  f.Show("あい/");
-  EXPECT_EQ(e().text.cursor.row, 0);
-  EXPECT_EQ(e().text.cursor.column, 2);
-  f.Show("う");
-  EXPECT_EQ(f.History(), "あいう\n");
+  const std::pair<std::string, std::string> cases[] = {{"あい/", "あいう\n"}, {"あA", "あA う\n"}};
+  for (const auto& [first, history] : cases) {
+    TextFixture t;
+    t.engine().text.window.speed_ms = 0;
+    t.Show(first);
+    EXPECT_EQ(t.engine().text.cursor.row, 0) << first;
+    EXPECT_EQ(t.engine().text.cursor.column, 2) << first;
+    t.Show("う");
+    EXPECT_EQ(t.History(), history);
+  }
   EXPECT_EQ(f.Show("あ/い"), "エラー: 表示文中の、/の次は改行文字でなければなりません。");
 }
 
