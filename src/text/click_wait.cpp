@@ -42,44 +42,56 @@ void RestoreArea(Engine& e, const SavedArea& a) {
                 display.Row(a.y + j) + a.x * 3);
 }
 
-// Moves the cursor strip on when its cell has been shown long enough, by
-// the rules of every animated picture, and redraws it over the saved area.
-void AnimateCursor(Engine& e, Surface& image, const SavedArea& saved, int cell_width) {
-  if (StepCell(image, e.platform.NowMs()) != CellStep::kMoved) return;
-  RestoreArea(e, saved);
-  const int x = e.text.wait_cursor_x, y = e.text.wait_cursor_y;
-  DrawSurface(image, e.graphics.display, PixelRect{x, y, x + cell_width, y + image.height}, x, y);
-  if (saved.width > 0 && saved.height > 0) CopyDisplayToWindow(e, saved.x, saved.y, saved.width, saved.height);
+void PresentArea(Engine& e, const SavedArea& a) {
+  if (a.width > 0 && a.height > 0) CopyDisplayToWindow(e, a.x, a.y, a.width, a.height);
 }
 
-}  // namespace
+// The wait cursor of one click wait: its strip and the screen area below it.
+struct CursorOverlay {
+  Surface* image = nullptr;  // none for a wait without a cursor
+  int cell_width = 0;
+  bool animates = false;
+  SavedArea saved;
+};
 
-void ClickWait(Engine& e) {
-  Platform& p = e.platform;
+CursorOverlay PrepareCursor(Engine& e, WaitKind kind) {
   TextState& t = e.text;
-  ShellState& s = e.shell;
-  p.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  s.left_click = s.right_click = false;
-
-  const WaitKind kind = t.wait_kind;
-  Surface* image = kind == WaitKind::kNone ? nullptr : &t.wait_cursors[static_cast<size_t>(kind) - 1].image;
-  const int cell_width = image ? image->CellWidth() : 0;
+  CursorOverlay c;
+  if (kind == WaitKind::kNone) return c;
+  c.image = &t.wait_cursors[static_cast<size_t>(kind) - 1].image;
+  c.cell_width = c.image->CellWidth();
   // A strip whose cells are no pixel wide (the blank picture standing in for
   // a missing cursor file) shows nothing: animating it would only wake the
   // wait several times a second for nothing.
-  const bool animates = image && image->HasImage() && image->cell_count > 1 && cell_width > 0;
-  SavedArea saved;
-  if (image) saved = SaveArea(e.graphics.display, t.wait_cursor_x, t.wait_cursor_y, cell_width + 1, image->height + 1);
+  c.animates = c.image->HasImage() && c.image->cell_count > 1 && c.cell_width > 0;
+  c.saved = SaveArea(e.graphics.display, t.wait_cursor_x, t.wait_cursor_y, c.cell_width + 1, c.image->height + 1);
+  return c;
+}
 
+// Moves the cursor strip on when its cell has been shown long enough, by
+// the rules of every animated picture, and redraws it over the saved area.
+void AnimateCursor(Engine& e, CursorOverlay& c) {
+  if (!c.animates || StepCell(*c.image, e.platform.NowMs()) != CellStep::kMoved) return;
+  RestoreArea(e, c.saved);
+  const int x = e.text.wait_cursor_x, y = e.text.wait_cursor_y;
+  DrawSurface(*c.image, e.graphics.display, PixelRect{x, y, x + c.cell_width, y + c.image->height}, x, y);
+  PresentArea(e, c.saved);
+}
+
+// Waits for the click, the skip mode or the autoclick time. False when the
+// system menu of a right click reset the game or loaded one.
+bool WaitForClick(Engine& e, CursorOverlay& cursor) {
+  TextState& t = e.text;
+  ShellState& s = e.shell;
   // With autoclick the wait ends by time alone; the close request can
   // switch autoclick off in the middle of a wait, which then waits for a
   // click as any other.
-  const uint32_t t0_ms = p.NowMs();
+  const uint32_t t0_ms = e.platform.NowMs();
   auto autoclick_end = [&]() -> std::optional<uint32_t> {
     if (!t.autoclick_on) return std::nullopt;
     return t0_ms + static_cast<uint32_t>(std::max(t.autoclick_ms, 0));
   };
-  bool abandoned = false;  // the system menu reset the game or loaded one
+  bool abandoned = false;
   WaitRules rules;
   rules.deadline_ms = autoclick_end();
   rules.ends = [&](bool) {
@@ -98,20 +110,33 @@ void ClickWait(Engine& e) {
     return abandoned;
   };
   rules.tick = [&](bool) {
-    if (animates) AnimateCursor(e, *image, saved, cell_width);
+    AnimateCursor(e, cursor);
     return false;
   };
   rules.next_wake = [&]() -> std::optional<uint32_t> {
-    if (!animates) return std::nullopt;
-    return NextCellDue(*image, p.NowMs());
+    if (!cursor.animates) return std::nullopt;
+    return NextCellDue(*cursor.image, e.platform.NowMs());
   };
   RunWait(e, rules);
-  if (abandoned) return;
+  return !abandoned;
+}
 
+}  // namespace
+
+void ClickWait(Engine& e) {
+  TextState& t = e.text;
+  ShellState& s = e.shell;
+  e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
+  s.left_click = s.right_click = false;
+  const WaitKind kind = t.wait_kind;
+  CursorOverlay cursor = PrepareCursor(e, kind);
+  // Abandoned for a reset or a load: no sound, the area is not restored and
+  // the wait kind stays.
+  if (!WaitForClick(e, cursor)) return;
   if (!s.skip_to_choice) PlayWave(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
-  if (image) {
-    RestoreArea(e, saved);
-    if (saved.width > 0 && saved.height > 0) CopyDisplayToWindow(e, saved.x, saved.y, saved.width, saved.height);
+  if (cursor.image) {
+    RestoreArea(e, cursor.saved);
+    PresentArea(e, cursor.saved);
     t.wait_kind = WaitKind::kNone;
   }
 }
