@@ -25,12 +25,12 @@ void cmd_monocro(Engine& e) {
     p.mono_red = (rgb >> 16) & 0xFF, p.mono_green = (rgb >> 8) & 0xFF, p.mono_blue = rgb & 0xFF;
     p.monochrome = 1;
   }
-  AddDirty(e, 0, 0, kScreenWidth, kScreenHeight);
+  AddDirty(e, kScreenRect);
 }
 
 void cmd_nega(Engine& e) {
   e.graphics.pictures.nega = ReadNumber(e);
-  AddDirty(e, 0, 0, kScreenWidth, kScreenHeight);
+  AddDirty(e, kScreenRect);
 }
 
 void cmd_humanz(Engine& e) {

@@ -162,7 +162,8 @@ void DrawCell(Engine& e, LineRun& run) {
   const uint32_t t0_ms = e.platform.NowMs();
   RenderGlyphCell(e, cell);
   BlendGlyphCell(e, run.x, run.y);
-  CopyDisplayToWindow(e, run.x, run.y, t.window.char_width + (t.window.shadow ? 1 : 0), t.window.char_height);
+  CopyDisplayToWindow(
+      e, PixelRect::At(run.x, run.y, t.window.char_width + (t.window.shadow ? 1 : 0), t.window.char_height));
   SpeedWait(e, run, t0_ms);
 
   const LookAhead ahead = ScanAhead(run.line.substr(std::min(next, run.line.size())));

@@ -91,7 +91,7 @@ void cmd_setwindow(Engine& e) {
   w.shadow = next();
   ExpectComma(e);
   ReadWindowLook(e);
-  CopyDisplayToWindow(e, 0, 0, kScreenWidth, kScreenHeight);
+  CopyDisplayToWindow(e, kScreenRect);
 }
 
 void cmd_texton(Engine& e) {
