@@ -51,8 +51,7 @@ Compare ReadOperator(Engine& e) {
 }
 
 bool EvaluateCondition(Engine& e) {
-  SkipBlanks(e);
-  if (e.core.script.text[e.core.script.pos] == 'f') {
+  if (TargetMarker(e) == 'f') {
     ReadBuffer token;
     if (ReadToken(e, token) != "fchk") BadCondition(e);
     if (e.core.run_mode == RunMode::kDefine)

@@ -17,9 +17,6 @@ constexpr uint32_t kMaxStringLength = 254;
 inline char Fold(char c) {
   return FoldAscii(c);
 }
-inline bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 inline bool IsTokenStart(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -65,6 +62,11 @@ int32_t ReadDigits(Engine& e, int32_t sign) {
 }
 
 }  // namespace
+
+char ByteAtPos(const Engine& e) {
+  const ScriptImage& s = e.core.script;
+  return s.pos < s.text.size() ? s.text[s.pos] : '\0';
+}
 
 void SkipBlanks(Engine& e) {
   const char* text = Text(e);
@@ -224,6 +226,35 @@ uint32_t ReadColor(Engine& e, uint32_t at) {
   // The image ends in a NUL, which is no digit: the scan stops there.
   const char* text = Text(e) + at;
   return ReadColorDigits(e, std::string_view(text, strnlen(text, 6)));
+}
+
+uint32_t ReadColorAtPos(Engine& e) {
+  const uint32_t color = ReadColor(e, e.core.script.pos + 1);
+  e.core.script.pos += 7;
+  return color;
+}
+
+std::string ReadStringValue(Engine& e) {
+  ReadBuffer buffer;
+  return std::string(ReadString(e, buffer));
+}
+
+char TargetMarker(Engine& e) {
+  SkipBlanks(e);
+  return ByteAtPos(e);
+}
+
+int32_t ReadVariableTarget(Engine& e, char marker, const char* utf8_message) {
+  if (TargetMarker(e) != marker) FatalError(e, Sjis("構文エラー"), Sjis(utf8_message));
+  ++e.core.script.pos;
+  return CheckVariableNumber(e, ReadNumber(e));
+}
+
+bool TakeOptionalComma(Engine& e) {
+  SkipBlanks(e);
+  if (ByteAtPos(e) != ',') return false;
+  ++e.core.script.pos;
+  return true;
 }
 
 void ExpectComma(Engine& e) {

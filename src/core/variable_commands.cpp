@@ -12,32 +12,20 @@
 namespace velq {
 namespace {
 
-// The first byte of a command's target, after blanks: '%', '$' or other.
-char TargetKind(Engine& e) {
-  SkipBlanks(e);
-  return e.core.script.text[e.core.script.pos];
-}
-
-// Consumes the marker at `pos` and reads the variable number behind it.
-int32_t ReadTargetNumber(Engine& e) {
-  ++e.core.script.pos;
-  return CheckVariableNumber(e, ReadNumber(e));
-}
-
-[[noreturn]] void WrongTarget(Engine& e, const char* utf8_message) {
-  FatalError(e, Sjis("構文エラー"), Sjis(utf8_message));
-}
-
 // `%n` of a command that takes only a numeric target.
 int32_t ReadNumberTarget(Engine& e, const char* utf8_message) {
-  if (TargetKind(e) != '%') WrongTarget(e, utf8_message);
-  return ReadTargetNumber(e);
+  return ReadVariableTarget(e, '%', utf8_message);
 }
 
 // `$n` of a command that takes only a string target.
 int32_t ReadStringTarget(Engine& e, const char* utf8_message) {
-  if (TargetKind(e) != '$') WrongTarget(e, utf8_message);
-  return ReadTargetNumber(e);
+  return ReadVariableTarget(e, '$', utf8_message);
+}
+
+// `%n` or `$n`: the marker read is left in `kind`.
+int32_t ReadEitherTarget(Engine& e, const char* utf8_message, char* kind) {
+  *kind = TargetMarker(e);
+  return ReadVariableTarget(e, *kind == '$' ? '$' : '%', utf8_message);
 }
 
 int32_t Wrap(int64_t value) {
@@ -56,9 +44,8 @@ void NumberOperation(Engine& e, const char* utf8_message, Op op) {
 }  // namespace
 
 void cmd_mov(Engine& e) {
-  const char kind = TargetKind(e);
-  if (kind != '%' && kind != '$') WrongTarget(e, "movの第一引数は数字／文字変数です。");
-  const int32_t n = ReadTargetNumber(e);
+  char kind = 0;
+  const int32_t n = ReadEitherTarget(e, "movの第一引数は数字／文字変数です。", &kind);
   ExpectComma(e);
   if (kind == '%') {
     SetNumberVariable(e, n, ReadNumber(e));
@@ -69,9 +56,8 @@ void cmd_mov(Engine& e) {
 }
 
 void cmd_add(Engine& e) {
-  const char kind = TargetKind(e);
-  if (kind != '%' && kind != '$') WrongTarget(e, "addの第一引数は数字／文字変数です。");
-  const int32_t n = ReadTargetNumber(e);
+  char kind = 0;
+  const int32_t n = ReadEitherTarget(e, "addの第一引数は数字／文字変数です。", &kind);
   ExpectComma(e);
   if (kind == '%') {
     const int32_t value = ReadNumber(e);

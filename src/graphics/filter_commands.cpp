@@ -20,8 +20,7 @@ void cmd_monocro(Engine& e) {
     p.monochrome = 0;
   } else {
     if (c != '#') syntax_error();
-    const uint32_t rgb = ReadColor(e, e.core.script.pos + 1);
-    e.core.script.pos += 7;
+    const uint32_t rgb = ReadColorAtPos(e);
     p.mono_red = (rgb >> 16) & 0xFF, p.mono_green = (rgb >> 8) & 0xFF, p.mono_blue = rgb & 0xFF;
     p.monochrome = 1;
   }

@@ -86,10 +86,8 @@ void ReadBackground(Engine& e) {
   if (ByteAtPos(e) == '"') return LoadBackgroundPicture(e, ReadStringValue(e));
   const uint32_t word_start = e.core.script.pos;
   if (ByteAtPos(e) == '#') {
-    const char* at = e.core.script.text.data() + word_start;
-    const uint32_t rgb = ReadColor(e, word_start + 1);
-    g.pictures.background_name.assign(at, 7);
-    e.core.script.pos += 7;
+    const uint32_t rgb = ReadColorAtPos(e);
+    g.pictures.background_name.assign(e.core.script.text.data() + word_start, 7);
     RecreateBackground(e);
     g.background.Fill(kScreenRect, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     return;

@@ -32,10 +32,6 @@ struct LineRun {
   std::string_view Rest(size_t k) const { return k < line.size() ? line.substr(k) : std::string_view(); }
 };
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Decimal digits at run.i; consumed. Saturates instead of overflowing.
 int32_t ReadDigits(LineRun& run) {
   int64_t value = 0;
