@@ -177,6 +177,14 @@ TEST(DispatcherTest, EveryCommandOfTheTableIsRecognisedInItsOwnPhase) {
       EXPECT_EQ(refused, !allowed) << name << (mode == RunMode::kDefine ? " in the define block" : " in the game");
     }
   }
+  // How the table splits the commands between the phases: a row moved to
+  // the wrong class changes these.
+  int both = 0, define_only = 0, game_only = 0;
+  for (const CommandEntry& entry : CommandTable())
+    ++(entry.phase == CommandClass::kBoth ? both : entry.phase == CommandClass::kDefineOnly ? define_only : game_only);
+  EXPECT_EQ(both, 26);
+  EXPECT_EQ(define_only, 36);
+  EXPECT_EQ(game_only, 60);
   // Whole-name lookup: prefixes and extensions of names are unknown.
   for (const char* name : {"mo", "movv", "rnd3", "got"}) {
     CoreRun run;
