@@ -24,7 +24,7 @@ struct TextLine {
 
 void Append(Engine& e, TextLine& line, const char* bytes, uint32_t n) {
   if (line.length + n > kTextLineCapacity - 1)
-    FatalError(e, Sjis("構文エラー"), Sjis("表示文が長すぎます（503バイトまで）。"));
+    FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("表示文が長すぎます（503バイトまで）。"));
   std::memcpy(line.bytes + line.length, bytes, n);
   line.length += n;
 }

@@ -51,7 +51,7 @@ int32_t ReadDigits(Engine& e, int32_t sign) {
   uint32_t value = 0;
   while (IsDigit(text[pos])) {
     if (pos - start == kMaxDigits) {
-      FatalError(e, Sjis("構文エラー"),
+      FatalError(e, Sjis(kSyntaxErrorTitle),
                  FormatMessage(Sjis("数字が長すぎます。:%s"), std::string_view(text + start, kMaxDigits + 1)));
     }
     value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
@@ -110,7 +110,7 @@ int32_t ReadNumberAlias(Engine& e) {
   ReadBuffer token;
   int32_t value = 0;
   if (!FindNumberAlias(e, ReadToken(e, token), &value))
-    FatalError(e, Sjis("構文エラー"), Sjis("数字がくるべきところに数字がありません。"));
+    FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("数字がくるべきところに数字がありません。"));
   return value;
 }
 
@@ -159,10 +159,11 @@ std::string_view ReadString(Engine& e, ReadBuffer& out) {
   } else if (c == '"') {
     const uint32_t start = ++pos;
     while (text[pos] != '"') {
-      if (text[pos] == '\n' || text[pos] == '\0') FatalError(e, Sjis("構文エラー"), Sjis("文字列中に改行が有ります。"));
+      if (text[pos] == '\n' || text[pos] == '\0')
+        FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("文字列中に改行が有ります。"));
       ++pos;
       if (pos - start > kMaxStringLength) {
-        FatalError(e, Sjis("構文エラー"),
+        FatalError(e, Sjis(kSyntaxErrorTitle),
                    FormatMessage(Sjis("文字列が長すぎます。:%s"), std::string_view(text + start, pos - start)));
       }
     }
@@ -172,7 +173,7 @@ std::string_view ReadString(Engine& e, ReadBuffer& out) {
     ReadBuffer token;
     std::string_view value;
     if (!FindStringAlias(e, ReadToken(e, token), &value))
-      FatalError(e, Sjis("構文エラー"), Sjis("文字列が来るべきところに文字列がありません。"));
+      FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("文字列が来るべきところに文字列がありません。"));
     Store(out, CutToBuffer(value));
   }
   SkipBlanks(e);
@@ -195,7 +196,7 @@ std::string_view ReadLabel(Engine& e, ReadBuffer& out) {
     }
     return s.substr(1);
   }
-  FatalError(e, Sjis("構文エラー"), Sjis("ラベル名が来るべきところにラベル名が来ませんでした。"));
+  FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("ラベル名が来るべきところにラベル名が来ませんでした。"));
 }
 
 bool ParseColorDigits(std::string_view digits, uint32_t* value) {
@@ -217,7 +218,7 @@ bool ParseColorDigits(std::string_view digits, uint32_t* value) {
 uint32_t ReadColorDigits(Engine& e, std::string_view digits) {
   uint32_t value = 0;
   if (!ParseColorDigits(digits, &value))
-    FatalError(e, Sjis("構文エラー"),
+    FatalError(e, Sjis(kSyntaxErrorTitle),
                Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
   return value;
 }
@@ -245,7 +246,7 @@ char TargetMarker(Engine& e) {
 }
 
 int32_t ReadVariableTarget(Engine& e, char marker, const char* utf8_message) {
-  if (TargetMarker(e) != marker) FatalError(e, Sjis("構文エラー"), Sjis(utf8_message));
+  if (TargetMarker(e) != marker) FatalError(e, Sjis(kSyntaxErrorTitle), Sjis(utf8_message));
   ++e.core.script.pos;
   return CheckVariableNumber(e, ReadNumber(e));
 }
@@ -261,13 +262,13 @@ void ExpectComma(Engine& e) {
   SkipBlanks(e);
   uint32_t& pos = e.core.script.pos;
   const char c = Text(e)[pos];
-  if (c != ',') FatalError(e, Sjis("構文エラー"), Sjis("コンマが必要なところにコンマが有りません。"));
+  if (c != ',') FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("コンマが必要なところにコンマが有りません。"));
   ++pos;
 }
 
 int32_t CheckVariableNumber(Engine& e, int32_t n) {
   if (n < 0 || n >= kVariableCount)
-    FatalError(e, Sjis("構文エラー"),
+    FatalError(e, Sjis(kSyntaxErrorTitle),
                FormatMessage(Sjis("変数番号%dは範囲外です（0～4095）。"), static_cast<long long>(n)));
   return n;
 }

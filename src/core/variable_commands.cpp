@@ -82,7 +82,7 @@ void cmd_mul(Engine& e) {
 // -2147483648 / -1 wraps to -2147483648, as every other overflow does.
 void cmd_div(Engine& e) {
   NumberOperation(e, "divの第一引数は数字変数です。", [](Engine& e, int32_t a, int32_t b) {
-    if (b == 0) FatalError(e, Sjis("０除算エラー"), Sjis("０で除算しました。"));
+    if (b == 0) FatalError(e, Sjis(kDivisionErrorTitle), Sjis("０で除算しました。"));
     return b == -1 ? Wrap(-int64_t{a}) : a / b;
   });
 }
@@ -90,7 +90,7 @@ void cmd_div(Engine& e) {
 // The remainder of anything by -1 is 0 (the hardware traps on -2147483648).
 void cmd_mod(Engine& e) {
   NumberOperation(e, "modの第一引数は数字変数です。", [](Engine& e, int32_t a, int32_t b) {
-    if (b == 0) FatalError(e, Sjis("０除算エラー"), Sjis("０で剰余演算しました。"));
+    if (b == 0) FatalError(e, Sjis(kDivisionErrorTitle), Sjis("０で剰余演算しました。"));
     return b == -1 ? 0 : a % b;
   });
 }
@@ -107,7 +107,7 @@ void cmd_dec(Engine& e) {
 
 void cmd_rnd(Engine& e) {
   NumberOperation(e, "rndの第一引数は数字変数です。", [](Engine& e, int32_t, int32_t max) {
-    if (max == 0) FatalError(e, Sjis("０除算エラー"), Sjis("rndの範囲が０です。"));
+    if (max == 0) FatalError(e, Sjis(kDivisionErrorTitle), Sjis("rndの範囲が０です。"));
     return NextRandom(e) % max;
   });
 }
@@ -119,7 +119,7 @@ void cmd_rnd2(Engine& e) {
   ExpectComma(e);
   const int32_t max = ReadNumber(e);
   const int32_t range = Wrap(int64_t{max} - min + 1);
-  if (range == 0) FatalError(e, Sjis("０除算エラー"), Sjis("rnd2の範囲が空です。"));
+  if (range == 0) FatalError(e, Sjis(kDivisionErrorTitle), Sjis("rnd2の範囲が空です。"));
   SetNumberVariable(e, n, Wrap(int64_t{NextRandom(e) % range} + min));
 }
 
@@ -181,12 +181,12 @@ void cmd_intlimit(Engine& e) {
 
 void cmd_numalias(Engine& e) {
   std::vector<NumAliasEntry>& aliases = e.core.vars.num_aliases;
-  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis("エラー"), Sjis("数字エイリアスが多すぎます。"));
+  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis(kErrorTitle), Sjis("数字エイリアスが多すぎます。"));
   ReadBuffer name;
   ReadToken(e, name);
   for (const NumAliasEntry& alias : aliases)
     if (alias.name == name.view())
-      FatalError(e, Sjis("エラー"), FormatMessage(Sjis("数字エイリアス%sが二重定義されています。"), name.view()));
+      FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("数字エイリアス%sが二重定義されています。"), name.view()));
   ExpectComma(e);
   const int32_t value = ReadNumber(e);
   aliases.push_back(NumAliasEntry{std::string(name.view()), value});
@@ -194,12 +194,12 @@ void cmd_numalias(Engine& e) {
 
 void cmd_stralias(Engine& e) {
   std::vector<StrAliasEntry>& aliases = e.core.vars.str_aliases;
-  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis("エラー"), Sjis("文字列エイリアスが多すぎます。"));
+  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis(kErrorTitle), Sjis("文字列エイリアスが多すぎます。"));
   ReadBuffer name, value;
   ReadToken(e, name);
   for (const StrAliasEntry& alias : aliases)
     if (alias.name == name.view())
-      FatalError(e, Sjis("エラー"), FormatMessage(Sjis("文字列エイリアス%sが二重定義されています。"), name.view()));
+      FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("文字列エイリアス%sが二重定義されています。"), name.view()));
   ExpectComma(e);
   ReadString(e, value);
   aliases.push_back(StrAliasEntry{std::string(name.view()), std::string(value.view())});

@@ -101,7 +101,7 @@ void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
     case TagParse::kTagError:
       FatalError(e, Sjis("タグエラー"), Sjis("タグの指定がおかしいです。"));
     case TagParse::kColorError:
-      FatalError(e, Sjis("構文エラー"),
+      FatalError(e, Sjis(kSyntaxErrorTitle),
                  Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
   }
   ApplyTag(e, tag, surface);
@@ -119,7 +119,7 @@ void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
     }
   }
   Decode(e, surface, file);
-  if (!surface.HasImage()) FatalError(e, Sjis("エラー"), Sjis("ロード失敗!"));
+  if (!surface.HasImage()) FatalError(e, Sjis(kErrorTitle), Sjis("ロード失敗!"));
 }
 
 }  // namespace velq

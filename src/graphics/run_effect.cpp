@@ -105,7 +105,7 @@ void RunScroll(Engine& e, int32_t duration_ms, int number) {
 }
 
 void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const PixelRect* area) {
-  if (number == -1) FatalError(e, Sjis("エラー"), Sjis("未定義のエフェクトを使いました"));
+  if (number == -1) FatalError(e, Sjis(kErrorTitle), Sjis("未定義のエフェクトを使いました"));
   if (number == 0) return;
   EnsureScreenSurfaces(e);
   const PixelRect a = ReadArea(area);
@@ -151,7 +151,7 @@ void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, co
       RunMaskFade(e, a, duration_ms, mask);
       break;
     default:
-      FatalError(e, Sjis("エラー"), Sjis("不正なエフェクト番号です。EFFECT命令をチェックしてください。"));
+      FatalError(e, Sjis(kErrorTitle), Sjis("不正なエフェクト番号です。EFFECT命令をチェックしてください。"));
   }
   CommonEnd(e, number, a);
 }

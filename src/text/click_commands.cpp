@@ -32,7 +32,8 @@ bool PlainClickWait(Engine& e) {
 
 void SetCursor(Engine& e, int32_t relative) {
   const int32_t index = ReadNumber(e);
-  if (index != 0 && index != 1) FatalError(e, Sjis("エラー"), Sjis("カーソルは０（通常）と１（クリック消去用）です。"));
+  if (index != 0 && index != 1)
+    FatalError(e, Sjis(kErrorTitle), Sjis("カーソルは０（通常）と１（クリック消去用）です。"));
   ExpectComma(e);
   WaitCursor& cursor = e.text.wait_cursors[static_cast<size_t>(index)];
   cursor.file_name = ReadStringValue(e);

@@ -201,7 +201,7 @@ bool Step(Engine& e, LineRun& run) {
       return true;
     case '/':
       if (run.At(run.i + 1) != '\0')
-        FatalError(e, Sjis("エラー"), Sjis("表示文中の、/の次は改行文字でなければなりません。"));
+        FatalError(e, Sjis(kErrorTitle), Sjis("表示文中の、/の次は改行文字でなければなりません。"));
       return false;
     case '@':
     case '\\':
@@ -234,7 +234,7 @@ void DrawTextLine(Engine& e, std::string_view line) {
   const int top = std::clamp(w.top, 0, kScreenHeight - 1), bottom = std::clamp(w.bottom, 0, kScreenHeight - 1);
   if (right - left + 1 < 1 || bottom - top + 1 < 1) return;
   if (!e.platform.Glyphs().Usable())
-    FatalError(e, Sjis("エラー"),
+    FatalError(e, Sjis(kErrorTitle),
                Sjis("文字を表示できる日本語フォントが見つかりません。IPAゴシックなどの等幅の日本語フォントを"
                     "インストールしてください。"));
   EnsureScreenSurfaces(e);

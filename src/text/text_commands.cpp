@@ -65,7 +65,8 @@ void cmd_setwindow(Engine& e) {
   w.text_y = next();
   w.columns = next();
   w.rows = next();
-  if (w.columns < 0 || w.rows < 0) FatalError(e, Sjis("エラー"), Sjis("setwindowの縦横文字数指定が間違っています。"));
+  if (w.columns < 0 || w.rows < 0)
+    FatalError(e, Sjis(kErrorTitle), Sjis("setwindowの縦横文字数指定が間違っています。"));
   w.char_width = next();
   w.char_height = next();
   w.pitch_x = w.char_width + next();

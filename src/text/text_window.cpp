@@ -46,7 +46,7 @@ void NewLine(Engine& e) {
   e.text.cursor.column = 0;
   ++e.text.cursor.row;
   if (e.text.cursor.row == e.text.window.rows)
-    FatalError(e, Sjis("エラー"), Sjis("文字が枠をはみ出してしまいました。"));
+    FatalError(e, Sjis(kErrorTitle), Sjis("文字が枠をはみ出してしまいました。"));
 }
 
 void ClearTextPage(Engine& e) {
