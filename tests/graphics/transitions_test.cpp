@@ -75,7 +75,7 @@ TEST_F(TransitionTest, EveryTransitionEndsOnTheNewPictureInItsTime) {
       {17, 1000, 600 + 30, 7},
       {18, 2048, 2048 + 30, 512},
   };
-  InDirectory in(game_.dir());
+  ScopedChdir in(game_.dir());
   for (const TimedCase& c : cases) {
     SetUp();
     r_.platform.presents = 0;
@@ -111,7 +111,7 @@ TEST_F(TransitionTest, ScrollsMoveTheWholeScreenButUpdateOnlyTheArea) {
 }
 
 TEST_F(TransitionTest, MaskWipeShowsBlackMaskPixelsInTheFirstFrame) {
-  InDirectory in(game_.dir());
+  ScopedChdir in(game_.dir());
   int frame = 0;
   r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
     if (++frame != 1) return;
@@ -125,7 +125,7 @@ TEST_F(TransitionTest, MaskWipeShowsBlackMaskPixelsInTheFirstFrame) {
 }
 
 TEST_F(TransitionTest, MaskFadeStartsWithBlackAndFinishesWithWhite) {
-  InDirectory in(game_.dir());
+  ScopedChdir in(game_.dir());
   // Only the mask's blue byte counts: yellow fades first, blue last.
   BmpLayout coloured;
   coloured.width = 64, coloured.height = 8;

@@ -43,7 +43,7 @@ class WaitBlocking : public ::testing::Test {
     game_.WriteBytes("strip.bmp", MakeBmp(strip));
   }
   void Run(const std::string& name, const std::string& params) {
-    InDirectory in(game_.dir());
+    ScopedChdir in(game_.dir());
     auto& script = engine_.core.script;
     script.text.assign(params.begin(), params.end());
     script.text.push_back('\n');
