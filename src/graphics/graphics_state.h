@@ -62,9 +62,10 @@ struct GraphicsState {
   Surface work;
   Surface button;
   PictureState pictures;
-  // The area still to be recomposed and shown. It keeps the edges as added
-  // (off-screen parts included) and is clipped where it is used, so areas
-  // off the screen grow it as they always did.
+  // The area still to be recomposed and shown. It keeps the edges as added,
+  // off-screen parts included, and is clipped where it is used: clipping
+  // each area first would let one wholly off the screen add nothing, where
+  // it still widens the area toward what is added after it.
   PixelRect dirty;
   int32_t tolerate_missing_images = 0;  // a missing image yields a blank 1x1 picture
   std::array<EffectEntry, kEffectCount> effect_table = DefaultEffectTable();

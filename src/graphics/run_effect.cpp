@@ -13,7 +13,7 @@ namespace {
 
 // The transition's area on the screen. The first column and row are held
 // on the screen even when the whole area lies past its right or bottom
-// edge, so such an area still shows its last column or row, as it always has.
+// edge, so such an area shows the screen's last column or row.
 PixelRect ReadArea(const PixelRect* area) {
   const PixelRect in = area ? *area : kScreenRect;
   const int l = std::clamp(in.left, 0, kScreenWidth - 1), t = std::clamp(in.top, 0, kScreenHeight - 1);
