@@ -24,8 +24,8 @@ void DrawSurface(const Surface& src, Surface& dst, const PixelRect& clip, int x,
 
 // Grows the dirty area by `area`; an empty area adds nothing.
 void AddDirty(Engine& e, const PixelRect& area);
-// Adds the area a picture covers at (x, y): one pixel more than the cell on
-// the right and below.
+// Adds the area of a picture at (x, y): its cell and two more columns and
+// rows on the right and below, {x, y, x + cell width + 2, y + height + 2}.
 void AddPictureArea(Engine& e, const Surface& s, int x, int y);
 
 // Creates the four 640x480x24 screen Surfaces (display, screen, background,
