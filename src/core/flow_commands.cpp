@@ -51,7 +51,8 @@ Compare ReadOperator(Engine& e) {
 }
 
 bool EvaluateCondition(Engine& e) {
-  if (TargetMarker(e) == 'f') {
+  SkipBlanks(e);
+  if (ByteAtPos(e) == 'f') {
     ReadBuffer token;
     if (ReadToken(e, token) != "fchk") BadCondition(e);
     if (e.core.run_mode == RunMode::kDefine)
