@@ -114,7 +114,7 @@ void RunInterpreter(Engine& e, RunMode mode) {
     e.platform.SleepMs(0);
     CheckTrap(e);
     if (mode == RunMode::kGame && e.text.cursor.column == 0 && e.text.cursor.row == 0) TakeSnapshot(e);
-    const char c = ByteAtPos(e);
+    const char c = core.script.ByteAtPos();
     switch (c) {
       case '\0':
         FatalError(e, Sjis("スクリプトエラー"), Sjis("ファイルの終端に達しました。"));

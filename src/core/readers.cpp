@@ -64,8 +64,7 @@ int32_t ReadDigits(Engine& e, int32_t sign) {
 }  // namespace
 
 char ByteAtPos(const Engine& e) {
-  const ScriptImage& s = e.core.script;
-  return s.pos < s.text.size() ? s.text[s.pos] : '\0';
+  return e.core.script.ByteAtPos();
 }
 
 void SkipBlanks(Engine& e) {
@@ -242,7 +241,7 @@ std::string ReadStringValue(Engine& e) {
 
 char TargetMarker(Engine& e) {
   SkipBlanks(e);
-  return ByteAtPos(e);
+  return e.core.script.ByteAtPos();
 }
 
 int32_t ReadVariableTarget(Engine& e, char marker, const char* utf8_message) {
@@ -253,7 +252,7 @@ int32_t ReadVariableTarget(Engine& e, char marker, const char* utf8_message) {
 
 bool TakeOptionalComma(Engine& e) {
   SkipBlanks(e);
-  if (ByteAtPos(e) != ',') return false;
+  if (e.core.script.ByteAtPos() != ',') return false;
   ++e.core.script.pos;
   return true;
 }

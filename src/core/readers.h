@@ -29,7 +29,8 @@ constexpr bool IsDigit(char c) {
 }
 
 // The byte at the read position; NUL at the end of the image (and, should
-// `pos` ever be past it, there too).
+// `pos` ever be past it, there too). The same as e.core.script.ByteAtPos(),
+// which the main loop calls inline.
 char ByteAtPos(const Engine& e);
 
 // Skips spaces and tabs.
