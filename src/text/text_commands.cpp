@@ -46,8 +46,10 @@ void ReadWindowLook(Engine& e) {
   w.left = ReadNumber(e);
   ExpectComma(e);
   w.top = ReadNumber(e);
-  w.right = w.left + w.window_image.CellWidth() - 1;
-  w.bottom = w.top + w.window_image.height - 1;
+  // Held to the int range: a window placed near the largest coordinate
+  // must not wrap round to the left.
+  w.right = PixelRect::Saturate(int64_t{w.left} + w.window_image.CellWidth() - 1);
+  w.bottom = PixelRect::Saturate(int64_t{w.top} + w.window_image.height - 1);
 }
 
 }  // namespace
@@ -69,8 +71,8 @@ void cmd_setwindow(Engine& e) {
     FatalError(e, Sjis(kErrorTitle), Sjis("setwindowの縦横文字数指定が間違っています。"));
   w.char_width = next();
   w.char_height = next();
-  w.pitch_x = w.char_width + next();
-  w.pitch_y = w.char_height + next();
+  w.pitch_x = PixelRect::Saturate(int64_t{w.char_width} + next());
+  w.pitch_y = PixelRect::Saturate(int64_t{w.char_height} + next());
   w.speed_ms = next();
   w.bold = next();
   w.shadow = next();
