@@ -214,11 +214,14 @@ bool ParseColorDigits(std::string_view digits, uint32_t* value) {
   return true;
 }
 
+void ColorError(Engine& e) {
+  FatalError(e, Sjis(kSyntaxErrorTitle),
+             Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
+}
+
 uint32_t ReadColorDigits(Engine& e, std::string_view digits) {
   uint32_t value = 0;
-  if (!ParseColorDigits(digits, &value))
-    FatalError(e, Sjis(kSyntaxErrorTitle),
-               Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
+  if (!ParseColorDigits(digits, &value)) ColorError(e);
   return value;
 }
 
