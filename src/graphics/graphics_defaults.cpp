@@ -13,12 +13,12 @@ void SetGraphicsEngineStartDefaults(Engine& e) {
 
 void ResetGraphicsForPlay(Engine& e) {
   GraphicsState& g = e.graphics;
-  g.dirty = DirtyRect{};
+  g.dirty = PixelRect{};
   // The window goes black at once; the other layers follow unseen.
-  g.display.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-  CopyDisplayToWindow(e, 0, 0, kScreenWidth, kScreenHeight);
-  g.screen.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-  g.background.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  g.display.Fill(kScreenRect, 0, 0, 0);
+  CopyDisplayToWindow(e, kScreenRect);
+  g.screen.Fill(kScreenRect, 0, 0, 0);
+  g.background.Fill(kScreenRect, 0, 0, 0);
 }
 
 void ResetPicturesForPlay(Engine& e) {

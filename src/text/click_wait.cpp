@@ -18,32 +18,32 @@ namespace {
 // The DisplaySurface area under the cursor, one cell plus one pixel each
 // way, clipped to the screen.
 struct SavedArea {
-  int x = 0, y = 0, width = 0, height = 0;
+  PixelRect area;               // on the display, possibly empty
   std::vector<uint8_t> pixels;  // rows top-down, 3 bytes a pixel
 };
 
-SavedArea SaveArea(Surface& display, int x, int y, int width, int height) {
-  SavedArea a;
-  a.x = std::max(x, 0);
-  a.y = std::max(y, 0);
-  a.width = std::max(0, std::min(x + width, display.width) - a.x);
-  a.height = std::max(0, std::min(y + height, display.height) - a.y);
-  a.pixels.resize(static_cast<size_t>(a.width) * a.height * 3);
-  for (int j = 0; j < a.height; ++j)
-    std::copy_n(display.Row(a.y + j) + a.x * 3, a.width * 3,
-                a.pixels.begin() + static_cast<ptrdiff_t>(j) * a.width * 3);
-  return a;
+SavedArea SaveArea(Surface& display, const PixelRect& area) {
+  SavedArea s;
+  PixelRect a = Intersect(area, display.Bounds());
+  if (a.Empty()) a = PixelRect{};
+  s.area = a;
+  s.pixels.resize(static_cast<size_t>(a.Width()) * a.Height() * 3);
+  for (int j = 0; j < a.Height(); ++j)
+    std::copy_n(display.Row(a.top + j) + a.left * 3, a.Width() * 3,
+                s.pixels.begin() + static_cast<ptrdiff_t>(j) * a.Width() * 3);
+  return s;
 }
 
-void RestoreArea(Engine& e, const SavedArea& a) {
+void RestoreArea(Engine& e, const SavedArea& s) {
   Surface& display = e.graphics.display;
-  for (int j = 0; j < a.height; ++j)
-    std::copy_n(a.pixels.begin() + static_cast<ptrdiff_t>(j) * a.width * 3, a.width * 3,
-                display.Row(a.y + j) + a.x * 3);
+  const PixelRect& a = s.area;
+  for (int j = 0; j < a.Height(); ++j)
+    std::copy_n(s.pixels.begin() + static_cast<ptrdiff_t>(j) * a.Width() * 3, a.Width() * 3,
+                display.Row(a.top + j) + a.left * 3);
 }
 
 void PresentArea(Engine& e, const SavedArea& a) {
-  if (a.width > 0 && a.height > 0) CopyDisplayToWindow(e, a.x, a.y, a.width, a.height);
+  if (!a.area.Empty()) CopyDisplayToWindow(e, a.area);
 }
 
 // The wait cursor of one click wait: its strip and the screen area below it.
@@ -64,7 +64,8 @@ CursorOverlay PrepareCursor(Engine& e, WaitKind kind) {
   // a missing cursor file) shows nothing: animating it would only wake the
   // wait several times a second for nothing.
   c.animates = c.image->HasImage() && c.image->cell_count > 1 && c.cell_width > 0;
-  c.saved = SaveArea(e.graphics.display, t.wait_cursor_x, t.wait_cursor_y, c.cell_width + 1, c.image->height + 1);
+  c.saved = SaveArea(e.graphics.display,
+                     PixelRect::At(t.wait_cursor_x, t.wait_cursor_y, c.cell_width + 1, c.image->height + 1));
   return c;
 }
 

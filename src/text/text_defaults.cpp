@@ -27,19 +27,19 @@ void ResetTextAtEngineStart(Engine& e) {
 void CreateGlyphBuffer(Engine& e) {
   // White text is drawn onto an opaque black cell.
   e.text.glyph_buffer.Create(128, 128, 24);
-  e.text.glyph_buffer.Fill(0, 0, 128, 128, 0, 0, 0);
+  e.text.glyph_buffer.Fill(PixelRect{0, 0, 128, 128}, 0, 0, 0);
 }
 
 void CreateTextLayer(Engine& e) {
   e.text.text_layer.Create(kScreenWidth, kScreenHeight, 24);
-  e.text.text_layer.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  e.text.text_layer.Fill(kScreenRect, 0, 0, 0);
   e.text.coverage_mask.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
 }
 
 void ClearTextSurfaces(Engine& e) {
   TextState& t = e.text;
-  t.glyph_buffer.Fill(0, 0, t.glyph_buffer.width, t.glyph_buffer.height, 0, 0, 0);
-  t.text_layer.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  t.glyph_buffer.Fill(t.glyph_buffer.Bounds(), 0, 0, 0);
+  t.text_layer.Fill(kScreenRect, 0, 0, 0);
   std::fill(t.coverage_mask.begin(), t.coverage_mask.end(), uint8_t{0});
 }
 
