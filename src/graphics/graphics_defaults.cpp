@@ -8,6 +8,7 @@ namespace velq {
 void SetGraphicsEngineStartDefaults(Engine& e) {
   e.graphics.transparency_default = TransparencyMode::kLeftUp;
   e.graphics.image_plugins.clear();
+  e.graphics.archives.clear();
   e.graphics.effect_table = DefaultEffectTable();
 }
 

@@ -75,6 +75,12 @@ struct GraphicsState {
   uint32_t timer_base_ms = 0;                                         // resettimer
   // "library|extension", lower case, in registration order (spi).
   std::vector<std::string> image_plugins;
+  // "archive|library", lower case, in registration order (arc).
+  std::vector<std::string> archives;
+  // The library names registered so far, one slot each, first come first;
+  // a slot's index is its handle. No library is ever loaded from the game:
+  // a name only stands for the built-in providers.
+  std::vector<std::string> plugin_slots;
 };
 
 }  // namespace velq

@@ -1,28 +1,102 @@
 #include "graphics/plugins.h"
 
+#include <algorithm>
+
+#include "core/commands.h"
 #include "core/engine.h"
+#include "core/fatal.h"
+#include "core/readers.h"
+#include "platform/files.h"
+#include "platform/plugins.h"
 
 namespace velq {
+namespace {
 
-// Archive providers are registered by `arc`; with none registered there is
-// nothing to search, and a name not on disk is simply not found.
-bool FetchFromArchive(Engine&, std::string*) {
+constexpr size_t kPluginSlots = 256;
+constexpr size_t kRegistrationLimit = 50;
+
+// spi and arc: one more lower-cased entry, the 51st being the error.
+void Register(Engine& e, std::vector<std::string>& list) {
+  if (list.size() >= kRegistrationLimit) FatalError(e, Sjis(kErrorTitle), Sjis("SPI設定が多すぎます。"));
+  std::string entry = ReadStringValue(e);
+  for (char& c : entry) c = FoldAscii(c);
+  list.push_back(std::move(entry));
+}
+
+// Splits "first|second" at the first bar; without one, all is the first.
+std::pair<std::string_view, std::string_view> SplitEntry(std::string_view entry) {
+  const size_t bar = entry.find('|');
+  if (bar == std::string_view::npos) return {entry, {}};
+  return {entry.substr(0, bar), entry.substr(bar + 1)};
+}
+
+// The name as the archives are searched for it: every "/" a "\".
+std::string MemberPath(std::string_view name) {
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '/', '\\');
+  return path;
+}
+
+}  // namespace
+
+void cmd_spi(Engine& e) {
+  Register(e, e.graphics.image_plugins);
+}
+
+void cmd_arc(Engine& e) {
+  Register(e, e.graphics.archives);
+}
+
+std::optional<size_t> LoadPlugin(Engine& e, std::string_view library) {
+  std::vector<std::string>& slots = e.graphics.plugin_slots;
+  for (size_t i = 0; i < slots.size(); ++i)
+    if (slots[i] == library) return i;
+  if (slots.size() >= kPluginSlots) return std::nullopt;
+  slots.emplace_back(library);
+  return slots.size() - 1;
+}
+
+bool FetchFromArchive(Engine& e, std::string* name) {
+  const std::string member = MemberPath(*name);
+  const size_t last = member.find_last_of("\\/");
+  const std::string plain = SafeFileName(last == std::string::npos ? member : member.substr(last + 1));
+  for (const std::string& entry : e.graphics.archives) {
+    const auto [archive_name, library] = SplitEntry(entry);
+    if (!LoadPlugin(e, library)) continue;
+    const std::optional<std::string> archive_path = ResolvePath(archive_name);
+    if (!archive_path || e.shell.temp_dir.empty()) continue;
+    const std::string destination = e.shell.temp_dir + plain;
+    if (ExtractArchiveMember(*archive_path, member, destination) != ArchiveResult::kExtracted) continue;
+    *name = destination;
+    return true;
+  }
   return false;
 }
 
 std::optional<std::string> FindImagePlugin(const Engine& e, std::string_view extension) {
   for (const std::string& entry : e.graphics.image_plugins) {
-    const size_t bar = entry.find('|');
-    if (bar == std::string::npos) continue;
-    if (std::string_view(entry).substr(bar + 1) == extension) return entry.substr(0, bar);
+    const auto [library, entry_extension] = SplitEntry(entry);
+    if (entry_extension == extension) return std::string(library);
   }
   return std::nullopt;
 }
 
-// No image provider is built into this version: the surface stays empty and
-// the caller reports the failed load.
-void DecodeWithPlugin(Engine&, Surface& surface, std::string_view, std::string_view) {
+void DecodeWithPlugin(Engine& e, Surface& surface, std::string_view file, std::string_view library) {
   surface.Release();
+  if (!LoadPlugin(e, library)) return;
+  // One byte over the limit tells a file that is too large from one that
+  // fits exactly.
+  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kMaxPictureFileBytes + 1);
+  if (!bytes || bytes->size() > kMaxPictureFileBytes) return;
+  std::optional<DecodedPicture> picture = DecodePicture(*bytes);
+  if (!picture) return;
+  surface.Create(picture->width, picture->height, picture->bits_per_pixel);
+  surface.pixels = std::move(picture->pixels);
+  for (size_t i = 0; i < surface.palette.size() && i < picture->palette.size(); ++i) {
+    const uint32_t rgb = picture->palette[i];
+    surface.palette[i] = PaletteEntry{static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
+                                      static_cast<uint8_t>(rgb >> 16), 0};
+  }
 }
 
 }  // namespace velq

@@ -12,18 +12,27 @@ namespace velq {
 
 struct Engine;
 
-// Looks for `name` in the registered archives in order; on success `*name`
-// becomes the full path of an extracted temporary copy, which the caller
-// deletes. Returns false when no archive holds it (and while none is
-// registered).
+// The plug-in slot of `library`: the slot already holding that name, else
+// the next free one (a name registered by both spi and arc shares one).
+// Nothing when all 256 slots hold other names. A slot stands for the
+// built-in providers; nothing is loaded from the game folder.
+std::optional<size_t> LoadPlugin(Engine& e, std::string_view library);
+
+// Looks for `name` ("/" read as "\") in the registered archives in order;
+// on success `*name` becomes the full path of the member's copy in the
+// private temporary directory, under its plain file name only, which the
+// caller deletes. An archive that cannot be read, or whose member is too
+// large, is passed over. Returns false, `*name` unchanged, when none holds it.
 bool FetchFromArchive(Engine& e, std::string* name);
 
 // The library registered for exactly `extension` (lower case), the first
 // registration winning; nothing when none is.
 std::optional<std::string> FindImagePlugin(const Engine& e, std::string_view extension);
 
-// Decodes `file` with the image plug-in `library` into `surface`; leaves it
-// without an image when the plug-in cannot be loaded or fails.
+// Decodes `file` into `surface` with the built-in picture providers (PNG,
+// JPEG, GIF, chosen by content) once `library` has a plug-in slot; leaves
+// the surface without an image when there is none, or the file is not a
+// picture they read, is damaged or too large.
 void DecodeWithPlugin(Engine& e, Surface& surface, std::string_view file, std::string_view library);
 
 }  // namespace velq

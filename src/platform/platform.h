@@ -19,7 +19,9 @@
 #include "platform/files/instance_lock.h"
 #include "platform/files/temp_dir.h"
 #include "platform/fonts.h"
+#include "platform/movie.h"
 #include "platform/pixel_rect.h"
+#include "platform/plugins.h"
 #include "platform/run_end.h"
 #include "platform/settings.h"
 
@@ -131,6 +133,12 @@ class Platform {
   // --- dialogs ----------------------------------------------------------------
   virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;
   virtual bool MessageBoxYesNo(std::string_view caption, std::string_view text) = 0;
+
+  // --- movies ---------------------------------------------------------------
+  // Opens the movie file at `path` (a path on disk) for playing in the
+  // window; its sound track, if any, plays through the backend's sound
+  // output from the first frame on.
+  virtual MovieOpenResult OpenMovie(const std::string& path) = 0;
 
   // --- glyphs -----------------------------------------------------------------
   virtual GlyphRenderer& Glyphs() = 0;

@@ -1,6 +1,7 @@
 #include "sound/sound.h"
 
 #include "core/engine.h"
+#include "sound/movie.h"
 
 namespace velq {
 namespace {
@@ -21,7 +22,7 @@ void StopMp3(Engine& e) {
   e.sound.mp3_name.clear();
 }
 void StopMovie(Engine& e) {
-  e.sound.movie_temp_file = false;
+  CloseMovie(e);
 }
 
 }  // namespace

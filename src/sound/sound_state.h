@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "platform/movie.h"
 
 namespace velq {
 
@@ -16,6 +19,8 @@ struct SoundState {
   std::string menu_select_voice[3];
   std::string lookback_voice[2];
   bool movie_temp_file = false;
+  std::string movie_temp_path;   // the archive extract the movie plays from
+  std::unique_ptr<Movie> movie;  // the open movie ("myavi"); empty when none
   bool movie_playing = false;  // a movie owns the window: paint leaves it alone
 };
 

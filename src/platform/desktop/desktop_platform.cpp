@@ -1,5 +1,6 @@
 // The desktop backend's message queue, clock and timers.
 #include "platform/desktop/desktop_platform.h"
+#include "platform/video/movie_decoder.h"
 
 #include <gtk/gtk.h>
 #include <sched.h>
@@ -175,6 +176,12 @@ int64_t DesktopPlatform::NextTickUs() const {
   int64_t next_us = kNever;
   for (const auto& [id, timer] : timers_) next_us = std::min(next_us, timer.due_us);
   return next_us;
+}
+
+// The sound track joins the audio output once it carries movie sound; the
+// pictures are paced by the engine's clock meanwhile.
+MovieOpenResult DesktopPlatform::OpenMovie(const std::string& path) {
+  return OpenMovieFile(path);
 }
 
 }  // namespace velq

@@ -70,6 +70,8 @@ class DesktopPlatform : public Platform {
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
 
+  // Movies play silently here until the sound output carries their track.
+  MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
 

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "platform/encoding.h"
+#include "platform/video/movie_decoder.h"
 
 namespace velq {
 namespace {
@@ -236,6 +237,10 @@ void HeadlessPlatform::StopTimer(uint32_t id) {
 void HeadlessPlatform::SetTitle(std::string_view title) {
   title_ = std::string(title);
   Trace("title", title);
+}
+
+MovieOpenResult HeadlessPlatform::OpenMovie(const std::string& path) {
+  return OpenMovieFile(path);
 }
 
 bool HeadlessPlatform::PointerPosition(int* x, int* y) {

@@ -76,6 +76,9 @@ class HeadlessPlatform : public Platform {
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
 
+  // Frames are decoded on the virtual clock, so a screenshot taken during
+  // a movie shows the frame due then; there is no sound.
+  MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view kind, std::string_view payload) override;
 

@@ -1,0 +1,125 @@
+// Archive members found and unpacked with libarchive.
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+
+#include "platform/plugins.h"
+
+namespace velq {
+namespace {
+
+struct ArchiveCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
+
+ArchivePtr NewReader() {
+  ArchivePtr a(archive_read_new());
+  archive_read_support_filter_all(a.get());
+  archive_read_support_format_all(a.get());
+  // A bare compressed file (one member with no name) is no archive here.
+  return a;
+}
+
+char Normal(char c) {
+  if (c == '\\') return '/';
+  if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+  return c;
+}
+
+// Member names are compared as Windows did: either separator, ASCII case
+// ignored; a leading "./" of tar-made archives does not count.
+bool SameMember(std::string_view stored, std::string_view wanted) {
+  if (stored.starts_with("./")) stored.remove_prefix(2);
+  if (stored.size() != wanted.size()) return false;
+  for (size_t i = 0; i < stored.size(); ++i)
+    if (Normal(stored[i]) != Normal(wanted[i])) return false;
+  return true;
+}
+
+// Moves the reader to the member's header; false when it is not there or
+// the archive cannot be read up to it.
+bool SeekMember(archive* a, std::string_view member, bool* readable) {
+  *readable = true;
+  archive_entry* entry = nullptr;
+  for (;;) {
+    const int status = archive_read_next_header(a, &entry);
+    if (status == ARCHIVE_EOF) return false;
+    if (status < ARCHIVE_WARN) {
+      *readable = false;
+      return false;
+    }
+    const char* name = archive_entry_pathname(entry);
+    if (name && archive_entry_filetype(entry) == AE_IFREG && SameMember(name, member)) return true;
+  }
+}
+
+// Copies the current member's data into `fd`, at most the member limit.
+ArchiveResult CopyData(archive* a, int fd) {
+  int64_t written = 0;
+  char buffer[64 * 1024];
+  for (;;) {
+    const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+    if (n == 0) return ArchiveResult::kExtracted;
+    if (n < 0) return ArchiveResult::kUnreadable;
+    written += n;
+    if (written > kMaxArchiveMemberBytes) return ArchiveResult::kTooLarge;
+    for (la_ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(fd, buffer + done, static_cast<size_t>(n - done));
+      if (w <= 0) return ArchiveResult::kUnreadable;
+      done += w;
+    }
+  }
+}
+
+// Opens the archive itself: a regular file only, never blocking on a pipe
+// or a device a game folder might hold under an archive's name.
+int OpenArchiveFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+struct FdCloser {
+  int fd;
+  ~FdCloser() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+}  // namespace
+
+ArchiveResult ExtractArchiveMember(const std::string& archive_path, std::string_view member,
+                                   const std::string& destination) {
+  FdCloser source{OpenArchiveFile(archive_path)};
+  if (source.fd < 0) return ArchiveResult::kUnreadable;
+  ArchivePtr a = NewReader();
+  if (archive_read_open_fd(a.get(), source.fd, 64 * 1024) != ARCHIVE_OK) return ArchiveResult::kUnreadable;
+  bool readable = true;
+  if (!SeekMember(a.get(), member, &readable))
+    return readable ? ArchiveResult::kNotFound : ArchiveResult::kUnreadable;
+  ::unlink(destination.c_str());
+  FdCloser out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
+  if (out.fd < 0) return ArchiveResult::kUnreadable;
+  const ArchiveResult result = CopyData(a.get(), out.fd);
+  if (result != ArchiveResult::kExtracted) ::unlink(destination.c_str());
+  return result;
+}
+
+bool ArchiveHasMember(std::span<const uint8_t> bytes, std::string_view member) {
+  ArchivePtr a = NewReader();
+  if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return false;
+  bool readable = true;
+  return SeekMember(a.get(), member, &readable);
+}
+
+}  // namespace velq

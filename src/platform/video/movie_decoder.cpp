@@ -1,0 +1,231 @@
+#include "platform/video/movie_decoder.h"
+
+#include <sys/stat.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#include "platform/platform.h"
+
+namespace velq {
+namespace {
+
+// Containers old games' movies come in, and the few newer ones a game
+// author might use; playlists and other formats that point elsewhere are
+// left out.
+constexpr const char* kFormats = "avi,asf,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,mpeg,mpegts,ogg,flv";
+
+struct FormatCloser {
+  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+};
+struct CodecCloser {
+  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+};
+struct FrameCloser {
+  void operator()(AVFrame* f) const { av_frame_free(&f); }
+};
+struct PacketCloser {
+  void operator()(AVPacket* p) const { av_packet_free(&p); }
+};
+struct ScalerCloser {
+  void operator()(SwsContext* s) const { sws_freeContext(s); }
+};
+
+std::string ErrorText(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof text);
+  return text;
+}
+
+MovieOpenResult Failed(MovieFailure failure, std::string error) {
+  MovieOpenResult r;
+  r.failure = failure;
+  r.error = std::move(error);
+  return r;
+}
+
+class LibavMovie : public Movie {
+ public:
+  LibavMovie(std::unique_ptr<AVFormatContext, FormatCloser> format, std::unique_ptr<AVCodecContext, CodecCloser> codec,
+             int stream)
+      : format_(std::move(format)), codec_(std::move(codec)), stream_(stream) {
+    const AVStream* s = format_->streams[stream_];
+    time_base_ = s->time_base;
+    start_pts_ = s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time;
+    const AVRational rate = av_guess_frame_rate(format_.get(), format_->streams[stream_], nullptr);
+    frame_ms_ = rate.num > 0 && rate.den > 0 ? static_cast<uint32_t>(av_rescale(1000, rate.den, rate.num)) : 66;
+    if (frame_ms_ == 0) frame_ms_ = 1;
+  }
+
+  // The scaler; false when libswscale cannot convert this picture.
+  bool MakeScaler() {
+    scaler_.reset(sws_getContext(codec_->width, codec_->height, codec_->pix_fmt, kScreenWidth, kScreenHeight,
+                                 AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    return scaler_ != nullptr;
+  }
+
+  // Reads ahead to the first frame, so that NextFrameMs knows it.
+  void Start() { FetchNext(); }
+
+  bool ShowFrameAt(uint32_t played_ms, WindowPicture& picture) override {
+    bool due = false;
+    while (pending_ && pending_ms_ <= played_ms) {
+      std::swap(shown_, pending_);
+      end_ms_ = pending_ms_ + frame_ms_;
+      due = true;
+      FetchNext();
+    }
+    return due && Draw(*shown_, picture);
+  }
+
+  uint32_t NextFrameMs() const override { return pending_ ? pending_ms_ : end_ms_; }
+  bool Ended(uint32_t played_ms) const override { return !pending_ && played_ms >= end_ms_; }
+  // Sound is not played yet: the movie follows the engine's clock.
+  uint32_t PlayedMs(uint32_t elapsed_ms) const override { return elapsed_ms; }
+
+ private:
+  bool Draw(const AVFrame& frame, WindowPicture& picture) {
+    // The window picture's last row comes first in memory: a negative
+    // stride from its top row writes it bottom-up.
+    uint8_t* top = picture.pixels.data() + static_cast<size_t>(kScreenHeight - 1) * kScreenStride;
+    uint8_t* planes[4] = {top, nullptr, nullptr, nullptr};
+    int strides[4] = {-kScreenStride, 0, 0, 0};
+    // A stream may change its picture size or format midway; the scaler
+    // follows it, and a frame it cannot convert is not drawn.
+    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
+                                       static_cast<AVPixelFormat>(frame.format), kScreenWidth, kScreenHeight,
+                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!scaler_) return false;
+    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    return true;
+  }
+
+  // Decodes the next frame into `pending_`; leaves it empty at the end or
+  // on an error the decoder cannot go past.
+  void FetchNext() {
+    if (!pending_) pending_.reset(av_frame_alloc());
+    for (;;) {
+      const int got = avcodec_receive_frame(codec_.get(), pending_.get());
+      if (got == 0 && pending_->width > 0 && pending_->height > 0 && pending_->width <= kMaxMovieSide &&
+          pending_->height <= kMaxMovieSide) {
+        pending_ms_ = FrameMs(*pending_);
+        return;
+      }
+      if (got == 0) continue;  // a frame of an impossible size is skipped
+      if (got != AVERROR(EAGAIN) || !SendPacket()) {
+        pending_.reset();
+        return;
+      }
+    }
+  }
+
+  // Feeds the decoder one packet of the video stream, or the end of the
+  // file; false when nothing more can be fed.
+  bool SendPacket() {
+    if (flushed_) return false;
+    if (!packet_) packet_.reset(av_packet_alloc());
+    for (;;) {
+      const int read = av_read_frame(format_.get(), packet_.get());
+      if (read < 0) {
+        flushed_ = true;
+        return avcodec_send_packet(codec_.get(), nullptr) == 0;
+      }
+      const bool ours = packet_->stream_index == stream_;
+      const int sent = ours ? avcodec_send_packet(codec_.get(), packet_.get()) : 0;
+      av_packet_unref(packet_.get());
+      if (ours && sent != AVERROR_INVALIDDATA) return sent == 0;
+    }
+  }
+
+  uint32_t FrameMs(const AVFrame& frame) {
+    int64_t pts = frame.best_effort_timestamp;
+    if (pts == AV_NOPTS_VALUE) return last_ms_ = last_ms_ + frame_ms_;
+    const int64_t ms = av_rescale_q(pts - start_pts_, time_base_, AVRational{1, 1000});
+    last_ms_ = static_cast<uint32_t>(std::clamp<int64_t>(ms, last_ms_, int64_t{24} * 3600 * 1000));
+    return last_ms_;
+  }
+
+  std::unique_ptr<AVFormatContext, FormatCloser> format_;
+  std::unique_ptr<AVCodecContext, CodecCloser> codec_;
+  std::unique_ptr<SwsContext, ScalerCloser> scaler_;
+  std::unique_ptr<AVPacket, PacketCloser> packet_;
+  std::unique_ptr<AVFrame, FrameCloser> pending_, shown_{av_frame_alloc()};
+  int stream_ = 0;
+  AVRational time_base_{1, 1000};
+  int64_t start_pts_ = 0;
+  uint32_t frame_ms_ = 66, pending_ms_ = 0, last_ms_ = 0, end_ms_ = 0;
+  bool flushed_ = false;
+};
+
+bool IsRegularFile(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::unique_ptr<AVFormatContext, FormatCloser> OpenContainer(const std::string& path, std::string* error) {
+  AVFormatContext* raw = avformat_alloc_context();
+  raw->format_whitelist = av_strdup(kFormats);
+  raw->protocol_whitelist = av_strdup("file");
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  const std::string url = "file:" + path;
+  const int opened = avformat_open_input(&raw, url.c_str(), nullptr, &options);
+  av_dict_free(&options);
+  if (opened < 0) {
+    *error = ErrorText(opened);
+    return nullptr;
+  }
+  std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
+  const int info = avformat_find_stream_info(format.get(), nullptr);
+  if (info < 0) {
+    *error = ErrorText(info);
+    return nullptr;
+  }
+  return format;
+}
+
+std::unique_ptr<AVCodecContext, CodecCloser> OpenVideoCodec(AVFormatContext* format, int* stream, std::string* error) {
+  const AVCodec* decoder = nullptr;
+  *stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  if (*stream < 0 || !decoder) {
+    *error = ErrorText(*stream < 0 ? *stream : AVERROR_DECODER_NOT_FOUND);
+    return nullptr;
+  }
+  const AVCodecParameters* par = format->streams[*stream]->codecpar;
+  if (par->width <= 0 || par->height <= 0 || par->width > kMaxMovieSide || par->height > kMaxMovieSide) {
+    *error = "picture size out of range";
+    return nullptr;
+  }
+  std::unique_ptr<AVCodecContext, CodecCloser> codec(avcodec_alloc_context3(decoder));
+  int status = avcodec_parameters_to_context(codec.get(), par);
+  if (status >= 0) status = avcodec_open2(codec.get(), decoder, nullptr);
+  if (status < 0) {
+    *error = ErrorText(status);
+    return nullptr;
+  }
+  return codec;
+}
+
+}  // namespace
+
+MovieOpenResult OpenMovieFile(const std::string& path) {
+  if (!IsRegularFile(path)) return Failed(MovieFailure::kOpen, "not a regular file");
+  std::string error;
+  auto format = OpenContainer(path, &error);
+  if (!format) return Failed(MovieFailure::kOpen, error);
+  int stream = -1;
+  auto codec = OpenVideoCodec(format.get(), &stream, &error);
+  if (!codec) return Failed(MovieFailure::kNoPicture, error);
+  auto movie = std::make_unique<LibavMovie>(std::move(format), std::move(codec), stream);
+  if (!movie->MakeScaler()) return Failed(MovieFailure::kNoOutput, "picture format cannot be converted");
+  movie->Start();
+  MovieOpenResult result;
+  result.movie = std::move(movie);
+  return result;
+}
+
+}  // namespace velq
