@@ -43,7 +43,7 @@ bool SameMember(std::string_view stored, std::string_view wanted) {
 
 // Moves the reader to the member's header; false when it is not there or
 // the archive cannot be read up to it.
-bool SeekMember(archive* a, std::string_view member, bool* readable) {
+bool SeekMember(archive* a, std::string_view member, bool* readable, archive_entry** found = nullptr) {
   *readable = true;
   archive_entry* entry = nullptr;
   for (;;) {
@@ -54,7 +54,10 @@ bool SeekMember(archive* a, std::string_view member, bool* readable) {
       return false;
     }
     const char* name = archive_entry_pathname(entry);
-    if (name && archive_entry_filetype(entry) == AE_IFREG && SameMember(name, member)) return true;
+    if (name && archive_entry_filetype(entry) == AE_IFREG && SameMember(name, member)) {
+      if (found) *found = entry;
+      return true;
+    }
   }
 }
 
@@ -105,8 +108,13 @@ ArchiveResult ExtractArchiveMember(const std::string& archive_path, std::string_
   ArchivePtr a = NewReader();
   if (archive_read_open_fd(a.get(), source.fd, 64 * 1024) != ARCHIVE_OK) return ArchiveResult::kUnreadable;
   bool readable = true;
-  if (!SeekMember(a.get(), member, &readable))
+  archive_entry* entry = nullptr;
+  if (!SeekMember(a.get(), member, &readable, &entry))
     return readable ? ArchiveResult::kNotFound : ArchiveResult::kUnreadable;
+  // A member that says it is too large is refused before anything is
+  // written; one that lies about its size is stopped while it is copied.
+  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > kMaxArchiveMemberBytes)
+    return ArchiveResult::kTooLarge;
   ::unlink(destination.c_str());
   FdCloser out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
   if (out.fd < 0) return ArchiveResult::kUnreadable;

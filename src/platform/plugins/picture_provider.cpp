@@ -47,9 +47,10 @@ std::optional<DecodedPicture> DecodePng(std::span<const uint8_t> bytes) {
     png_image_free(&image);
     return std::nullopt;
   }
-  // A negative stride writes the rows bottom-up, as the engine keeps them.
+  // A negative stride makes libpng put the first row at the end of the
+  // buffer: bottom-up, as the engine keeps pictures.
   const auto stride = static_cast<png_int_32>(StrideOf(out.width, 24));
-  if (!png_image_finish_read(&image, nullptr, RowFromTop(out, 0), -stride, nullptr)) {
+  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), -stride, nullptr)) {
     png_image_free(&image);
     return std::nullopt;
   }
