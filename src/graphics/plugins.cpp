@@ -65,7 +65,9 @@ bool FetchFromArchive(Engine& e, std::string* name) {
     if (!LoadPlugin(e, library)) continue;
     const std::optional<std::string> archive_path = ResolvePath(archive_name);
     if (!archive_path || e.shell.temp_dir.empty()) continue;
-    const std::string destination = e.shell.temp_dir + plain;
+    std::string destination = e.shell.temp_dir;
+    if (destination.back() != '/') destination += '/';
+    destination += plain;
     if (ExtractArchiveMember(*archive_path, member, destination) != ArchiveResult::kExtracted) continue;
     *name = destination;
     return true;
