@@ -96,8 +96,8 @@ void DecodeWithPlugin(Engine& e, Surface& surface, std::string_view file, std::s
   surface.pixels = std::move(picture->pixels);
   for (size_t i = 0; i < surface.palette.size() && i < picture->palette.size(); ++i) {
     const uint32_t rgb = picture->palette[i];
-    surface.palette[i] = PaletteEntry{static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8),
-                                      static_cast<uint8_t>(rgb >> 16), 0};
+    surface.palette[i] =
+        PaletteEntry{static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16), 0};
   }
 }
 

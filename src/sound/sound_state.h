@@ -21,7 +21,7 @@ struct SoundState {
   bool movie_temp_file = false;
   std::string movie_temp_path;   // the archive extract the movie plays from
   std::unique_ptr<Movie> movie;  // the open movie ("myavi"); empty when none
-  bool movie_playing = false;  // a movie owns the window: paint leaves it alone
+  bool movie_playing = false;    // a movie owns the window: paint leaves it alone
 };
 
 }  // namespace velq

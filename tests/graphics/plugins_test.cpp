@@ -1,11 +1,12 @@
 // spi and arc, the plug-in slots, and pictures read through the built-in
 // providers from disk and from archives.
+#include "graphics/plugins.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
 #include "command_harness.h"
-#include "graphics/plugins.h"
 #include "media/media_writer.h"
 
 namespace velq::test {
@@ -24,9 +25,7 @@ class PluginTest : public ::testing::Test {
   std::string Define(const std::string& command, const std::string& param) {
     return h_.Run(command, "\"" + param + "\"", RunMode::kDefine);
   }
-  std::string Load(const std::string& name) {
-    return h_.Run("bg", "\"" + name + "\",1");
-  }
+  std::string Load(const std::string& name) { return h_.Run("bg", "\"" + name + "\",1"); }
   bool TempEmpty() const { return fs::is_empty(temp_); }
 
   CommandHarness h_;

@@ -65,7 +65,7 @@ TEST(PictureProviders, GifGivesItsFirstFrameWithPalette) {
   ASSERT_TRUE(d);
   EXPECT_EQ(d->bits_per_pixel, 8);
   EXPECT_EQ(d->palette[1], 0x102030u);
-  const size_t stride = 8;  // 5 bytes padded to 4
+  const size_t stride = 8;                  // 5 bytes padded to 4
   EXPECT_EQ(d->pixels[stride * 2 + 0], 2);  // top row is the last in memory
   EXPECT_EQ(d->pixels[stride * 0 + 4], 1);
 }

@@ -3,6 +3,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <gif_lib.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <cmath>
@@ -10,8 +11,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-
-#include <jpeglib.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -67,7 +66,8 @@ std::string EncodeJpeg(const RgbPicture& picture, int quality) {
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(picture.rgb.data()) + static_cast<size_t>(info.next_scanline) * picture.width * 3;
+    JSAMPROW row =
+        const_cast<uint8_t*>(picture.rgb.data()) + static_cast<size_t>(info.next_scanline) * picture.width * 3;
     jpeg_write_scanlines(&info, &row, 1);
   }
   jpeg_finish_compress(&info);
@@ -268,8 +268,8 @@ bool WriteTone(AviWriter& w, int frames, int fps, int tone_hz) {
 
 bool WriteFrames(AviWriter& w, int frames, const std::function<RgbPicture(int)>& draw) {
   AVCodecContext* c = w.video;
-  SwsContext* sws = sws_getContext(c->width, c->height, AV_PIX_FMT_RGB24, c->width, c->height, c->pix_fmt,
-                                   SWS_BILINEAR, nullptr, nullptr, nullptr);
+  SwsContext* sws = sws_getContext(c->width, c->height, AV_PIX_FMT_RGB24, c->width, c->height, c->pix_fmt, SWS_BILINEAR,
+                                   nullptr, nullptr, nullptr);
   AVFrame* f = av_frame_alloc();
   f->format = c->pix_fmt;
   f->width = c->width;

@@ -1,12 +1,13 @@
 // The desktop backend's message queue, clock and timers.
 #include "platform/desktop/desktop_platform.h"
-#include "platform/video/movie_decoder.h"
 
 #include <gtk/gtk.h>
 #include <sched.h>
 
 #include <algorithm>
 #include <cstdio>
+
+#include "platform/video/movie_decoder.h"
 
 namespace velq {
 

@@ -213,6 +213,9 @@ std::unique_ptr<AVCodecContext, CodecCloser> OpenVideoCodec(AVFormatContext* for
 }  // namespace
 
 MovieOpenResult OpenMovieFile(const std::string& path) {
+  // libav's warnings about a file's small faults are no business of the
+  // player's; errors still reach standard error.
+  av_log_set_level(AV_LOG_ERROR);
   if (!IsRegularFile(path)) return Failed(MovieFailure::kOpen, "not a regular file");
   std::string error;
   auto format = OpenContainer(path, &error);
