@@ -74,8 +74,11 @@ struct TemporaryCopy {
   FatalError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sを開けません。"), file));
 }
 
-void Decode(Engine& e, Surface& surface, const std::string& file) {
-  const std::string ext = ExtensionOf(file);
+// `extension_of` is the name whose extension chooses the decoder: the file
+// itself, or for an archive extract the part after the temporary
+// directory, whose own path may hold a "." on this system.
+void Decode(Engine& e, Surface& surface, const std::string& file, std::string_view extension_of) {
+  const std::string ext = ExtensionOf(extension_of);
   if (ext == "bmp") {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file);
     if (!bytes) CannotOpen(e, file);
@@ -118,7 +121,10 @@ void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
       CannotOpen(e, file);
     }
   }
-  Decode(e, surface, file);
+  std::string_view extension_of = file;
+  if (!extract.path.empty() && extension_of.starts_with(e.shell.temp_dir))
+    extension_of.remove_prefix(e.shell.temp_dir.size());
+  Decode(e, surface, file, extension_of);
   if (!surface.HasImage()) FatalError(e, Sjis(kErrorTitle), Sjis("ロード失敗!"));
 }
 

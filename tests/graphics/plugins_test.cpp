@@ -17,7 +17,9 @@ namespace fs = std::filesystem;
 class PluginTest : public ::testing::Test {
  protected:
   PluginTest() {
-    temp_ = h_.game().dir() / "temp" / "Velq";
+    // A "." in the folder's own path must not be taken for the extension
+    // of the pictures extracted into it.
+    temp_ = h_.game().dir() / "run.1" / "temp" / "Velq";
     fs::create_directories(temp_);
     h_.engine().shell.temp_dir = temp_.string() + "/";
   }
@@ -108,7 +110,7 @@ TEST_F(PluginTest, AMemberNamedToClimbOutIsExtractedIntoTheTemporaryFolder) {
   ScopedChdir in(h_.game().dir());
   ASSERT_TRUE(FetchFromArchive(e(), &name));
   EXPECT_EQ(name, temp_.string() + "/x.png");
-  EXPECT_EQ(h_.game().ReadBytes("temp/Velq/x.png"), "evil");
+  EXPECT_EQ(h_.game().ReadBytes("run.1/temp/Velq/x.png"), "evil");
   EXPECT_FALSE(fs::exists(h_.game().dir().parent_path() / "x.png"));
 }
 
