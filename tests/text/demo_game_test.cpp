@@ -19,7 +19,8 @@ TEST(DemoGame, PlaysThroughWithClicksAndShowsItsTextWindow) {
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(r.Lines("fatal"), std::vector<std::string>{});
   EXPECT_EQ(r.Lines("exit"), std::vector<std::string>{"end"});
-  EXPECT_EQ(r.Lines("text").size(), 15u);
+  EXPECT_EQ(r.Lines("text").size(), 16u);
+  EXPECT_EQ(r.Lines("movie"), std::vector<std::string>{"opening.avi"});
   PngImage first;
   ASSERT_TRUE(first.Load((game.dir() / "first.png").string()));
   // The tinted window band over the day background is darker than the sky
