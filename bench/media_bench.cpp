@@ -1,6 +1,7 @@
 // Movie frames and archive members: what a frame of a 640x480 movie costs
-// to decode and convert into the window picture, and what unpacking one
-// 1 MB member from a 100 MB archive costs.
+// to decode and convert into the window picture (a 15 fps movie takes 15
+// times that of every second of one core), and what unpacking one 1 MB
+// member from a 100 MB archive costs.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -16,13 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The files are made once a run and removed at its end (the archives take
+// 300 MB).
+struct BenchFolder {
+  fs::path path = fs::temp_directory_path() / ("velq-media-bench-" + std::to_string(getpid()));
+  BenchFolder() { fs::create_directories(path); }
+  ~BenchFolder() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 fs::path BenchDir() {
-  static const fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("velq-media-bench-" + std::to_string(getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static const BenchFolder folder;
+  return folder.path;
 }
 
 // 30 frames at 15 fps of a moving gradient with a bar, so that every frame
@@ -58,9 +66,6 @@ void BM_MovieFrame(benchmark::State& state, const std::string& codec) {
     benchmark::DoNotOptimize(picture.pixels.data());
   }
   state.counters["frames"] = static_cast<double>(frames);
-  // The share of one core a 15 fps movie takes.
-  state.counters["core_at_15fps"] =
-      benchmark::Counter(15.0 * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK_CAPTURE(BM_MovieFrame, msvideo1, std::string("msvideo1"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_MovieFrame, mjpeg, std::string("mjpeg"))->Unit(benchmark::kMillisecond);
@@ -78,7 +83,7 @@ std::string BigArchive(const std::string& format) {
     for (char& c : bytes) c = static_cast<char>(random());
     members.emplace_back("data/member" + std::to_string(i) + ".bin", std::move(bytes));
   }
-  media::WriteFile(path, media::EncodeArchive(format, members));
+  media::WriteFile(path, format == "lzh" ? media::EncodeLzh(members) : media::EncodeArchive(format, members));
   return path;
 }
 
@@ -93,7 +98,7 @@ void BM_ExtractLastMember(benchmark::State& state, const std::string& format) {
 }
 BENCHMARK_CAPTURE(BM_ExtractLastMember, zip, std::string("zip"))->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ExtractLastMember, tar, std::string("ustar"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ExtractLastMember, sevenzip, std::string("7zip"))->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExtractLastMember, lzh, std::string("lzh"))->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velq
