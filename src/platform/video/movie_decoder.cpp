@@ -63,6 +63,7 @@ class LibavMovie : public Movie {
 
   // The scaler; false when libswscale cannot convert this picture.
   bool MakeScaler() {
+    if (!sws_isSupportedInput(codec_->pix_fmt)) return false;
     scaler_.reset(sws_getContext(codec_->width, codec_->height, codec_->pix_fmt, kScreenWidth, kScreenHeight,
                                  AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
     return scaler_ != nullptr;
@@ -95,10 +96,13 @@ class LibavMovie : public Movie {
     uint8_t* planes[4] = {top, nullptr, nullptr, nullptr};
     int strides[4] = {-kScreenStride, 0, 0, 0};
     // A stream may change its picture size or format midway; the scaler
-    // follows it, and a frame it cannot convert is not drawn.
-    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height,
-                                       static_cast<AVPixelFormat>(frame.format), kScreenWidth, kScreenHeight,
-                                       AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    // follows it, and a frame it cannot convert is not drawn (libswscale
+    // must not even be asked: it stops the program on a format it does not
+    // know).
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    if (!sws_isSupportedInput(format)) return false;
+    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, format, kScreenWidth,
+                                       kScreenHeight, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler_) return false;
     sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
     return true;
