@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -17,6 +19,8 @@ namespace {
 // Containers old games' movies come in, and the few newer ones a game
 // author might use; playlists and other formats that point elsewhere are
 // left out.
+constexpr int64_t kMaxFrameGapMs = 5000;
+
 constexpr const char* kFormats = "avi,asf,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,mpeg,mpegts,ogg,flv";
 
 struct FormatCloser {
@@ -57,8 +61,8 @@ class LibavMovie : public Movie {
     time_base_ = s->time_base;
     start_pts_ = s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time;
     const AVRational rate = av_guess_frame_rate(format_.get(), format_->streams[stream_], nullptr);
-    frame_ms_ = rate.num > 0 && rate.den > 0 ? static_cast<uint32_t>(av_rescale(1000, rate.den, rate.num)) : 66;
-    if (frame_ms_ == 0) frame_ms_ = 1;
+    const int64_t frame_ms = rate.num > 0 && rate.den > 0 ? av_rescale(1000, rate.den, rate.num) : 66;
+    frame_ms_ = static_cast<uint32_t>(std::clamp<int64_t>(frame_ms, 1, kMaxFrameGapMs));
   }
 
   // The scaler; false when libswscale cannot convert this picture.
@@ -145,11 +149,16 @@ class LibavMovie : public Movie {
     }
   }
 
+  // A frame's time after the start. Times never go back, and a jump of
+  // more than kMaxFrameGapMs is damage, not a pause the player must sit
+  // through: the frame follows at that distance instead.
   uint32_t FrameMs(const AVFrame& frame) {
-    int64_t pts = frame.best_effort_timestamp;
-    if (pts == AV_NOPTS_VALUE) return last_ms_ = last_ms_ + frame_ms_;
-    const int64_t ms = av_rescale_q(pts - start_pts_, time_base_, AVRational{1, 1000});
-    last_ms_ = static_cast<uint32_t>(std::clamp<int64_t>(ms, last_ms_, int64_t{24} * 3600 * 1000));
+    const int64_t pts = frame.best_effort_timestamp;
+    int64_t since_start = 0;
+    if (pts == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, start_pts_, &since_start))
+      return last_ms_ = last_ms_ + frame_ms_;
+    const int64_t ms = av_rescale_q(since_start, time_base_, AVRational{1, 1000});
+    last_ms_ = static_cast<uint32_t>(std::clamp<int64_t>(ms, last_ms_, int64_t{last_ms_} + kMaxFrameGapMs));
     return last_ms_;
   }
 
