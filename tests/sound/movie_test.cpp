@@ -10,6 +10,7 @@
 #include "core/fatal.h"
 #include "graphics/graphics.h"
 #include "media/media_writer.h"
+#include "shell/shell_fixture.h"
 #include "support/test_game.h"
 
 namespace velq::test {
@@ -118,6 +119,49 @@ TEST(MovieTest, AMovieFromAnArchivePlaysAndItsCopyIsDeleted) {
   EXPECT_FALSE(e.sound.movie_playing);
   EXPECT_TRUE(fs::is_empty(temp));
   EXPECT_NE(fx.Transcript().find("movie: movie/op.avi"), std::string::npos);
+}
+
+// Asks for a repaint as the movie shows its first frame, and looks at the
+// window picture when the engine next waits: the repaint must have left the
+// movie on screen.
+class RepaintDuringMovie : public HeadlessPlatform {
+ public:
+  RepaintDuringMovie(GlyphRenderer& glyphs, FILE* transcript) : HeadlessPlatform(Options(transcript), {}, glyphs) {}
+  void Present(const PixelRect& area) override {
+    if (presents++ == 0) PostMessage(Message{MessageKind::kPaint});
+    HeadlessPlatform::Present(area);
+  }
+  void WaitMessage(uint32_t deadline_ms) override {
+    Message pending;
+    if (presents == 1 && !PeekMessage(&pending)) {
+      const uint8_t* p = Picture().PixelAt(320, 240);
+      seen_after_paint = uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    }
+    HeadlessPlatform::WaitMessage(deadline_ms);
+  }
+  int presents = 0;
+  uint32_t seen_after_paint = 0;
+
+ private:
+  static HeadlessOptions Options(FILE* transcript) {
+    HeadlessOptions o;
+    o.transcript = transcript;
+    return o;
+  }
+};
+
+TEST(MovieTest, TheWindowIsNotRepaintedOverTheMovie) {
+  TempGame game;
+  ASSERT_TRUE(WriteOpening(game.dir() / "op.avi", "mjpeg"));
+  ListedFonts fonts;
+  FILE* transcript = std::tmpfile();
+  RepaintDuringMovie platform(fonts, transcript);
+  auto e = std::make_unique<Engine>(platform);
+  CreateScreenSurfaces(*e);
+  ScopedChdir in(game.dir());
+  PlayMovie(*e, "op.avi", 0);
+  EXPECT_TRUE(Reddish(platform.seen_after_paint)) << std::hex << platform.seen_after_paint;
+  std::fclose(transcript);
 }
 
 }  // namespace
