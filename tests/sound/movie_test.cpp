@@ -121,12 +121,18 @@ TEST(MovieTest, AMovieFromAnArchivePlaysAndItsCopyIsDeleted) {
   EXPECT_NE(fx.Transcript().find("movie: movie/op.avi"), std::string::npos);
 }
 
+HeadlessOptions WritingTo(FILE* transcript) {
+  HeadlessOptions options;
+  options.transcript = transcript;
+  return options;
+}
+
 // Asks for a repaint as the movie shows its first frame, and looks at the
 // window picture when the engine next waits: the repaint must have left the
 // movie on screen.
 class RepaintDuringMovie : public HeadlessPlatform {
  public:
-  RepaintDuringMovie(GlyphRenderer& glyphs, FILE* transcript) : HeadlessPlatform(Options(transcript), {}, glyphs) {}
+  RepaintDuringMovie(GlyphRenderer& glyphs, FILE* transcript) : HeadlessPlatform(WritingTo(transcript), {}, glyphs) {}
   void Present(const PixelRect& area) override {
     if (presents++ == 0) PostMessage(Message{MessageKind::kPaint});
     HeadlessPlatform::Present(area);
@@ -141,13 +147,6 @@ class RepaintDuringMovie : public HeadlessPlatform {
   }
   int presents = 0;
   uint32_t seen_after_paint = 0;
-
- private:
-  static HeadlessOptions Options(FILE* transcript) {
-    HeadlessOptions o;
-    o.transcript = transcript;
-    return o;
-  }
 };
 
 TEST(MovieTest, TheWindowIsNotRepaintedOverTheMovie) {
