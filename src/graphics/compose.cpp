@@ -205,7 +205,8 @@ void ComposeScreen(Engine& e, const DirtyRect& area) {
 }
 
 void DrawWindowBackground(Engine& e, int left, int top, int right, int bottom, Surface& target) {
-  const int w = std::min(right - left + 1, kScreenWidth), h = std::min(bottom - top + 1, kScreenHeight);
+  const int w = static_cast<int>(std::min<int64_t>(int64_t{right} - left + 1, kScreenWidth));
+  const int h = static_cast<int>(std::min<int64_t>(int64_t{bottom} - top + 1, kScreenHeight));
   if (w < 1 || h < 1) return;
   e.text.text_window_shown = 1;
   const TextWindow& win = e.text.window;

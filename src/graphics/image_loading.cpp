@@ -76,7 +76,7 @@ struct TemporaryCopy {
 void Decode(Engine& e, Surface& surface, const std::string& file) {
   const std::string ext = ExtensionOf(file);
   if (ext == "bmp") {
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file);
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kPictureFileLimit);
     if (!bytes) CannotOpen(e, file);
     if (!ReadBmp(*bytes, surface))
       FatalError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file));

@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/readers.h"
+#include "core/saturate.h"
 #include "graphics/graphics.h"
 #include "shell/shell.h"
 #include "text/text.h"
@@ -44,13 +45,13 @@ void ReadWindowLook(Engine& e) {
   if (ByteAtPos(e) == '#') {
     w.window_color = static_cast<int32_t>(ReadColorAtPos(e));
     ExpectComma(e);
-    w.left = ReadNumber(e);
+    w.left = ClampPosition(ReadNumber(e));
     ExpectComma(e);
-    w.top = ReadNumber(e);
+    w.top = ClampPosition(ReadNumber(e));
     ExpectComma(e);
-    w.right = ReadNumber(e);
+    w.right = ClampPosition(ReadNumber(e));
     ExpectComma(e);
-    w.bottom = ReadNumber(e);
+    w.bottom = ClampPosition(ReadNumber(e));
     w.window_image.Release();
     w.window_image_name.clear();
     return;
@@ -59,11 +60,11 @@ void ReadWindowLook(Engine& e) {
   w.window_image_name = ReadOwnedString(e);
   LoadTaggedImage(e, w.window_image, w.window_image_name);
   ExpectComma(e);
-  w.left = ReadNumber(e);
+  w.left = ClampPosition(ReadNumber(e));
   ExpectComma(e);
-  w.top = ReadNumber(e);
-  w.right = w.left + w.window_image.CellWidth() - 1;
-  w.bottom = w.top + w.window_image.height - 1;
+  w.top = ClampPosition(ReadNumber(e));
+  w.right = ClampPosition(int64_t{w.left} + w.window_image.CellWidth() - 1);
+  w.bottom = ClampPosition(int64_t{w.top} + w.window_image.height - 1);
 }
 
 }  // namespace
@@ -77,15 +78,15 @@ void cmd_setwindow(Engine& e) {
     ExpectComma(e);
     return ReadNumber(e);
   };
-  w.text_x = ReadNumber(e);
-  w.text_y = next();
+  w.text_x = ClampPosition(ReadNumber(e));
+  w.text_y = ClampPosition(next());
   w.columns = next();
   w.rows = next();
   if (w.columns < 0 || w.rows < 0) FatalError(e, Sjis("エラー"), Sjis("setwindowの縦横文字数指定が間違っています。"));
-  w.char_width = next();
-  w.char_height = next();
-  w.pitch_x = w.char_width + next();
-  w.pitch_y = w.char_height + next();
+  w.char_width = ClampPosition(next());
+  w.char_height = ClampPosition(next());
+  w.pitch_x = ClampPosition(int64_t{w.char_width} + next());
+  w.pitch_y = ClampPosition(int64_t{w.char_height} + next());
   w.speed_ms = next();
   w.bold = next();
   w.shadow = next();
@@ -137,9 +138,9 @@ void cmd_br(Engine& e) {
 }
 
 void cmd_locate(Engine& e) {
-  e.text.cursor.column = ReadNumber(e);
+  e.text.cursor.column = ClampPosition(ReadNumber(e));
   ExpectComma(e);
-  e.text.cursor.row = ReadNumber(e);
+  e.text.cursor.row = ClampPosition(ReadNumber(e));
 }
 
 void cmd_puttext(Engine& e) {
