@@ -24,6 +24,10 @@ constexpr const char* kUsage =
     "usage: velquorin [--headless [--input FILE] [--until MS] [--screenshot FILE]] [GAME_DIR]\n"
     "       velquorin --help | --version\n";
 
+// The exit status of a headless run whose game ended normally but one of
+// whose screenshots could not be written.
+constexpr int kScreenshotFailedStatus = 4;
+
 struct CommandLine {
   bool headless = false;
   std::string input_file, screenshot_file, game_dir = ".";
@@ -144,7 +148,7 @@ int RunHeadless(const CommandLine& cl) {
     }
   }
   for (auto& event : events)
-    if (event.kind == "shot") event.args = Absolute(event.args);
+    if (event.kind == velq::InputKind::kShot) event.text = Absolute(event.text);
   const std::string screenshot = Absolute(cl.screenshot_file);
   if (!EnterGameDir(cl.game_dir)) return 2;
   auto glyphs = MakeGlyphs();
@@ -154,6 +158,9 @@ int RunHeadless(const CommandLine& cl) {
   // own temporary directory.
   int status = RunEngine(platform, MakeTempDir(true));
   platform.WriteFinalScreenshot();
+  // A run that ended well but lost a screenshot says so in its status; a
+  // fatal error or missing input keeps its own.
+  if (status == 0 && platform.ScreenshotFailed()) status = kScreenshotFailedStatus;
   return status;
 }
 

@@ -91,6 +91,8 @@ void Decode(Engine& e, Surface& surface, const std::string& file) {
 }  // namespace
 
 void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
+  // A load costs real time without waiting; see Platform::CountWork.
+  e.platform.CountWork(1);
   ResetLoadFields(surface);
   surface.mode = e.graphics.transparency_default;
   ImageTag tag;

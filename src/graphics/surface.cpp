@@ -6,7 +6,9 @@
 namespace velq {
 
 void Surface::Create(int32_t w, int32_t h, int32_t bits) {
-  Release();
+  // The pixel buffer keeps its capacity: an engine start re-creates the
+  // same screen surfaces every time, and a reset loop must stay cheap.
+  draw_runs.reset();
   width = w;
   height = h;
   bits_per_pixel = bits;
@@ -31,8 +33,15 @@ void Surface::Fill(int left, int top, int right, int bottom, uint8_t red, uint8_
   top = std::max(top, 0);
   right = std::min(right, static_cast<int>(width));
   bottom = std::min(bottom, static_cast<int>(height));
+  if (left >= right) return;
+  // A grey (black and white above all) is one byte repeated.
+  const bool grey = red == green && green == blue;
   for (int y = top; y < bottom; ++y) {
     uint8_t* p = Row(y) + left * 3;
+    if (grey) {
+      std::memset(p, red, static_cast<size_t>(right - left) * 3);
+      continue;
+    }
     for (int x = left; x < right; ++x, p += 3) {
       p[0] = blue;
       p[1] = green;

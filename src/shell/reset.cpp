@@ -82,6 +82,7 @@ void ResetPictures(PictureState& p) {
 }  // namespace
 
 void Reset(Engine& e) {
+  e.platform.CountWork(1);  // see StartEngine
   StopSoundNow(e);
   ResetPlayNames(e);
   e.text.current_face = e.text.selected_face;
