@@ -7,3 +7,5 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQ_SANITIZE=ON -DVELQ_WERROR=ON >/dev/null
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
+# The fuzz targets, in their own clang build, over their seed corpora.
+./scripts/fuzz-smoke.sh

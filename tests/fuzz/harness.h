@@ -1,0 +1,33 @@
+// Shared pieces of the fuzz targets: a private scratch folder that the
+// process works in (a game folder rebuilt for every input), and one
+// headless run of the engine over a bounded virtual time.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velq::fuzz {
+
+// Makes a private folder under $TMPDIR (or /tmp), moves into it and
+// returns its path; the same folder for the whole process, removed when
+// the process ends normally.
+const std::string& ScratchFolder();
+
+// Empties the scratch folder: files an earlier input's game wrote (save
+// files, the environment file) must not change how the next one runs.
+void ClearScratchFolder();
+
+void WriteScratchFile(const std::string& name, std::string_view bytes);
+
+// A small 24-bit BMP of w x h pixels in a fixed pattern; magenta where
+// (x + y) % 5 == 0, so colour keys and the left-up key find something.
+std::string PatternBmp(int w, int h);
+
+// Plays the game in the scratch folder headless until `until_ms` of
+// virtual time, with a left click every `click_every_ms` and a right click
+// now and then, the transcript thrown away. Returns the exit status.
+int PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms);
+
+}  // namespace velq::fuzz
