@@ -190,6 +190,7 @@ TEST(HostileGame, UntilEndsScriptsThatNeverWait) {
       "*define\ngame\n*start\nreset\n",
       "*define\ngame\n*start\ndefinereset\n",
       "*define\ngame\n*start\n*l\nbg \"a.bmp\",1\ngoto *l\n",
+      "*define\ngame\n*start\n*l\nbg black,1\nprint 1\ngoto *l\n",
   };
   for (const char* script : scripts) {
     TempGame game;
