@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "harness.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/surface.h"
+#include "harness.h"
 
 namespace {
 

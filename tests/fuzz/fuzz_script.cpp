@@ -3,6 +3,7 @@
 // so that the picture commands find something to load.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "harness.h"
@@ -11,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace velq::fuzz;
   ClearScratchFolder();
   WriteScratchFile("0.txt", std::string_view(reinterpret_cast<const char*>(data), size));
-  WriteScratchFile("a.bmp", PatternBmp(24, 16));
-  WriteScratchFile("b.bmp", PatternBmp(3, 7));
+  static const std::string a = SeedFile("picture/rgb24.bmp"), b = SeedFile("picture/pal8.bmp");
+  WriteScratchFile("a.bmp", a);
+  WriteScratchFile("b.bmp", b);
   PlayScratchGame(200, 20);
   return 0;
 }

@@ -64,30 +64,14 @@ void WriteScratchFile(const std::string& name, std::string_view bytes) {
   std::fclose(f);
 }
 
-std::string PatternBmp(int w, int h) {
-  const int stride = (w * 3 + 3) / 4 * 4;
-  std::string s(54 + static_cast<size_t>(stride) * h, '\0');
-  auto put = [&](size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
-  };
-  s[0] = 'B', s[1] = 'M';
-  put(2, static_cast<uint32_t>(s.size()));
-  put(10, 54);
-  put(14, 40);
-  put(18, static_cast<uint32_t>(w));
-  put(22, static_cast<uint32_t>(h));
-  s[26] = 1;
-  s[28] = 24;
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x) {
-      char* p = &s[54 + static_cast<size_t>(y) * stride + x * 3];
-      const bool key = (x + y) % 5 == 0;
-      p[0] = static_cast<char>(key ? 255 : x * 7);
-      p[1] = static_cast<char>(key ? 0 : y * 5);
-      p[2] = static_cast<char>(key ? 255 : (x ^ y) * 3);
-    }
-  }
-  return s;
+std::string SeedFile(const std::string& relative) {
+  FILE* f = std::fopen((std::string(VELQ_FUZZ_CORPUS_DIR) + "/" + relative).c_str(), "rb");
+  if (!f) std::abort();
+  std::string bytes;
+  char buffer[4096];
+  while (size_t n = std::fread(buffer, 1, sizeof buffer, f)) bytes.append(buffer, n);
+  std::fclose(f);
+  return bytes;
 }
 
 int PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms) {

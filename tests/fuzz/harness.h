@@ -21,9 +21,9 @@ void ClearScratchFolder();
 
 void WriteScratchFile(const std::string& name, std::string_view bytes);
 
-// A small 24-bit BMP of w x h pixels in a fixed pattern; magenta where
-// (x + y) % 5 == 0, so colour keys and the left-up key find something.
-std::string PatternBmp(int w, int h);
+// The bytes of a checked-in seed, by its path below tests/fuzz/corpus/
+// ("picture/rgb24.bmp"); aborts when it is missing.
+std::string SeedFile(const std::string& relative);
 
 // Plays the game in the scratch folder headless until `until_ms` of
 // virtual time, with a left click every `click_every_ms` and a right click

@@ -34,31 +34,39 @@ std::string BaseName(const std::string& dir_with_slash) {
 // left alone rather than followed down without end.
 constexpr int kMaxRemoveDepth = 16;
 
-// Removes `name` in the open folder `parent` with everything in it, never
-// following a symbolic link (a link is removed as the link itself).
-void RemoveTreeAt(int parent, const char* name, int depth) {
+// Calls `visit(folder_fd, entry_name, entry_stat)` for every entry of the
+// folder `name` in the open folder `parent` (AT_FDCWD: the current one),
+// which is opened without following a link; false when it cannot be.
+// The entry's stat is its own (a link is not followed either).
+template <typename Visit>
+bool ForEachEntryAt(int parent, const char* name, Visit visit) {
   const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) {
-    unlinkat(parent, name, 0);
-    return;
-  }
+  if (fd < 0) return false;
   DIR* dir = fdopendir(fd);
   if (!dir) {
     close(fd);
-    return;
+    return false;
   }
   while (dirent* entry = readdir(dir)) {
     const std::string child = entry->d_name;
-    if (child == "." || child == "..") continue;
     struct stat st;
-    if (fstatat(fd, child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode) && depth < kMaxRemoveDepth)
-      RemoveTreeAt(fd, child.c_str(), depth + 1);
-    else if (!S_ISDIR(st.st_mode))
-      unlinkat(fd, child.c_str(), 0);
+    if (child == "." || child == ".." || fstatat(fd, child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    visit(fd, child, st);
   }
   closedir(dir);
-  unlinkat(parent, name, AT_REMOVEDIR);
+  return true;
+}
+
+// Removes `name` in the open folder `parent` with everything in it, never
+// following a symbolic link (a link is removed as the link itself).
+void RemoveTreeAt(int parent, const char* name, int depth) {
+  const bool folder = ForEachEntryAt(parent, name, [&](int fd, const std::string& child, const struct stat& st) {
+    if (!S_ISDIR(st.st_mode))
+      unlinkat(fd, child.c_str(), 0);
+    else if (depth < kMaxRemoveDepth)
+      RemoveTreeAt(fd, child.c_str(), depth + 1);
+  });
+  unlinkat(parent, name, folder ? AT_REMOVEDIR : 0);
 }
 
 // The pid of a per-run folder's name ("run-<pid>"), or 0 when the name is
@@ -75,25 +83,13 @@ pid_t RunFolderPid(const std::string& name) {
 }  // namespace
 
 void RemoveStaleRunFolders(const std::string& base) {
-  const int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return;
-  }
-  while (dirent* entry = readdir(dir)) {
-    const std::string name = entry->d_name;
+  ForEachEntryAt(AT_FDCWD, base.c_str(), [](int fd, const std::string& name, const struct stat& st) {
     const pid_t pid = RunFolderPid(name);
-    if (pid == 0 || pid == getpid()) continue;
-    struct stat st;
-    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid())
-      continue;
+    if (pid == 0 || pid == getpid() || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) return;
     // Only a process that is gone for certain (EPERM: alive, someone else's).
-    if (kill(pid, 0) == 0 || errno != ESRCH) continue;
+    if (kill(pid, 0) == 0 || errno != ESRCH) return;
     RemoveTreeAt(fd, name.c_str(), 0);
-  }
-  closedir(dir);
+  });
 }
 
 std::optional<std::string> CreateTempDirectory(bool per_process) {
