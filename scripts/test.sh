@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds every target with AddressSanitizer, UndefinedBehaviorSanitizer and
-# warnings as errors, then runs every test (window tests under Xvfb included).
+# warnings as errors, then runs every test (window tests under Xvfb included),
+# then builds the fuzz targets with clang and smoke-runs each over its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh

@@ -4,6 +4,7 @@
 // relative to the current directory (the game folder) and stay inside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,7 +37,11 @@ std::optional<std::string> ResolvePath(std::string_view name, const std::string&
 
 bool FileExists(std::string_view name);
 
-// The one reader of outside input. `path` is a path on disk (no lookup).
+// The one reader of outside input: pictures, config.txt, getini files, the
+// settings file, the --input file and the script read through it, and so
+// does every later loader (save and global files, cursors, archives,
+// movies), each with a limit of its kind. `path` is a path on disk (no
+// lookup; ReadWholeFile below looks a script's name up first).
 // Opens without blocking (a named pipe or a device never stalls the run),
 // accepts only a regular file, and refuses one larger than `limit` bytes
 // before reading it (nothing is sized from the file alone); a file that
