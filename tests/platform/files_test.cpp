@@ -93,6 +93,14 @@ TEST_F(FilesTest, ReadsRefuseWhatPassesTheirLimit) {
   EXPECT_EQ(ReadTextFile("big.dat", big.size()).value(), big);
   EXPECT_FALSE(ReadTextFile("big.dat", 70000));
   EXPECT_FALSE(ReadWholeFile("big.dat", 70000));
+  // A file that reports no size (as those of /proc do) is read to its end
+  // all the same, and held to the limit too.
+  auto status = ReadBoundedFile("/proc/self/status", kTextFileLimit);
+  ASSERT_TRUE(status);
+  EXPECT_NE(std::string(status->begin(), status->end()).find("Name:"), std::string::npos);
+  why = FileError::kNotFound;
+  EXPECT_FALSE(ReadBoundedFile("/proc/self/status", 10, &why));
+  EXPECT_EQ(why, FileError::kTooLarge);
 }
 
 // Files no game holds: each read returns at once with its reason, reads
