@@ -60,7 +60,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
       *done = true;
       return 0;
     } else if (arg == "--version") {
-      std::puts("velquorin 0.1.0");
+      std::puts("velquorin " VELQ_VERSION);
       *done = true;
       return 0;
     } else if (arg == "--headless") {
@@ -112,8 +112,25 @@ bool EnterGameDir(const std::string& dir) {
   return false;
 }
 
+// The process exit status for the way a run ended. A fatal script error
+// is a failure for an automated play-through (status 1); a player's window
+// closes after it as after any other end (status 0).
+int ExitStatus(velq::ExitReason reason, bool headless) {
+  switch (reason) {
+    case velq::ExitReason::kFatal:
+      return headless ? 1 : 0;
+    case velq::ExitReason::kNoInput:
+      return 3;
+    case velq::ExitReason::kEnd:
+    case velq::ExitReason::kClose:
+    case velq::ExitReason::kUntil:
+      break;
+  }
+  return 0;
+}
+
 // The engine run between the temporary directory's creation and its removal.
-int RunEngine(velq::Platform& platform, const std::string& temp_dir) {
+velq::ExitReason RunEngine(velq::Platform& platform, const std::string& temp_dir) {
   auto engine = std::make_unique<velq::Engine>(platform);
   engine->shell.temp_dir = temp_dir;
   return velq::EngineRun(*engine);
@@ -156,12 +173,12 @@ int RunHeadless(const CommandLine& cl) {
   velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
   // Headless runs take no lock: many may run side by side, each with its
   // own temporary directory.
-  int status = RunEngine(platform, MakeTempDir(true));
+  const velq::ExitReason reason = RunEngine(platform, MakeTempDir(true));
   platform.WriteFinalScreenshot();
   // A run that ended well but lost a screenshot says so in its status; a
   // fatal error or missing input keeps its own.
-  if (status == 0 && platform.ScreenshotFailed()) status = kScreenshotFailedStatus;
-  return status;
+  const int status = ExitStatus(reason, true);
+  return status == 0 && platform.ScreenshotFailed() ? kScreenshotFailedStatus : status;
 }
 
 // The second copy's refusal, in a box when there is a display.
@@ -193,7 +210,7 @@ int RunDesktop(const CommandLine& cl) {
     if (!temp_dir.empty()) velq::RemoveTempDirectory(temp_dir);
     return 1;
   }
-  return RunEngine(*platform, temp_dir);
+  return ExitStatus(RunEngine(*platform, temp_dir), false);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
-// Positions and sizes a script gives are held within +-2^30: far beyond
-// anything that can reach the screen, yet the sum of two of them never
-// overflows a 32-bit int. Arithmetic on them is done in 64 bits and then
-// brought back with ClampPosition, so every in-range result stays as it is.
+// Positions a script gives (pictures, the text cursor) are held within
+// +-2^30: far beyond anything that can reach the screen, yet the sum of two
+// of them never overflows a 32-bit int. Arithmetic on them is done in 64
+// bits and then brought back with ClampPosition, so every result that can
+// matter on the screen stays as it is.
 #pragma once
 
 #include <algorithm>

@@ -16,7 +16,7 @@ namespace velq {
 namespace {
 
 [[noreturn]] void ScriptTooLong(Engine& e) {
-  FatalError(e, Sjis("エラー"), Sjis("シナリオが長すぎます。"));
+  FatalError(e, Sjis(kErrorTitle), Sjis("シナリオが長すぎます。"));
 }
 
 // A script file that is there but cannot be read (no permission, a folder
@@ -24,7 +24,7 @@ namespace {
 // would surface later as a missing label.
 [[noreturn]] void CannotReadScript(Engine& e, const std::string& name, FileError why) {
   if (why == FileError::kTooLarge) ScriptTooLong(e);
-  FatalError(e, Sjis("エラー"), FormatMessage(Sjis("ファイル%sを開けません。"), name));
+  FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("ファイル%sを開けません。"), name));
 }
 
 // Numbered text files: gaps allowed, each file ends a line. Each file is
@@ -98,8 +98,9 @@ void ScanLabels(Engine& e) {
       ++s.pos;
     } else if (c == '*') {
       std::string_view folded = ReadLabel(e, name);
-      if (seen.count(folded)) FatalError(e, Sjis("エラー"), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));
-      if (labels.count >= kMaxLabels) FatalError(e, Sjis("エラー"), Sjis("ラベルが5000を超えました。"));
+      if (seen.count(folded))
+        FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));
+      if (labels.count >= kMaxLabels) FatalError(e, Sjis(kErrorTitle), Sjis("ラベルが5000を超えました。"));
       SkipBlanks(e);
       if (text[s.pos] == '\n') ++s.pos;
       labels.entries.push_back(LabelEntry{s.pos, std::string(folded)});

@@ -20,7 +20,7 @@ void ClampAllVariables(Engine& e) {
 namespace {
 
 void CheckStringLength(Engine& e, size_t bytes) {
-  if (bytes > kMaxStringBytes) FatalError(e, Sjis("エラー"), Sjis("文字列変数が長すぎます。"));
+  if (bytes > kMaxStringBytes) FatalError(e, Sjis(kErrorTitle), Sjis("文字列変数が長すぎます。"));
 }
 
 }  // namespace
@@ -81,8 +81,8 @@ void ResetCoreAtEngineStart(Engine& e) {
   c.vars.str_aliases.clear();
   c.labels.entries.clear();
   c.labels.count = 0;
-  c.restart_flag = 0;
-  c.define_done = 0;
+  c.restart_flag = false;
+  c.define_done = false;
   c.gosub.depth = 0;
   c.trap_label.clear();
 }

@@ -65,6 +65,17 @@ TEST(HostileGame, HugePositionsAndWindowSizesEndInTheWindowError) {
       "setwindow 2147483647,2147483647,20,20,26,26,0,0,10,0,0,#ffffff,0,0,2147483647,2147483647",
       "setwindow -2147483648,0,20,20,26,26,-2147483648,0,10,0,0,#ffffff,-2147483648,0,2147483647,479",
   };
+  // A negative cell reaches nowhere, passes the window check and is drawn
+  // as nothing.
+  {
+    TempGame game;
+    game.WriteScript("0.txt",
+                     "*define\ngame\n*start\nsetwindow 8,16,20,20,-2147483648,-2147483648,0,0,10,0,0,"
+                     "#ffffff,0,0,639,479\nあいう\\\nend\n");
+    RunResult r = RunHeadless(game, {"--until", "5000"});
+    ExpectClean(r, "negative cell");
+    EXPECT_EQ(r.Lines("text"), std::vector<std::string>{"あいう\\"});
+  }
   for (const char* setup : setups) {
     TempGame game;
     game.WriteScript("0.txt", std::string("*define\ngame\n*start\n") + setup + "\nあいう\\\nend\n");
