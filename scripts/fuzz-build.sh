@@ -23,5 +23,6 @@ fi
 cc=${cxx/clang++/clang}
 CC=$cc CXX=$cxx cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELQ_FUZZ=ON -DVELQ_TESTS=OFF -DVELQ_BENCH=OFF > /dev/null
-cmake --build build/fuzz --target fuzz_targets -j"${VELQ_JOBS:-$(nproc)}" > /dev/null
+# Build output goes to standard error: standard output is the folder only.
+cmake --build build/fuzz --target fuzz_targets -j"${VELQ_JOBS:-$(nproc)}" >&2
 echo "$PWD/build/fuzz"

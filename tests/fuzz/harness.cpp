@@ -74,7 +74,7 @@ std::string SeedFile(const std::string& relative) {
   return bytes;
 }
 
-int PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms) {
+void PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms) {
   std::vector<InputEvent> events;
   for (uint32_t ms = click_every_ms, n = 0; ms < until_ms; ms += click_every_ms, ++n) {
     InputEvent click;
@@ -89,7 +89,7 @@ int PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms) {
   options.transcript = NullTranscript();
   HeadlessPlatform platform(options, std::move(events), Glyphs());
   auto engine = std::make_unique<Engine>(platform);
-  return EngineRun(*engine);
+  EngineRun(*engine);
 }
 
 }  // namespace velq::fuzz

@@ -27,7 +27,8 @@ std::string SeedFile(const std::string& relative);
 
 // Plays the game in the scratch folder headless until `until_ms` of
 // virtual time, with a left click every `click_every_ms` and a right click
-// now and then, the transcript thrown away. Returns the exit status.
-int PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms);
+// now and then, the transcript thrown away. However the run ends (a
+// fatal error, the end, --until) it returns; a crash is the finding.
+void PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms);
 
 }  // namespace velq::fuzz
