@@ -64,9 +64,10 @@ std::string ExtensionOf(std::string_view file) {
 
 // Deletes an archive extract however the load ends.
 struct TemporaryCopy {
+  const Engine& e;
   std::string path;
   ~TemporaryCopy() {
-    if (!path.empty()) DeleteFile(path);
+    if (!path.empty()) DeleteExtract(e, path);
   }
 };
 
@@ -80,7 +81,7 @@ struct TemporaryCopy {
 void Decode(Engine& e, Surface& surface, const std::string& file, std::string_view extension_of) {
   const std::string ext = ExtensionOf(extension_of);
   if (ext == "bmp") {
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file);
+    std::optional<std::vector<uint8_t>> bytes = ReadFetchedFile(e, file, kPictureFileLimit);
     if (!bytes) CannotOpen(e, file);
     if (!ReadBmp(*bytes, surface))
       FatalError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file));
@@ -95,6 +96,8 @@ void Decode(Engine& e, Surface& surface, const std::string& file, std::string_vi
 }  // namespace
 
 void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
+  // A load costs real time without waiting; see Platform::CountWork.
+  e.platform.CountWork(1);
   ResetLoadFields(surface);
   surface.mode = e.graphics.transparency_default;
   ImageTag tag;
@@ -110,7 +113,7 @@ void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
   ApplyTag(e, tag, surface);
   std::string file(name.substr(file_start));
   LogImageName(e, file);
-  TemporaryCopy extract;
+  TemporaryCopy extract{e, {}};
   if (!FileExists(file)) {
     if (FetchFromArchive(e, &file)) {
       extract.path = file;
@@ -122,8 +125,7 @@ void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
     }
   }
   std::string_view extension_of = file;
-  if (!extract.path.empty() && extension_of.starts_with(e.shell.temp_dir))
-    extension_of.remove_prefix(e.shell.temp_dir.size());
+  if (IsArchiveExtract(e, extension_of)) extension_of.remove_prefix(e.shell.temp_dir.size());
   Decode(e, surface, file, extension_of);
   if (!surface.HasImage()) FatalError(e, Sjis(kErrorTitle), Sjis("ロード失敗!"));
 }

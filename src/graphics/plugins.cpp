@@ -65,14 +65,27 @@ bool FetchFromArchive(Engine& e, std::string* name) {
     if (!LoadPlugin(e, library)) continue;
     const std::optional<std::string> archive_path = ResolvePath(archive_name);
     if (!archive_path || e.shell.temp_dir.empty()) continue;
-    std::string destination = e.shell.temp_dir;
-    if (destination.back() != '/') destination += '/';
-    destination += plain;
+    const std::string destination = e.shell.temp_dir + plain;
     if (ExtractArchiveMember(*archive_path, member, destination) != ArchiveResult::kExtracted) continue;
     *name = destination;
     return true;
   }
   return false;
+}
+
+bool IsArchiveExtract(const Engine& e, std::string_view path) {
+  const std::string& temp = e.shell.temp_dir;
+  return !temp.empty() && path.size() > temp.size() && path.starts_with(temp) &&
+         path.find('/', temp.size()) == std::string_view::npos;
+}
+
+std::optional<std::vector<uint8_t>> ReadFetchedFile(const Engine& e, std::string_view file, size_t limit) {
+  if (IsArchiveExtract(e, file)) return ReadBoundedFile(std::string(file), limit);
+  return ReadWholeFile(file, limit);
+}
+
+void DeleteExtract(const Engine& e, std::string_view path) {
+  if (IsArchiveExtract(e, path)) DeleteFile(path.substr(e.shell.temp_dir.size()), e.shell.temp_dir);
 }
 
 std::optional<std::string> FindImagePlugin(const Engine& e, std::string_view extension) {
@@ -86,10 +99,8 @@ std::optional<std::string> FindImagePlugin(const Engine& e, std::string_view ext
 void DecodeWithPlugin(Engine& e, Surface& surface, std::string_view file, std::string_view library) {
   surface.Release();
   if (!LoadPlugin(e, library)) return;
-  // One byte over the limit tells a file that is too large from one that
-  // fits exactly.
-  std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kMaxPictureFileBytes + 1);
-  if (!bytes || bytes->size() > kMaxPictureFileBytes) return;
+  std::optional<std::vector<uint8_t>> bytes = ReadFetchedFile(e, file, kPictureFileLimit);
+  if (!bytes) return;
   std::optional<DecodedPicture> picture = DecodePicture(*bytes);
   if (!picture) return;
   surface.Create(picture->width, picture->height, picture->bits_per_pixel);

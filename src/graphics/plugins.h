@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "graphics/surface.h"
 
@@ -24,6 +25,20 @@ std::optional<size_t> LoadPlugin(Engine& e, std::string_view library);
 // caller deletes. An archive that cannot be read, or whose member is too
 // large, is passed over. Returns false, `*name` unchanged, when none holds it.
 bool FetchFromArchive(Engine& e, std::string* name);
+
+// Whether `path` names a copy FetchFromArchive made: a path inside the
+// private temporary directory, which the game folder's lookup never
+// reaches.
+bool IsArchiveExtract(const Engine& e, std::string_view path);
+
+// Reads a file a loader was handed: an archive extract by its path, any
+// other name looked up in the game folder. Nothing when it cannot be read
+// or holds more than `limit` bytes.
+std::optional<std::vector<uint8_t>> ReadFetchedFile(const Engine& e, std::string_view file, size_t limit);
+
+// Deletes an archive extract (a path FetchFromArchive gave); nothing for
+// any other name.
+void DeleteExtract(const Engine& e, std::string_view path);
 
 // The library registered for exactly `extension` (lower case), the first
 // registration winning; nothing when none is.

@@ -17,8 +17,6 @@ namespace velq {
 // bigger is refused before memory is taken for it.
 inline constexpr int32_t kMaxPictureSide = 32767;
 inline constexpr size_t kMaxPictureBytes = size_t{256} << 20;
-// Largest file read to decode a picture.
-inline constexpr size_t kMaxPictureFileBytes = size_t{128} << 20;
 
 // A decoded picture in the engine's own layout: rows bottom-up, padded to
 // 4 bytes; 24 bits blue-green-red, or 8 bits with a palette (0x00RRGGBB).

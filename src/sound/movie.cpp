@@ -78,7 +78,7 @@ int32_t PlayMovie(Engine& e, std::string_view name, int32_t clickable) {
 void CloseMovie(Engine& e) {
   e.sound.movie.reset();
   e.sound.movie_playing = false;
-  if (e.sound.movie_temp_file) DeleteFile(e.sound.movie_temp_path);
+  if (e.sound.movie_temp_file) DeleteExtract(e, e.sound.movie_temp_path);
   e.sound.movie_temp_file = false;
   e.sound.movie_temp_path.clear();
 }
