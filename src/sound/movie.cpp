@@ -45,6 +45,17 @@ bool ShowDueFrame(Engine& e, uint32_t start_ms) {
   return movie.Ended(played_ms);
 }
 
+// When to wake for the next frame, on the engine's clock. The movie's own
+// clock (its sound track's, when it has one) may run a little behind or
+// ahead of the engine's, so the wait is the distance still to go on it.
+uint32_t NextFrameWake(Engine& e, uint32_t start_ms) {
+  const Movie& movie = *e.sound.movie;
+  const uint32_t now_ms = e.platform.NowMs();
+  const uint32_t played_ms = movie.PlayedMs(now_ms - start_ms);
+  const uint32_t next_ms = movie.NextFrameMs();
+  return now_ms + (next_ms > played_ms ? next_ms - played_ms : 1);
+}
+
 // Closes the movie however PlayMovie is left, the end of the run included.
 struct MovieCloser {
   Engine& e;
@@ -67,7 +78,7 @@ int32_t PlayMovie(Engine& e, std::string_view name, int32_t clickable) {
   rules.animate = false;  // nothing of the engine's is drawn over the movie
   rules.ends = [&](bool) { return clickable != 0 && e.shell.left_click; };
   rules.tick = [&](bool) { return ShowDueFrame(e, start_ms); };
-  rules.next_wake = [&]() -> std::optional<uint32_t> { return start_ms + e.sound.movie->NextFrameMs(); };
+  rules.next_wake = [&]() -> std::optional<uint32_t> { return NextFrameWake(e, start_ms); };
   RunWait(e, rules);
   CloseMovie(e);
   // The movie covered the window; the engine's picture comes back.
