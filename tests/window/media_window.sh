@@ -31,11 +31,18 @@ read -r wx wy ww wh < <(window_geometry "$wid")
 px=$wx
 py=$((wy + wh - 480))
 
-# The movie: green grass along the bottom, under a sky that brightens.
-sleep 0.6
-screenshot "$work/movie.png"
-grass=$(pixel "$work/movie.png" $((px + 600)) $((py + 440)))
-[ $((16#${grass:2:2})) -gt $((16#${grass:0:2} + 40)) ] || fail "no movie on screen (pixel $grass)"
+# The movie (three seconds): green grass along the bottom, under a sky that
+# brightens. Looked for a few times, as a loaded machine may start it late.
+movie_shown() {
+  local grass
+  grass=$(pixel "$work/movie.png" $((px + 600)) $((py + 440)))
+  [ $((16#${grass:2:2})) -gt $((16#${grass:0:2} + 40)) ]
+}
+for _ in $(seq 6); do
+  screenshot "$work/movie.png"
+  movie_shown && break
+done
+movie_shown || fail "no movie on screen"
 
 # A click ends it; the pictures follow.
 xdotool mousemove $((px + 320)) $((py + 240)) click 1
