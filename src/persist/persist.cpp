@@ -5,9 +5,6 @@
 
 namespace velq {
 
-// Save files are not in this build: nothing is recorded yet.
-void TakeSnapshot(Engine&) {}
-
 bool FileLogContains(const Engine& e, std::string_view name) {
   for (const auto& entry : e.persist.file_log)
     if (EqualIgnoringAsciiCase(entry, name)) return true;
