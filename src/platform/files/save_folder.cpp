@@ -42,8 +42,15 @@ std::optional<std::string> DataHome() {
   return base;
 }
 
+// Tried rather than asked: access() says yes to root on a read-only mount
+// of a folder with write bits, and the write would still fail.
 bool CurrentDirectoryWritable() {
-  return access(".", W_OK) == 0;
+  char name[] = ".velquorin-probe-XXXXXX";
+  const int fd = mkstemp(name);
+  if (fd < 0) return false;
+  close(fd);
+  unlink(name);
+  return true;
 }
 
 }  // namespace
@@ -62,6 +69,10 @@ std::string ChooseWriteFolder() {
   std::error_code error;
   const std::string game_dir = std::filesystem::current_path(error).string();
   if (error) return {};
+  return PerGameFolder(game_dir);
+}
+
+std::string PerGameFolder(const std::string& game_dir) {
   const std::optional<std::string> data_home = DataHome();
   if (!data_home) return {};
   const std::optional<std::string> ours = MakePrivateSubdir(*data_home, "velquorin");

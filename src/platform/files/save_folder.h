@@ -23,6 +23,9 @@ std::string WriteFolderName(std::string_view game_dir_abs);
 // path ending in '/'). When no per-game folder can be made, the game
 // folder is kept and writes there will fail and say so.
 std::string ChooseWriteFolder();
+// The per-game folder of the game at `game_dir` (absolute), created when
+// missing; empty when it cannot be made.
+std::string PerGameFolder(const std::string& game_dir);
 
 // The name to read a game file from: the per-game folder's copy when it
 // has one, else the name in the game folder.
