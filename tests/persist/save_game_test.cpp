@@ -17,6 +17,7 @@ namespace {
 // picture, a variable before its text and one after.
 constexpr const char* kScript =
     "*define\n"
+    "savenumber 12\n"
     "game\n"
     "*start\n"
     "bg #203040,1\n"
@@ -77,6 +78,7 @@ TEST_F(SaveGameTest, ASaveMidPageReloadsThatPageWithTheSameScreen) {
   InProcessGame first(kToPageTwo, 3000);
   const std::vector<uint8_t> saved_screen = PlayAndSaveOnPageTwo(first);
   EXPECT_EQ(first.e().core.vars.num[6], 8);
+  EXPECT_EQ(first.e().persist.save_slot_count, 12);
   EXPECT_NE(first.Transcript().find("save: 1"), std::string::npos);
 
   // Loaded, the game stands at the page start: the variable set after the
@@ -90,6 +92,9 @@ TEST_F(SaveGameTest, ASaveMidPageReloadsThatPageWithTheSameScreen) {
   EXPECT_EQ(e.graphics.pictures.standing[1].name, ":c;st.bmp");
   EXPECT_EQ(e.graphics.pictures.sprites[3].name, ":c;spr.bmp");
   EXPECT_EQ(Utf8FromSjis(e.text.history.bytes).substr(0, 6), "いち");
+  EXPECT_EQ(e.text.color_red, 255);  // the page began in page 1's yellow
+  EXPECT_EQ(e.text.color_green, 255);
+  EXPECT_EQ(e.text.color_blue, 0);
   EXPECT_EQ(second.Picture(), saved_screen);
   EXPECT_NE(second.Transcript().find("load: 1"), std::string::npos);
 }

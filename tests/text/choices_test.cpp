@@ -143,6 +143,39 @@ TEST(Choices, BadParametersEndTheRunWithTheirMessages) {
   }
 }
 
+TEST(Choices, ARightClickHidesTheWindowAndTheChoiceGoesOn) {
+  TempGame game;
+  game.WriteScript("0.txt", Game(kTwoWay));
+  const std::string hidden = (game.dir() / "hidden.png").string();
+  // The right click hides the window until the next click (which does not
+  // choose); the click after that does.
+  const RunResult r = RunHeadless(game, {"--until", "5000"},
+                                  "500 rclick 30 20\n600 shot " + hidden + "\n700 click 30 20\n900 click 30 50\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.Lines("text"), std::vector<std::string>{"B"});
+  PngImage image;
+  ASSERT_TRUE(image.Load(hidden));
+  EXPECT_EQ(image.At(8 + 13, 16 + 13), 0x000000u);
+}
+
+TEST(Choices, TheVoicesPlayOnOpeningMouseOverAndDecision) {
+  TextFixture f("100 move 30 20\n200 move 30 21\n300 move 30 50\n400 click 30 50\n");
+  Engine& e = f.engine();
+  e.sound.select_voice[0] = "open.wav";
+  e.sound.select_voice[1] = "over.wav";
+  e.sound.select_voice[2] = "decide.wav";
+  const std::string label = Sjis("■");
+  const std::string_view labels[] = {label, label};
+  EXPECT_EQ(ChooseItem(e, 2, 0, 0, labels), 1);
+  std::vector<std::string> sounds;
+  const std::string t = f.Transcript();
+  for (size_t at = t.find("sound: "); at != std::string::npos; at = t.find("sound: ", at + 1))
+    sounds.push_back(t.substr(at + 7, t.find('\n', at) - at - 7));
+  // A move within the same item plays nothing.
+  EXPECT_EQ(sounds, (std::vector<std::string>{"wave play open.wav", "wave play over.wav", "wave play over.wav",
+                                              "wave play decide.wav"}));
+}
+
 // The centred layout on the tinted screen: three labels of four bytes sit
 // at x 294..345, rows from y 212 on, 28 apart.
 TEST(Choices, SystemMenuLayoutIsCentredOnTheTintedScreenAndARightClickCancels) {
