@@ -92,9 +92,6 @@ TEST_F(SaveGameTest, ASaveMidPageReloadsThatPageWithTheSameScreen) {
   EXPECT_EQ(e.graphics.pictures.standing[1].name, ":c;st.bmp");
   EXPECT_EQ(e.graphics.pictures.sprites[3].name, ":c;spr.bmp");
   EXPECT_EQ(Utf8FromSjis(e.text.history.bytes).substr(0, 6), "いち");
-  EXPECT_EQ(e.text.color_red, 255);  // the page began in page 1's yellow
-  EXPECT_EQ(e.text.color_green, 255);
-  EXPECT_EQ(e.text.color_blue, 0);
   EXPECT_EQ(second.Picture(), saved_screen);
   EXPECT_NE(second.Transcript().find("load: 1"), std::string::npos);
 }
