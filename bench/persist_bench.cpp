@@ -13,6 +13,7 @@
 #include "core/engine.h"
 #include "core/script_image.h"
 #include "graphics/graphics.h"
+#include "headless_engine.h"
 #include "persist/persist.h"
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
@@ -41,28 +42,26 @@ std::string SmallBmp(uint8_t grey) {
   return s;
 }
 
-struct PersistBench {
-  PersistBench() : dir(fs::temp_directory_path() / ("velq-persist-bench-" + std::to_string(getpid()))) {
+// The game folder comes first: the engine is made inside it.
+struct GameFolder {
+  GameFolder() : dir(fs::temp_directory_path() / ("velq-persist-bench-" + std::to_string(getpid()))) {
     fs::create_directories(dir);
     old = fs::current_path();
     fs::current_path(dir);
+  }
+  ~GameFolder() {
+    fs::current_path(old);
+    fs::remove_all(dir);
+  }
+  fs::path dir, old;
+};
+
+struct PersistBench : GameFolder, HeadlessEngine {
+  PersistBench() {
     std::ofstream("0.txt") << "*define\ngame\n*start\nend\n";
     for (int i = 0; i < kSpriteCount; ++i)
       std::ofstream(Name(i), std::ios::binary) << SmallBmp(static_cast<uint8_t>(i));
-    sink = std::fopen("/dev/null", "w");
-    glyphs = CreateGlyphRenderer();
-    HeadlessOptions options;
-    options.transcript = sink;
-    platform = std::make_unique<HeadlessPlatform>(options, std::vector<InputEvent>{}, *glyphs);
-    engine = std::make_unique<Engine>(*platform);
     Fill(*engine);
-  }
-  ~PersistBench() {
-    engine.reset();
-    platform.reset();
-    std::fclose(sink);
-    fs::current_path(old);
-    fs::remove_all(dir);
   }
   static std::string Name(int i) {
     char name[32];
@@ -93,11 +92,6 @@ struct PersistBench {
     }
     e.core.gosub.depth = 10;
   }
-  fs::path dir, old;
-  FILE* sink;
-  std::unique_ptr<GlyphRenderer> glyphs;
-  std::unique_ptr<HeadlessPlatform> platform;
-  std::unique_ptr<Engine> engine;
 };
 
 void BM_TakeSnapshot(benchmark::State& state) {
