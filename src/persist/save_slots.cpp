@@ -72,14 +72,6 @@ bool StagePictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
   return true;
 }
 
-// Everything that plays stops at once, whatever the CD fade time.
-void StopSoundForLoad(Engine& e) {
-  const int32_t fade_ms = e.sound.cd_fade_time_ms;
-  e.sound.cd_fade_time_ms = 0;
-  StopEverySound(e);
-  e.sound.cd_fade_time_ms = fade_ms;
-}
-
 // The empty page of a freshly loaded game: no text, no wait cursor, the
 // window off the screen until the first text shows it.
 void ClearPageForLoad(Engine& e) {
@@ -126,7 +118,8 @@ void InstallPictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
 // Puts a checked save file into the running game, in the order a load
 // has always done it.
 void ApplySavedGame(Engine& e, const SavedGame& g, StagedPictures& staged) {
-  StopSoundForLoad(e);
+  // Everything that plays stops at once, whatever the CD fade time.
+  StopEverySoundAtOnce(e);
   PairStateFields(e, g, [](auto& engine_field, const auto& saved) { AssignField(engine_field, saved); });
   for (size_t k = 0; k < 2; ++k) e.text.wait_cursors[k].image = std::move(staged.cursors[k]);
   e.text.system_menu_active = 0;

@@ -35,6 +35,13 @@ void StopEverySound(Engine& e) {
   StopMovie(e);
 }
 
+void StopEverySoundAtOnce(Engine& e) {
+  const int32_t fade_ms = e.sound.cd_fade_time_ms;
+  e.sound.cd_fade_time_ms = 0;
+  StopEverySound(e);
+  e.sound.cd_fade_time_ms = fade_ms;
+}
+
 // No MIDI or CD device is opened in this build, so there is never a
 // stopped piece to restart or a device to close.
 void MidiLoopPoll(Engine&) {}

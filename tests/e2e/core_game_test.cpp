@@ -9,16 +9,9 @@
 namespace velq::test {
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(VELQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(CoreGameTest, EveryCoreCommandGivesItsResult) {
   TempGame game;
-  game.WriteScript("0.txt", ReadSource("tests/games/core_all/0.txt"));
+  game.WriteScript("0.txt", ReadSourceFile("tests/games/core_all/0.txt"));
   game.WriteBytes("core_all.ini", "[game]\r\nname=core\r\n");
   RunResult r = RunHeadless(game, {"--until", "600000"});
   if (r.Lines("text").empty() && r.Lines("fatal").empty()) GTEST_SKIP() << "the engine run does not play games yet";

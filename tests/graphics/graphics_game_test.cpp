@@ -11,13 +11,6 @@
 namespace velq::test {
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(VELQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void WritePictures(TempGame& game) {
   BmpLayout bg;
   bg.width = 640, bg.height = 480;
@@ -46,7 +39,7 @@ void WritePictures(TempGame& game) {
 
 TEST(GraphicsGame, PlaysEveryCommandAndTransitionToTheEnd) {
   TempGame game;
-  game.WriteScript("0.txt", ReadSource("tests/games/graphics_all/0.txt"));
+  game.WriteScript("0.txt", ReadSourceFile("tests/games/graphics_all/0.txt"));
   WritePictures(game);
   const std::string shot = (game.dir() / "end.png").string();
   const RunResult r = RunHeadless(game, {"--screenshot", shot});

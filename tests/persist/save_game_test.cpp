@@ -69,7 +69,7 @@ class SaveGameTest : public ::testing::Test {
     return g.Picture();
   }
   TempGame game_;
-  InFolder in_;
+  InDirectory in_;
 };
 
 constexpr const char* kToPageTwo = "1000 click 5 5\n2000 click 5 5\n";

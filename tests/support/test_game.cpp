@@ -15,6 +15,13 @@
 namespace velq::test {
 namespace fs = std::filesystem;
 
+std::string ReadSourceFile(const std::string& relative) {
+  std::ifstream in(std::string(VELQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 TempGame::TempGame() {
   std::random_device rd;
   dir_ = fs::temp_directory_path() / ("velq-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));

@@ -16,6 +16,21 @@
 
 namespace velq::test {
 
+// Runs the test inside a folder and returns to the old one afterwards.
+class InDirectory {
+ public:
+  explicit InDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~InDirectory() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+// The bytes of a file of the source tree (a test game's script).
+std::string ReadSourceFile(const std::string& relative);
+
 // A fresh folder under the system's temporary directory, removed at the end.
 class TempGame {
  public:

@@ -10,13 +10,6 @@
 namespace velq::test {
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(VELQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Rows at the page start: item i at y 16 + 28 i, so y 30 picks the first
 // item, 58 the second and 86 the third. Every text page ends in a click.
 std::string Clicks(std::initializer_list<int> rows) {
@@ -40,7 +33,7 @@ TEST(BranchingGame, EveryBranchPlaysToTheEnd) {
       {{1, 0, 1, 0}, {"町に着いた。\\", "宿で眠った。\\", "終わり%10"}},
       {{1, 0, 2, 0}, {"町に着いた。\\", "町を去った。\\", "終わり%10"}},
   };
-  const std::string script = ReadSource("tests/games/choices_all/0.txt");
+  const std::string script = ReadSourceFile("tests/games/choices_all/0.txt");
   for (const Case& c : cases) {
     TempGame game;
     game.WriteScript("0.txt", script);
