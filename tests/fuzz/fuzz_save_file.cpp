@@ -54,11 +54,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   }
   velq::fuzz::WriteScratchFile("save1.dat", std::string_view(reinterpret_cast<const char*>(data), size));
+  // A file the parser refused is never loaded; one it took may still name
+  // a picture that is not there.
   const bool loaded = velq::LoadGame(e, 1);
-  if (loaded != saved.has_value() && saved) {
-    // A file that parses can still name a picture that is not there.
-    return 0;
-  }
+  if (loaded && !saved) std::abort();
   if (loaded && e.core.script.pos >= length) std::abort();
   return 0;
 }
