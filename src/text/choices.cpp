@@ -101,9 +101,11 @@ void DrawItemCell(Engine& e, const char cell[2], int x, int y, const CellLook& l
   CopyDisplayToWindow(e, x, y, look.char_width + (look.shadow ? 1 : 0), look.char_height);
 }
 
+// A cell no larger than the screen: the glyph buffer holds no more, and
+// the sums of positions and sizes stay in range.
 CellLook LookFor(const ItemMetrics& m, uint32_t color) {
-  return CellLook{m.char_width,
-                  m.char_height,
+  return CellLook{std::clamp(m.char_width, 0, kScreenWidth),
+                  std::clamp(m.char_height, 0, kScreenHeight),
                   m.bold,
                   m.shadow,
                   static_cast<uint8_t>(color >> 16),
@@ -180,7 +182,7 @@ struct ChoiceList {
 };
 
 int32_t MenuItemTop(const Engine& e, const ChoiceList& list, int32_t i) {
-  return 240 - (list.count / 2 - i) * e.text.menu.pitch_y;
+  return Clamped(240 - int64_t{list.count / 2 - i} * e.text.menu.pitch_y);
 }
 
 void DrawItem(Engine& e, const ChoiceList& list, int32_t i, uint32_t color) {

@@ -176,6 +176,24 @@ TEST(Choices, TheVoicesPlayOnOpeningMouseOverAndDecision) {
                                               "wave play decide.wav"}));
 }
 
+// Window metrics no cell can have, from a script or a save file, draw
+// what fits and never more.
+TEST(Choices, ExtremeWindowMetricsDrawNothingOutsideTheScreen) {
+  const struct Case {
+    int32_t char_size, pitch, column, row;
+  } cases[] = {{INT32_MAX, INT32_MAX, 0, 0}, {-5, -26, 3, 3}, {26, 26, INT32_MIN, INT32_MIN}, {26, 26, 1 << 30, 0}};
+  for (const Case& c : cases) {
+    TextFixture f;
+    Engine& e = f.engine();
+    TextWindow& w = e.text.window;
+    w.char_width = w.char_height = c.char_size;
+    w.pitch_x = w.pitch_y = c.pitch;
+    int32_t column = c.column, row = c.row;
+    DrawChoiceItem(e, Sjis("選択肢の文字"), column, row, 0xFFFFFF);
+    EXPECT_EQ(column, 0);
+  }
+}
+
 // The centred layout on the tinted screen: three labels of four bytes sit
 // at x 294..345, rows from y 212 on, 28 apart.
 TEST(Choices, SystemMenuLayoutIsCentredOnTheTintedScreenAndARightClickCancels) {
