@@ -202,19 +202,24 @@ TEST(Choices, SystemMenuLayoutIsCentredOnTheTintedScreenAndARightClickCancels) {
     int32_t result;
   } cases[] = {{"100 click 300 245\n", 1}, {"100 click 300 211\n200 rclick 5 5\n", -1}};
   for (const Case& c : cases) {
-    TextFixture f(c.input);
+    TempGame folder;
+    const std::string shot = (folder.dir() / "over.png").string();
+    TextFixture f("50 move 300 245\n60 shot " + shot + "\n" + c.input);
     Engine& e = f.engine();
     e.graphics.background.Fill(0, 0, 640, 480, 255, 255, 255);
     e.text.system_menu_active = 1;
     const std::string label = Sjis("■■");
     const std::string_view labels[] = {label, label, label};
     EXPECT_EQ(ChooseItem(e, 3, 0, 0, labels), c.result) << c.input;
+    PngImage over;
+    ASSERT_TRUE(over.Load(shot));
+    EXPECT_EQ(over.At(10, 10), 0x999999u);              // the tinted screen
+    EXPECT_EQ(over.At(294 + 13, 240 + 13), 0xFFFFFFu);  // item 1, under the pointer
+    EXPECT_EQ(over.At(294 + 13, 212 + 13), 0xAAAAAAu);  // item 0
+    EXPECT_EQ(over.At(294 - 2, 240 + 13), 0x999999u);   // left of the items
     WindowPicture& picture = f.platform().Picture();
-    const uint8_t* tinted = picture.PixelAt(10, 10);
-    EXPECT_EQ(tinted[0], 0x99);
-    EXPECT_EQ(tinted[2], 0x99);
     const uint8_t* item = picture.PixelAt(294 + 13, 240 + 13);
-    EXPECT_EQ(item[0], 0xAA) << c.input;  // back to the normal colour after the decision
+    EXPECT_EQ(item[0], 0xAA) << c.input;  // back to the normal colour at the end
     EXPECT_EQ(item[2], 0xAA);
   }
 }
