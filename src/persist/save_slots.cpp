@@ -119,7 +119,7 @@ void InstallPictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
 // has always done it.
 void ApplySavedGame(Engine& e, const SavedGame& g, StagedPictures& staged) {
   // Everything that plays stops at once, whatever the CD fade time.
-  StopEverySoundAtOnce(e);
+  StopEverySoundNow(e);
   PairStateFields(e, g, [](auto& engine_field, const auto& saved) { AssignField(engine_field, saved); });
   for (size_t k = 0; k < 2; ++k) e.text.wait_cursors[k].image = std::move(staged.cursors[k]);
   e.text.system_menu_active = 0;

@@ -13,6 +13,14 @@
 namespace velq {
 namespace {
 
+// Everything stops at once: no fade on a reset.
+void StopSoundNow(Engine& e) {
+  const int32_t fade_ms = e.sound.cd_fade_time_ms;
+  e.sound.cd_fade_time_ms = 0;
+  StopEverySound(e);
+  e.sound.cd_fade_time_ms = fade_ms;
+}
+
 void ResetPlayNames(Engine& e) {
   e.text.text_mode_on = 1;
   e.text.erase_on_picture_change = 1;
@@ -74,8 +82,7 @@ void ResetPictures(PictureState& p) {
 }  // namespace
 
 void Reset(Engine& e) {
-  // Everything stops at once: no fade on a reset.
-  StopEverySoundAtOnce(e);
+  StopSoundNow(e);
   ResetPlayNames(e);
   e.text.current_face = e.text.selected_face;
   e.text.right_click_enabled = 1;

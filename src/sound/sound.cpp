@@ -35,7 +35,7 @@ void StopEverySound(Engine& e) {
   StopMovie(e);
 }
 
-void StopEverySoundAtOnce(Engine& e) {
+void StopEverySoundNow(Engine& e) {
   const int32_t fade_ms = e.sound.cd_fade_time_ms;
   e.sound.cd_fade_time_ms = 0;
   StopEverySound(e);

@@ -15,7 +15,7 @@ void StopEverySound(Engine& e);
 
 // StopEverySound with the CD fade time at 0 for the call, so the CD stops
 // at once too (a reset, a loaded game).
-void StopEverySoundAtOnce(Engine& e);
+void StopEverySoundNow(Engine& e);
 
 // Timer 1 (every 100 ms): when the MIDI loop flag is set and the device
 // reports the piece stopped, starts it again.
