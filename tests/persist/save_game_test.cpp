@@ -134,6 +134,25 @@ TEST_F(SaveGameTest, TheFileIsTheLayoutsByteImage) {
   EXPECT_EQ(FirstDifference(game_.ReadBytes("save1.dat"), expected.bytes), std::string::npos);
 }
 
+// Every page of a path through the branching test game, saved while it
+// waits and loaded into a fresh engine, comes back with the same screen.
+TEST(SaveAnyPage, EachPageOfTheBranchingGameReloadsWithTheSameScreen) {
+  TempGame game;
+  game.WriteScript("0.txt", ReadSourceFile("tests/games/choices_all/0.txt"));
+  InDirectory in(game.dir());
+  // The town, then selnum's third item: a choice, a page, a choice, a page.
+  const std::string clicks = "1000 click 40 58\n2000 click 40 30\n3000 click 40 86\n4000 click 40 30\n";
+  for (uint32_t stop_ms : {500u, 1500u, 2500u, 3500u}) {
+    InProcessGame first(clicks, stop_ms);
+    first.Play();
+    ASSERT_TRUE(SaveGame(first.e(), 1));
+    InProcessGame second("", 3000);
+    ASSERT_TRUE(second.LoadAndPlay(1));
+    EXPECT_EQ(second.Picture(), first.Picture()) << "saved at " << stop_ms << " ms";
+    EXPECT_EQ(second.e().core.script.pos, first.e().core.script.pos) << stop_ms;
+  }
+}
+
 TEST(SaveLayout, AnEmptyStateIsFourThousandFiveHundredFortyFourBytes) {
   FileFields fields;
   fields.background.clear();
