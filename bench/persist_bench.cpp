@@ -94,15 +94,27 @@ struct PersistBench : GameFolder, HeadlessEngine {
   }
 };
 
+// What the main loop pays at every step of an empty page.
 void BM_TakeSnapshot(benchmark::State& state) {
   PersistBench b;
   for (auto _ : state) {
     TakeSnapshot(*b.engine);
+    benchmark::DoNotOptimize(b.engine->persist.snapshot_pending);
+  }
+}
+BENCHMARK(BM_TakeSnapshot);
+
+// Making the bytes: once a page, when its first text is drawn.
+void BM_CommitSnapshot(benchmark::State& state) {
+  PersistBench b;
+  for (auto _ : state) {
+    TakeSnapshot(*b.engine);
+    CommitSnapshot(*b.engine);
     benchmark::DoNotOptimize(b.engine->persist.snapshot.data());
   }
   state.counters["bytes"] = static_cast<double>(b.engine->persist.snapshot_size);
 }
-BENCHMARK(BM_TakeSnapshot);
+BENCHMARK(BM_CommitSnapshot);
 
 void BM_SaveGame(benchmark::State& state) {
   PersistBench b;

@@ -26,6 +26,7 @@ void SetState(Engine& e, int which) {
     e.core.vars.str[static_cast<size_t>(i)] = std::string(static_cast<size_t>(which ? 40 : 10), 'x');
   }
   TakeSnapshot(e);
+  CommitSnapshot(e);
 }
 
 std::vector<uint8_t> Snapshot(const Engine& e) {

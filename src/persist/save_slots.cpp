@@ -158,6 +158,7 @@ void ChooseGameWriteFolder(Engine& e) {
 }
 
 bool SaveGame(Engine& e, int32_t slot) {
+  CommitSnapshot(e);
   PersistState& p = e.persist;
   const std::string name = SaveSlotFileName(slot);
   const std::vector<uint8_t> bytes(p.snapshot.begin(), p.snapshot.begin() + static_cast<ptrdiff_t>(p.snapshot_size));

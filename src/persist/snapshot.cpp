@@ -131,9 +131,17 @@ std::optional<SavedGame> ParseSaveFile(const std::vector<uint8_t>& bytes, uint32
 }
 
 void TakeSnapshot(Engine& e) {
+  e.persist.snapshot_pending = true;
+  e.persist.snapshot_pos = e.core.script.pos;
+}
+
+void CommitSnapshot(Engine& e) {
   PersistState& p = e.persist;
+  if (!p.snapshot_pending) return;
+  p.snapshot_pending = false;
   if (p.snapshot.empty()) p.snapshot.resize(kSnapshotCapacity);
   CaptureState(e, p.captured);
+  p.captured.position = static_cast<int32_t>(p.snapshot_pos);
   p.snapshot_size = 0;
   WriteSavedGame(p.captured, p.snapshot, &p.snapshot_size);
 }

@@ -153,6 +153,31 @@ TEST(SaveAnyPage, EachPageOfTheBranchingGameReloadsWithTheSameScreen) {
   }
 }
 
+// Whatever first leaves the page's mark on it, the snapshot is the state
+// before that statement: later statements of the page are not in it.
+TEST(SaveAnyPage, TheSnapshotIsTheStateBeforeThePagesFirstMark) {
+  for (const char* first : {"br", "locate 3,2", "puttext \"あ\"", "#ff0000あ", "texton"}) {
+    TempGame game;
+    game.WriteScript("0.txt", std::string("*define\ngame\n*start\nmov %1,4\n") + first + "\nmov %1,5\nclick\nend\n");
+    InDirectory in(game.dir());
+    InProcessGame g("", 1000);
+    g.Play();
+    ASSERT_EQ(g.e().core.vars.num[1], 5) << first;
+    ASSERT_TRUE(SaveGame(g.e(), 1));
+    std::string problem;
+    const std::string script(g.e().core.script.text.begin(), g.e().core.script.text.end() - 1);
+    const std::string file = game.ReadBytes("save1.dat");
+    const auto saved =
+        ParseSaveFile(std::vector<uint8_t>(file.begin(), file.end()), static_cast<uint32_t>(script.size()), &problem);
+    ASSERT_TRUE(saved) << problem;
+    // texton draws no text: the page stays empty up to the click.
+    const bool marks = std::string(first) != "texton";
+    EXPECT_EQ(saved->numbers[1], marks ? 4 : 5) << first;
+    EXPECT_EQ(static_cast<size_t>(saved->position), script.find(marks ? Sjis(first) : "click")) << first;
+    EXPECT_EQ(saved->red, 255) << first;
+  }
+}
+
 TEST(SaveLayout, AnEmptyStateIsFourThousandFiveHundredFortyFourBytes) {
   FileFields fields;
   fields.background.clear();
@@ -167,6 +192,7 @@ TEST(SaveLayout, AnEmptyStateIsFourThousandFiveHundredFortyFourBytes) {
 // What of a running game a load must not touch when it refuses a file.
 std::string Fingerprint(InProcessGame& g) {
   TakeSnapshot(g.e());
+  CommitSnapshot(g.e());
   const PersistState& p = g.e().persist;
   std::string out(p.snapshot.begin(), p.snapshot.begin() + static_cast<ptrdiff_t>(p.snapshot_size));
   out.append(g.Picture().begin(), g.Picture().end());
