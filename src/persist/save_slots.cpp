@@ -187,6 +187,12 @@ bool LoadGame(Engine& e, int32_t slot) {
   auto staged = std::make_unique<StagedPictures>();
   if (!StagePictures(e, *saved, *staged)) return false;
   ApplySavedGame(e, *saved, *staged);
+  // Until the game moves on, the page start is the one just loaded.
+  PersistState& p = e.persist;
+  p.snapshot_pending = false;
+  p.snapshot.assign(bytes->begin(), bytes->end());
+  p.snapshot.resize(std::max(p.snapshot.size(), kSnapshotCapacity));
+  p.snapshot_size = bytes->size();
   e.platform.Trace("load", std::to_string(slot));
   return true;
 }

@@ -261,6 +261,9 @@ TEST_F(SaveGameTest, AHostileFileShowsALoadErrorAndChangesNothing) {
   // The same checks let a good file through.
   game_.WriteBytes("save2.dat", good);
   EXPECT_TRUE(LoadGame(g.e(), 2));
+  // A save right after the load writes the page just loaded.
+  ASSERT_TRUE(SaveGame(g.e(), 7));
+  EXPECT_EQ(game_.ReadBytes("save7.dat"), good);
 }
 
 TEST_F(SaveGameTest, AMissingSlotAndANonRegularFileAreRefused) {
