@@ -115,56 +115,77 @@ CellLook LookFor(const ItemMetrics& m, uint32_t color) {
 
 }  // namespace
 
+namespace {
+
+// The cell at label[i], skipping blanks; returns the index after it, or
+// npos at the end. A cell holds a double-byte character or two single-byte
+// ones; a single-byte character with no partner (the label ends, or a
+// double-byte character follows) shares its cell with a blank rather than
+// being lost or paired with half of the next character, as in the text
+// display. A lead byte cut off by the end of the label ends it.
+size_t TakeCell(std::string_view label, size_t i, char cell[2]) {
+  while (i < label.size() && (label[i] == '\t' || label[i] == ' ')) ++i;
+  if (i >= label.size()) return std::string_view::npos;
+  const auto lead = [](char c) { return IsSjisLead(static_cast<unsigned char>(c)); };
+  cell[0] = label[i];
+  cell[1] = i + 1 < label.size() ? label[i + 1] : '\0';
+  if (lead(cell[0])) return cell[1] == '\0' ? std::string_view::npos : i + 2;
+  if (cell[1] != '\0' && !lead(cell[1])) return i + 2;
+  cell[1] = ' ';
+  return i + 1;
+}
+
+// Where the next cell of an item goes.
+struct Pen {
+  int x = 0, y = 0;
+  int32_t count = 0;  // cells drawn, at most the window's columns
+};
+
+// Past one drawn cell: one pitch on, or (text-window cells) to the start of
+// the next row when the characters that must stay together no longer fit.
+void Advance(Engine& e, Pen& pen, int32_t& column, int32_t& row, std::string_view rest, const ItemMetrics& m) {
+  const TextWindow& w = e.text.window;
+  if (column < 0) {
+    pen.x = Clamped(int64_t{pen.x} + m.pitch_x);
+    return;
+  }
+  ++column;
+  if (pen.count < w.columns) ++pen.count;
+  if (!MenuLayout(e) && int64_t{column} + GroupLength(ScanAhead(rest)) >= w.columns) {
+    pen.x = w.text_x;
+    pen.y = Clamped(int64_t{pen.y} + m.pitch_y);
+    column = 0;
+    ++row;
+  } else {
+    pen.x = Clamped(int64_t{pen.x} + m.pitch_x);
+  }
+}
+
+}  // namespace
+
 int32_t DrawChoiceItem(Engine& e, std::string_view label, int32_t& column, int32_t& row, uint32_t color) {
-  TextState& t = e.text;
-  const bool menu = MenuLayout(e);
   EnsureScreenSurfaces(e);
   EnsureTextSurfaces(e);
-  if (menu && !t.menu.first_item_drawn) LayMenuBackground(e);
+  if (MenuLayout(e) && !e.text.menu.first_item_drawn) LayMenuBackground(e);
   const ItemMetrics m = MetricsFor(e);
-  const TextWindow& w = t.window;
-  int x = column < 0 ? Clamped(-int64_t{column}) : Clamped(int64_t{column} * m.pitch_x + w.text_x);
-  int y = row < 0 ? Clamped(-int64_t{row}) : Clamped(int64_t{row} * m.pitch_y + w.text_y);
+  const TextWindow& w = e.text.window;
+  Pen pen;
+  pen.x = column < 0 ? Clamped(-int64_t{column}) : Clamped(int64_t{column} * m.pitch_x + w.text_x);
+  pen.y = row < 0 ? Clamped(-int64_t{row}) : Clamped(int64_t{row} * m.pitch_y + w.text_y);
   const PixelRect clip = ItemClip(e);
   const CellLook look = LookFor(m, color);
   label = label.substr(0, std::min(label.find('\0'), label.size()));
-  int32_t count = 0;
-  size_t i = 0;
-  while (i < label.size()) {
-    if (label[i] == '\t' || label[i] == ' ') {
-      ++i;
-      continue;
-    }
-    // Two bytes a cell. A lone single-byte character at the end shares its
-    // cell with a blank, as in the text display; a cut-off lead byte ends
-    // the label.
-    char cell[2] = {label[i], i + 1 < label.size() ? label[i + 1] : '\0'};
-    if (cell[1] == '\0' && IsSjisLead(static_cast<unsigned char>(cell[0]))) break;
-    const size_t next = cell[1] == '\0' ? i + 1 : i + 2;
-    if (cell[1] == '\0') cell[1] = ' ';
-    DrawItemCell(e, cell, x, y, look, clip);
-    i = next;
-    if (column < 0) {
-      x = Clamped(int64_t{x} + m.pitch_x);
-      continue;
-    }
-    ++column;
-    if (count < w.columns) ++count;
-    const int group = GroupLength(ScanAhead(label.substr(next)));
-    if (!menu && int64_t{column} + group >= w.columns) {
-      x = w.text_x;
-      y = Clamped(int64_t{y} + m.pitch_y);
-      column = 0;
-      ++row;
-    } else {
-      x = Clamped(int64_t{x} + m.pitch_x);
-    }
+  char cell[2];
+  for (size_t i = TakeCell(label, 0, cell); i != std::string_view::npos; i = TakeCell(label, i, cell)) {
+    DrawItemCell(e, cell, pen.x, pen.y, look, clip);
+    Advance(e, pen, column, row, label.substr(i), m);
   }
+  // Every item ends its row, so the next one starts on a row of its own.
   if (column != 0) {
     column = 0;
     ++row;
   }
-  return count;
+  return pen.count;
 }
 
 namespace {

@@ -176,6 +176,22 @@ TEST(Choices, TheVoicesPlayOnOpeningMouseOverAndDecision) {
                                               "wave play decide.wav"}));
 }
 
+TEST(Choices, CellsPairSingleByteCharactersAndEveryItemEndsItsRow) {
+  const struct Case {
+    const char* label;
+    int32_t cells;
+    bool cut = false;  // a lead byte with no second byte at the end
+  } cases[] = {{"ab", 1}, {"abc", 2}, {"A漢", 2}, {"漢A", 2}, {"a b", 2}, {"  ", 0}, {"漢", 1, true}};
+  for (const Case& c : cases) {
+    TextFixture f;
+    int32_t column = 0, row = 2;
+    const std::string label = Sjis(c.label) + (c.cut ? "\x88" : "");
+    EXPECT_EQ(DrawChoiceItem(f.engine(), label, column, row, 0xFFFFFF), c.cells) << c.label;
+    EXPECT_EQ(column, 0) << c.label;
+    EXPECT_EQ(row, c.cells ? 3 : 2) << c.label;
+  }
+}
+
 // Window metrics no cell can have, from a script or a save file, draw
 // what fits and never more.
 TEST(Choices, ExtremeWindowMetricsDrawNothingOutsideTheScreen) {
