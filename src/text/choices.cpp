@@ -79,14 +79,13 @@ void LayMenuBackground(Engine& e) {
   RunEffect(e, 1, 0, "", nullptr);
 }
 
-// Where item cells may be drawn: the text window (its edges are inclusive)
-// kept on the screen, or the whole screen for a system menu.
+// Where item cells may be drawn: the text window kept on the screen, or the
+// whole screen for a system menu.
 PixelRect ItemClip(const Engine& e) {
-  if (MenuLayout(e)) return PixelRect{0, 0, kScreenWidth, kScreenHeight};
+  const PixelRect screen{0, 0, kScreenWidth, kScreenHeight};
+  if (MenuLayout(e)) return screen;
   const TextWindow& w = e.text.window;
-  return PixelRect{std::clamp(w.left, 0, kScreenWidth), std::clamp(w.top, 0, kScreenHeight),
-                   Clamped(std::clamp<int64_t>(int64_t{w.right} + 1, 0, kScreenWidth)),
-                   Clamped(std::clamp<int64_t>(int64_t{w.bottom} + 1, 0, kScreenHeight))};
+  return Intersect(PixelRect::FromInclusive(w.left, w.top, w.right, w.bottom), screen);
 }
 
 // One cell on a freshly restored background, then shown.
@@ -94,11 +93,11 @@ void DrawItemCell(Engine& e, const char cell[2], int x, int y, const CellLook& l
   if (x >= clip.right || y >= clip.bottom || x + look.char_width + 1 <= clip.left ||
       y + look.char_height + 1 <= clip.top)
     return;
-  if (!MenuLayout(e)) ComposeScreen(e, DirtyRect{x, y, x + look.char_width, y + look.char_height});
+  if (!MenuLayout(e)) ComposeScreen(e, PixelRect::FromInclusive(x, y, x + look.char_width, y + look.char_height));
   e.graphics.display.CopyRect(x, y, look.char_width + 1, look.char_height + 1, e.graphics.screen, x, y);
   RenderGlyphCell(e, cell, look);
   BlendGlyphCell(e, x, y, look, clip);
-  CopyDisplayToWindow(e, x, y, look.char_width + (look.shadow ? 1 : 0), look.char_height);
+  CopyDisplayToWindow(e, PixelRect::At(x, y, look.char_width + (look.shadow ? 1 : 0), look.char_height));
 }
 
 // A cell no larger than the screen: the glyph buffer holds no more, and
@@ -254,8 +253,10 @@ void PrepareScreen(Engine& e, bool menu) {
   t.text_in_composition = 0;
   ComposeScreen(e);
   TintScreen(e);
-  // The window rectangle's edges are inclusive.
-  const DirtyRect area{t.window.left, t.window.top, t.window.right + 1, t.window.bottom + 1};
+  // The window rectangle and the pixel beyond its right and bottom edges.
+  const PixelRect area =
+      PixelRect::FromInclusive(t.window.left, t.window.top, PixelRect::Saturate(int64_t{t.window.right} + 1),
+                               PixelRect::Saturate(int64_t{t.window.bottom} + 1));
   RunEffect(e, 1, 0, "", &area);
   t.text_in_composition = 1;
 }

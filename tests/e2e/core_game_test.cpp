@@ -11,7 +11,7 @@ namespace {
 
 TEST(CoreGameTest, EveryCoreCommandGivesItsResult) {
   TempGame game;
-  game.WriteScript("0.txt", ReadSourceFile("tests/games/core_all/0.txt"));
+  game.WriteScript("0.txt", ReadSource("tests/games/core_all/0.txt"));
   game.WriteBytes("core_all.ini", "[game]\r\nname=core\r\n");
   RunResult r = RunHeadless(game, {"--until", "600000"});
   if (r.Lines("text").empty() && r.Lines("fatal").empty()) GTEST_SKIP() << "the engine run does not play games yet";

@@ -39,7 +39,7 @@ void WritePictures(TempGame& game) {
 
 TEST(GraphicsGame, PlaysEveryCommandAndTransitionToTheEnd) {
   TempGame game;
-  game.WriteScript("0.txt", ReadSourceFile("tests/games/graphics_all/0.txt"));
+  game.WriteScript("0.txt", ReadSource("tests/games/graphics_all/0.txt"));
   WritePictures(game);
   const std::string shot = (game.dir() / "end.png").string();
   const RunResult r = RunHeadless(game, {"--screenshot", shot});

@@ -19,7 +19,7 @@ namespace velq::test {
 inline Surface SolidSurface(int w, int h, uint32_t rgb) {
   Surface s;
   s.Create(w, h, 24);
-  s.Fill(0, 0, w, h, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  s.Fill(s.Bounds(), (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
   return s;
 }
 

@@ -69,7 +69,7 @@ class SaveGameTest : public ::testing::Test {
     return g.Picture();
   }
   TempGame game_;
-  InDirectory in_;
+  ScopedChdir in_;
 };
 
 constexpr const char* kToPageTwo = "1000 click 5 5\n2000 click 5 5\n";
@@ -138,8 +138,8 @@ TEST_F(SaveGameTest, TheFileIsTheLayoutsByteImage) {
 // waits and loaded into a fresh engine, comes back with the same screen.
 TEST(SaveAnyPage, EachPageOfTheBranchingGameReloadsWithTheSameScreen) {
   TempGame game;
-  game.WriteScript("0.txt", ReadSourceFile("tests/games/choices_all/0.txt"));
-  InDirectory in(game.dir());
+  game.WriteScript("0.txt", ReadSource("tests/games/choices_all/0.txt"));
+  ScopedChdir in(game.dir());
   // The town, then selnum's third item: a choice, a page, a choice, a page.
   const std::string clicks = "1000 click 40 58\n2000 click 40 30\n3000 click 40 86\n4000 click 40 30\n";
   for (uint32_t stop_ms : {500u, 1500u, 2500u, 3500u}) {
@@ -159,7 +159,7 @@ TEST(SaveAnyPage, TheSnapshotIsTheStateBeforeThePagesFirstMark) {
   for (const char* first : {"br", "locate 3,2", "puttext \"あ\"", "#ff0000あ", "texton"}) {
     TempGame game;
     game.WriteScript("0.txt", std::string("*define\ngame\n*start\nmov %1,4\n") + first + "\nmov %1,5\nclick\nend\n");
-    InDirectory in(game.dir());
+    ScopedChdir in(game.dir());
     InProcessGame g("", 1000);
     g.Play();
     ASSERT_EQ(g.e().core.vars.num[1], 5) << first;

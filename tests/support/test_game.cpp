@@ -15,13 +15,6 @@
 namespace velq::test {
 namespace fs = std::filesystem;
 
-std::string ReadSourceFile(const std::string& relative) {
-  std::ifstream in(std::string(VELQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 TempGame::TempGame() {
   std::random_device rd;
   dir_ = fs::temp_directory_path() / ("velq-test-" + std::to_string(getpid()) + "-" + std::to_string(rd()));
@@ -44,11 +37,23 @@ void TempGame::WriteBytes(const std::string& name, const std::string& bytes) {
   out << bytes;
 }
 
-std::string TempGame::ReadBytes(const std::string& name) const {
-  std::ifstream in(dir_ / name, std::ios::binary);
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+}  // namespace
+
+std::string TempGame::ReadBytes(const std::string& name) const {
+  return ReadWholeFile(dir_ / name);
+}
+
+std::string ReadSource(const std::string& relative) {
+  return ReadWholeFile(std::filesystem::path(VELQ_SOURCE_DIR) / relative);
 }
 
 std::vector<std::string> RunResult::Lines(const std::string& kind) const {

@@ -16,21 +16,6 @@
 
 namespace velq::test {
 
-// Runs the test inside a folder and returns to the old one afterwards.
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
-// The bytes of a file of the source tree (a test game's script).
-std::string ReadSourceFile(const std::string& relative);
-
 // A fresh folder under the system's temporary directory, removed at the end.
 class TempGame {
  public:
@@ -78,6 +63,22 @@ class EngineFixture {
   std::unique_ptr<HeadlessPlatform> platform_;
   std::unique_ptr<Engine> engine_;
 };
+
+// Changes into a folder for the lifetime of the object.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedChdir() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+// The bytes of a file of the source tree, by its path relative to the root
+// (empty when it cannot be read).
+std::string ReadSource(const std::string& relative);
 
 // Reads a PNG written by the headless backend: RGB rows top-down.
 struct PngImage {

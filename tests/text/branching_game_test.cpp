@@ -33,7 +33,7 @@ TEST(BranchingGame, EveryBranchPlaysToTheEnd) {
       {{1, 0, 1, 0}, {"町に着いた。\\", "宿で眠った。\\", "終わり%10"}},
       {{1, 0, 2, 0}, {"町に着いた。\\", "町を去った。\\", "終わり%10"}},
   };
-  const std::string script = ReadSourceFile("tests/games/choices_all/0.txt");
+  const std::string script = ReadSource("tests/games/choices_all/0.txt");
   for (const Case& c : cases) {
     TempGame game;
     game.WriteScript("0.txt", script);

@@ -222,7 +222,7 @@ TEST(Choices, SystemMenuLayoutIsCentredOnTheTintedScreenAndARightClickCancels) {
     const std::string shot = (folder.dir() / "over.png").string();
     TextFixture f("50 move 300 245\n60 shot " + shot + "\n" + c.input);
     Engine& e = f.engine();
-    e.graphics.background.Fill(0, 0, 640, 480, 255, 255, 255);
+    e.graphics.background.Fill(e.graphics.background.Bounds(), 255, 255, 255);
     e.text.system_menu_active = 1;
     const std::string label = Sjis("■■");
     const std::string_view labels[] = {label, label, label};
