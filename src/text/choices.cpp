@@ -372,10 +372,6 @@ int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const 
 
 namespace {
 
-char ByteAtPos(Engine& e) {
-  return e.core.script.text[e.core.script.pos];
-}
-
 // The choice list of select and selgosub (with targets) or selnum
 // (without): pairs separated by commas, continuing over line ends. Empty
 // labels are read but not entered. Returns the number of entries.
@@ -388,7 +384,7 @@ int32_t ReadChoices(Engine& e, bool with_targets) {
     SkipBlanksAndNewlines(e);
     const std::string_view label = ReadString(e, buffer);
     const bool entered = !label.empty();
-    if (entered && count >= kChoiceCapacity) FatalError(e, Sjis("エラー"), Sjis("選択肢が多すぎます（50個まで）。"));
+    if (entered && count >= kChoiceCapacity) FatalError(e, Sjis(kErrorTitle), Sjis("選択肢が多すぎます（50個まで）。"));
     if (entered) t.choices[static_cast<size_t>(count)].label.assign(label);
     if (with_targets) {
       ExpectComma(e);
@@ -403,7 +399,7 @@ int32_t ReadChoices(Engine& e, bool with_targets) {
 
 int32_t RunChoice(Engine& e, int32_t count) {
   // Nothing could ever be chosen: the game would wait for good.
-  if (count == 0) FatalError(e, Sjis("エラー"), Sjis("選択肢がひとつもありません。"));
+  if (count == 0) FatalError(e, Sjis(kErrorTitle), Sjis("選択肢がひとつもありません。"));
   std::array<std::string_view, kChoiceCapacity> labels;
   for (int32_t i = 0; i < count; ++i) labels[static_cast<size_t>(i)] = e.text.choices[static_cast<size_t>(i)].label;
   return ChooseItem(e, count, e.text.cursor.column, e.text.cursor.row, labels.data());
@@ -431,18 +427,13 @@ void SelectAndJump(Engine& e, bool push_return) {
   const int32_t count = ReadChoices(e, true);
   const int32_t chosen = RunChoice(e, count);
   if (!ChoiceWasMade(e)) return;
-  if (push_return) {
-    GosubStack& stack = e.core.gosub;
-    if (stack.depth >= kGosubDepth)
-      FatalError(e, Sjis("スタックエラー"), Sjis("gosub文のせいでスタックが溢れました。"));
-    stack.slots[static_cast<size_t>(stack.depth++)] = e.core.script.pos;
-  }
+  if (push_return) PushReturnPosition(e, e.core.script.pos);
   ClearPageAfterChoice(e);
   JumpToLabel(e, e.text.choices[static_cast<size_t>(chosen)].target);
 }
 
 uint32_t ReadSelectColor(Engine& e) {
-  if (ByteAtPos(e) != '#') FatalError(e, Sjis("エラー"), Sjis("selectcolorのパラメータが違います。"));
+  if (ByteAtPos(e) != '#') FatalError(e, Sjis(kErrorTitle), Sjis("selectcolorのパラメータが違います。"));
   const uint32_t color = ReadColor(e, e.core.script.pos + 1);
   e.core.script.pos += 7;
   return color;
@@ -459,10 +450,7 @@ void cmd_selgosub(Engine& e) {
 }
 
 void cmd_selnum(Engine& e) {
-  SkipBlanks(e);
-  if (ByteAtPos(e) != '%') FatalError(e, Sjis("構文エラー"), Sjis("selnumの第一引数は数値変数です。"));
-  ++e.core.script.pos;
-  const int32_t variable = CheckVariableNumber(e, ReadNumber(e));
+  const int32_t variable = ReadVariableTarget(e, '%', "selnumの第一引数は数値変数です。");
   ExpectComma(e);
   const int32_t count = ReadChoices(e, false);
   const int32_t chosen = RunChoice(e, count);
@@ -475,7 +463,7 @@ void cmd_selnum(Engine& e) {
 void cmd_selectcolor(Engine& e) {
   SkipBlanks(e);
   e.text.select_highlight_color = ReadSelectColor(e);
-  if (ByteAtPos(e) != ',') FatalError(e, Sjis("エラー"), Sjis("selectcolorのパラメータが違います。"));
+  if (ByteAtPos(e) != ',') FatalError(e, Sjis(kErrorTitle), Sjis("selectcolorのパラメータが違います。"));
   ++e.core.script.pos;
   e.text.select_normal_color = ReadSelectColor(e);
 }

@@ -75,6 +75,14 @@ TEST(Choices, SelgosubReturnsBehindItselfAndSelnumCountsOnlyShownLabels) {
   EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"中", "戻った", "１"}));
 }
 
+TEST(Choices, SelgosubOnAFullStackEndsTheRunAfterTheChoice) {
+  TempGame game;
+  game.WriteScript("0.txt", Game("*r\ninc %1\nif %1 <= 1000 gosub *r\nselgosub \"a\",*x\n*x\nend\n"));
+  const RunResult r = RunHeadless(game, {"--until", "5000"}, "500 click 30 20\n");
+  EXPECT_EQ(r.Lines("choice"), std::vector<std::string>{"a"});
+  EXPECT_EQ(r.Lines("fatal"), std::vector<std::string>{"スタックエラー: gosub文のせいでスタックが溢れました。"});
+}
+
 TEST(Choices, ALabelOverTheWidthWrapsAndItsItemSpansBothRows) {
   std::string label;
   for (int i = 0; i < 30; ++i) label += "あ";
