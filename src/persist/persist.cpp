@@ -5,6 +5,10 @@
 
 namespace velq {
 
+void ResetPersistAtEngineStart(Engine& e) {
+  e.persist.save_slot_count = 9;
+}
+
 bool FileLogContains(const Engine& e, std::string_view name) {
   for (const auto& entry : e.persist.file_log)
     if (EqualIgnoringAsciiCase(entry, name)) return true;

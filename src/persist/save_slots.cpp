@@ -80,8 +80,8 @@ void ClearPageForLoad(Engine& e) {
   t.text_layer.Fill(t.text_layer.Bounds(), 0, 0, 0);
   t.wait_kind = WaitKind::kNone;
   std::fill(t.coverage_mask.begin(), t.coverage_mask.end(), uint8_t{0});
-  t.text_window_shown = 0;
-  t.text_in_composition = 0;
+  t.text_window_shown = false;
+  t.text_in_composition = false;
 }
 
 void RebuildBackground(Engine& e, StagedPictures& staged) {
@@ -121,7 +121,7 @@ void ApplySavedGame(Engine& e, const SavedGame& g, StagedPictures& staged) {
   StopEverySoundNow(e);
   PairStateFields(e, g, [](auto& engine_field, const auto& saved) { AssignField(engine_field, saved); });
   for (size_t k = 0; k < 2; ++k) e.text.wait_cursors[k].image = std::move(staged.cursors[k]);
-  e.text.system_menu_active = 0;
+  e.text.system_menu_active = false;
   e.text.cursor = TextCursor{};
   if (staged.has_window_image) {
     e.text.window.window_image = std::move(staged.window_image);
@@ -130,8 +130,8 @@ void ApplySavedGame(Engine& e, const SavedGame& g, StagedPictures& staged) {
   ClearPageForLoad(e);
   RebuildBackground(e, staged);
   InstallPictures(e, g, staged);
-  e.text.text_window_shown = 0;
-  e.text.text_in_composition = 0;
+  e.text.text_window_shown = false;
+  e.text.text_in_composition = false;
   RestartSavedSound(e);
   ComposeScreen(e);
   RunEffect(e, 1, 0, "", nullptr);

@@ -14,13 +14,13 @@
 #include "core/script_image.h"
 #include "core/variables.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
 #include "text/glyph_cell.h"
 #include "text/line_break.h"
 #include "text/system_menu.h"
 #include "text/text.h"
-#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -65,17 +65,17 @@ void TintScreen(Engine& e) {
     uint8_t* p = screen.Row(y);
     for (int x = 0; x < kScreenWidth * 3; ++x) p[x] = mul[p[x]][factor[x % 3]];
   }
-  e.text.text_window_shown = 1;
+  e.text.text_window_shown = true;
 }
 
 // The tinted background under the first item of a system menu screen.
 void LayMenuBackground(Engine& e) {
   TextState& t = e.text;
   t.menu.first_item_drawn = 1;
-  t.text_in_composition = 0;
+  t.text_in_composition = false;
   ComposeScreen(e);
   TintScreen(e);
-  t.text_in_composition = 1;
+  t.text_in_composition = true;
   RunEffect(e, 1, 0, "", nullptr);
 }
 
@@ -241,7 +241,7 @@ void PlayVoice(Engine& e, const ChoiceList& list, size_t text_voice, size_t menu
 void PrepareScreen(Engine& e, bool menu) {
   TextState& t = e.text;
   if (!menu) {
-    t.text_in_composition = 1;
+    t.text_in_composition = true;
     const bool shown = t.text_window_shown != 0;
     ComposeScreen(e);
     if (shown)
@@ -250,7 +250,7 @@ void PrepareScreen(Engine& e, bool menu) {
       RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);
     return;
   }
-  t.text_in_composition = 0;
+  t.text_in_composition = false;
   ComposeScreen(e);
   TintScreen(e);
   // The window rectangle and the pixel beyond its right and bottom edges.
@@ -258,7 +258,7 @@ void PrepareScreen(Engine& e, bool menu) {
       PixelRect::FromInclusive(t.window.left, t.window.top, PixelRect::Saturate(int64_t{t.window.right} + 1),
                                PixelRect::Saturate(int64_t{t.window.bottom} + 1));
   RunEffect(e, 1, 0, "", &area);
-  t.text_in_composition = 1;
+  t.text_in_composition = true;
 }
 
 // Draws every item in the normal colour and records where each one lies.
@@ -282,12 +282,6 @@ void LayOutItems(Engine& e, ChoiceList& list, int32_t start_row) {
     list.max_width = std::max(list.max_width, DrawChoiceItem(e, list.labels[i], column, row, list.normal));
   }
   list.row_start[static_cast<size_t>(list.count)] = row;
-}
-
-// Blocks until one message has been handled or an animation step is due.
-// True when a message was dispatched.
-bool WaitForChoiceInput(Engine& e) {
-  return PumpWithDeadline(e, NextAnimationDeadline(e, UINT32_MAX));
 }
 
 void TraceChoices(Engine& e, const ChoiceList& list) {
@@ -319,7 +313,7 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
     }
   }
   if (s.left_click) {
-    s.left_click = 0;
+    s.left_click = false;
     if (highlighted >= 0) {
       PlayVoice(e, list, 2, kMenuVoiceDecide);
       DrawItem(e, list, highlighted, list.normal);
@@ -327,7 +321,7 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
     }
   }
   if (s.right_click) {
-    s.right_click = 0;
+    s.right_click = false;
     if (list.menu) PlayWave(e, e.sound.menu_select_voice[kMenuVoiceCancel]);
     if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);
     highlighted = -1;
@@ -349,22 +343,26 @@ int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const 
   PlayVoice(e, list, 0, kMenuVoiceOpen);
   list.highlight = list.menu ? e.text.menu.highlight_color : e.text.select_highlight_color;
   list.normal = list.menu ? e.text.menu.normal_color : e.text.select_normal_color;
-  e.shell.skip_to_choice = 0;
+  e.shell.skip_to_choice = false;
   EnsureScreenSurfaces(e);
   EnsureTextSurfaces(e);
   PrepareScreen(e, list.menu);
   LayOutItems(e, list, row);
   TraceChoices(e, list);
   e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  e.shell.left_click = e.shell.right_click = 0;
+  e.shell.left_click = e.shell.right_click = false;
+  // Each dispatched message may move the highlight or decide; pictures
+  // keep moving under a list in the text window.
   int32_t highlighted = -1;
-  for (;;) {
-    if (WaitForChoiceInput(e)) {
-      const int32_t result = HandleChoiceMessage(e, list, highlighted);
-      if (result != kStillChoosing) return result;
-    }
-    if (!list.menu) AnimatePictures(e);
-  }
+  int32_t result = kStillChoosing;
+  WaitRules rules;
+  rules.animate = !list.menu;
+  rules.ends = [&](bool handled) {
+    if (handled) result = HandleChoiceMessage(e, list, highlighted);
+    return result != kStillChoosing;
+  };
+  RunWait(e, rules);
+  return result;
 }
 
 // ---------------------------------------------------------------------------
@@ -412,7 +410,7 @@ bool ChoiceWasMade(Engine& e) {
     return false;
   }
   if (e.text.game_loaded) {
-    e.text.game_loaded = 0;
+    e.text.game_loaded = false;
     return false;
   }
   return true;

@@ -54,7 +54,6 @@ class InProcessGame {
   static void Guard(const std::function<void()>& run) {
     try {
       run();
-    } catch (const RunStop&) {
     } catch (const EngineExit&) {
     }
   }
