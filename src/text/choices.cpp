@@ -452,7 +452,9 @@ void cmd_selnum(Engine& e) {
   ExpectComma(e);
   const int32_t count = ReadChoices(e, false);
   const int32_t chosen = RunChoice(e, count);
-  ClearPageAfterChoice(e);
+  // A game loaded in the middle of the choice keeps its page and history
+  // as they were saved: no page mark of this choice goes into them.
+  if (!e.text.game_loaded) ClearPageAfterChoice(e);
   if (!ChoiceWasMade(e)) return;
   e.core.vars.num[static_cast<size_t>(variable)] = chosen;
   ClampAllVariables(e);
