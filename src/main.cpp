@@ -194,5 +194,7 @@ int main(int argc, char** argv) {
   CommandLine cl;
   bool done = false;
   if (int status = ParseCommandLine(argc, argv, &cl, &done); status != 0 || done) return status;
+  // SIGTERM, SIGINT and SIGHUP end the game through its own end sequence.
+  velq::InstallEndSignals();
   return cl.headless ? RunHeadless(cl) : RunDesktop(cl);
 }

@@ -7,7 +7,5 @@
 namespace velq {
 
 VELQ_PENDING_COMMAND(savenumber)
-VELQ_PENDING_COMMAND(filelog)
-VELQ_PENDING_COMMAND(globalon)
 
 }  // namespace velq

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 #include "platform/files/instance_lock.h"
 #include "platform/files/temp_dir.h"
