@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# The player's menu settings in the real window: chosen from the menu bar in
+# one run, back (full screen included) at the next, and a run ended by
+# SIGTERM while the quit box is open still writes its files, removes its
+# temporary folder and exits with status 0.
+set -euo pipefail
+source "$(dirname "$0")/window_lib.bash"
+run_in_xvfb 1024x768 "$@"
+velquorin=$1
+source_dir=$2
+closer="$(dirname "$velquorin")/desktop_driver"
+[ -x "$closer" ] || fail "no driver at $closer"
+setup_sanitizers "$source_dir"
+work=$(mktemp -d)
+trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+game="$work/game"
+mkdir "$game"
+iconv -f UTF-8 -t CP932 > "$game/0.txt" << 'EOF_SCRIPT'
+*define
+caption "設定の試験"
+globalon
+game
+*start
+mov %300, 42
+*loop
+文章です。\
+goto *loop
+EOF_SCRIPT
+
+# envdata as hex: screen mode, WAVE, text speed, display style, the face.
+face_hex=$(printf 'ＭＳ ゴシック' | iconv -f UTF-8 -t CP932 | od -An -tx1 | tr -d ' \n')
+expected="01000000""00000000""02000000""01000000${face_hex}00"
+envdata_hex() { od -An -tx1 "$game/envdata" | tr -d ' \n'; }
+
+wait_for_exit() {
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" = 0 ] || fail "exit status $status"
+}
+
+export VELQ_LOG="$work/err"
+"$velquorin" "$game" 2> "$VELQ_LOG" &
+pid=$!
+wid=$(main_window)
+sleep 1
+# 表示形式 ▸ 一ページごと, 文字速度 ▸ 高速, ＷＡＶＥ ▸ オフ, then 画面 ▸ フルスクリーン.
+xdotool windowfocus --sync "$wid" key F10 Right Right Right Right Down Down Return
+xdotool windowfocus --sync "$wid" key F10 Right Right Right Right Right Down Down Down Return
+xdotool windowfocus --sync "$wid" key F10 Right Right Right Right Right Right Down Down Return
+read -r sw sh < <(xdotool getdisplaygeometry)
+xdotool windowfocus --sync "$wid" key F10 Right Down Return
+wait_for_size "$wid" "$sw $sh"
+"$closer" --close "$wid"
+box=$(dialog_window "終了確認")
+xdotool windowfocus --sync "$box" key Return
+wait_for_exit
+[ "$(envdata_hex)" = "$expected" ] || fail "envdata after the first run: $(envdata_hex)"
+
+# The next run comes back in full screen with the same settings; SIGTERM
+# while the quit box is open ends it in order.
+"$velquorin" "$game" 2> "$VELQ_LOG" &
+pid=$!
+wid=$(main_window)
+wait_for_size "$wid" "$sw $sh"
+[ -n "$(find "$XDG_RUNTIME_DIR" -type d -name Velq)" ] || fail "no temporary folder while running"
+"$closer" --close "$wid"
+dialog_window "終了確認" > /dev/null
+kill -TERM "$pid"
+wait_for_exit
+[ "$(envdata_hex)" = "$expected" ] || fail "envdata after the second run: $(envdata_hex)"
+[ "$(od -An -tx1 -j500 -N4 "$game/gloval.sav" | tr -d ' \n')" = 2a000000 ] || fail "gloval.sav not written"
+[ -z "$(find "$XDG_RUNTIME_DIR" -type d -name Velq)" ] || fail "the temporary folder was left behind"
+echo "settings window: all checks passed"
