@@ -98,7 +98,7 @@ std::vector<uint8_t> BuildEnvironmentFile(const EnvironmentFile& env) {
 
 void ReadEnvironment(Engine& e) {
   e.persist.environment_refused = false;
-  GameFileRead read = ReadGameFile(kEnvironmentFileName, kEnvironmentMaxBytes);
+  GameFileRead read = ReadGameFile(e, kEnvironmentFileName, kEnvironmentMaxBytes);
   if (read.result == GameFileRead::Result::kMissing) return;
   EnvironmentFile env;
   if (read.result == GameFileRead::Result::kRefused || !ParseEnvironmentFile(read.bytes, &env, &read.problem)) {
@@ -122,7 +122,7 @@ void WriteEnvironment(Engine& e) {
   // A face longer than the file allows would make the file unreadable:
   // such a choice is written as the default font.
   env.face = e.text.selected_face.size() <= kFaceNameMaxBytes ? e.text.selected_face : e.text.default_face;
-  WriteGameFile(kEnvironmentFileName, BuildEnvironmentFile(env));
+  WriteGameFile(e, kEnvironmentFileName, BuildEnvironmentFile(env));
 }
 
 }  // namespace velq

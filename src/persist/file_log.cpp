@@ -132,7 +132,7 @@ void LogImageName(Engine& e, std::string_view name) {
 
 void ReadFileLog(Engine& e) {
   e.persist.file_log_refused = false;
-  GameFileRead read = ReadGameFile(kFileLogName, kFileLogMaxBytes);
+  GameFileRead read = ReadGameFile(e, kFileLogName, kFileLogMaxBytes);
   if (read.result == GameFileRead::Result::kMissing) return;
   std::optional<std::vector<std::string>> names;
   if (read.result == GameFileRead::Result::kRefused || !ParseFileLog(read.bytes, &names, &read.problem)) {
@@ -148,7 +148,7 @@ void WriteFileLog(Engine& e) {
     ReportKeptFile(kFileLogName);
     return;
   }
-  WriteGameFile(kFileLogName, BuildFileLog(e.persist.file_log));
+  WriteGameFile(e, kFileLogName, BuildFileLog(e.persist.file_log));
 }
 
 void cmd_filelog(Engine& e) {

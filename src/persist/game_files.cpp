@@ -1,36 +1,36 @@
-// Where the files that outlive a run are read and written: one small pair
-// of functions, so that choosing another folder for them is one change.
+// Where the files that outlive a run are read and written: the game's write
+// folder (the game folder, or its per-game folder when that is not
+// writable), a file not written there yet being read from the game folder.
 #include <cstdio>
 #include <exception>
 #include <string>
 
+#include "core/engine.h"
 #include "persist/persist_files.h"
 #include "platform/files.h"
+#include "platform/files/save_folder.h"
 
 namespace velq {
 
-GameFileRead ReadGameFile(std::string_view name, size_t max_bytes) {
+GameFileRead ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes) {
   GameFileRead read;
-  if (!FileExists(name)) return read;
-  // One byte more than allowed tells an oversized file from a full one.
-  auto bytes = ReadWholeFile(name, max_bytes + 1);
+  const std::string path = ReadPathFor(e.persist.write_folder, name);
+  if (!FileExists(path)) return read;
+  auto bytes = ReadRegularFile(path, max_bytes);
   if (!bytes) {
     read.result = GameFileRead::Result::kRefused;
-    read.problem = "it cannot be read";
-  } else if (bytes->size() > max_bytes) {
-    read.result = GameFileRead::Result::kRefused;
-    read.problem = "it is larger than " + std::to_string(max_bytes) + " bytes";
-  } else {
-    read.result = GameFileRead::Result::kRead;
-    read.bytes = std::move(*bytes);
+    read.problem = "it is not a plain file, cannot be read or is larger than " + std::to_string(max_bytes) + " bytes";
+    return read;
   }
+  read.result = GameFileRead::Result::kRead;
+  read.bytes = std::move(*bytes);
   return read;
 }
 
-bool WriteGameFile(std::string_view name, const std::vector<uint8_t>& bytes) {
+bool WriteGameFile(const Engine& e, std::string_view name, const std::vector<uint8_t>& bytes) {
   bool written = false;
   try {
-    written = WriteFileAtomically(name, bytes);
+    written = WriteFileAtomically(WritePathFor(e.persist.write_folder, name), bytes);
   } catch (const std::exception&) {
     written = false;
   }

@@ -73,7 +73,7 @@ std::optional<std::vector<uint8_t>> BuildGlobalFile(const GlobalFile& file) {
 void ReadGlobalVariables(Engine& e) {
   e.persist.global_file_refused = false;
   ClearGlobals(e);
-  GameFileRead read = ReadGameFile(kGlobalFileName, kGlobalAreaBytes);
+  GameFileRead read = ReadGameFile(e, kGlobalFileName, kGlobalAreaBytes);
   if (read.result == GameFileRead::Result::kMissing) return;
   GlobalFile file;
   if (read.result == GameFileRead::Result::kRefused || !ParseGlobalFile(read.bytes, &file, &read.problem)) {
@@ -103,7 +103,7 @@ void WriteGlobalVariables(Engine& e) {
                  kGlobalAreaBytes, kGlobalFileName);
     return;
   }
-  WriteGameFile(kGlobalFileName, *bytes);
+  WriteGameFile(e, kGlobalFileName, *bytes);
 }
 
 void cmd_globalon(Engine& e) {

@@ -1,14 +1,32 @@
 // Persistence operations other subsystems call.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velq {
 
 struct Engine;
 
-// Records the whole restorable state in memory (main loop, page start).
+// Records the whole restorable state in memory as a save file's bytes. The
+// main loop calls it before every step while the page is still empty.
 void TakeSnapshot(Engine& e);
+
+// "save%d.dat" for a 1-based slot.
+std::string SaveSlotFileName(int32_t slot);
+// Writes the last snapshot to the slot's file, replacing it atomically (a
+// failed or interrupted write leaves the old file whole). A failure says so
+// in a box and returns false; the game goes on.
+bool SaveGame(Engine& e, int32_t slot);
+// Reads the slot's file, checks it whole and every picture it names, and
+// only then replaces the running game's state with it: sound stopped,
+// fields restored, pictures installed, the empty page shown. A missing,
+// damaged or hostile file shows a load error box and returns false with
+// the game unchanged. The caller (the system menu) raises `game_loaded`.
+bool LoadGame(Engine& e, int32_t slot);
+// Decides once where the game's files are written (engine start).
+void ChooseGameWriteFolder(Engine& e);
 // True when the file log holds `name` upper-cased (a to z, every byte).
 // Asked by `fchk`, whether or not `filelog` was given.
 bool FileLogContains(const Engine& e, std::string_view name);

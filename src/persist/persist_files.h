@@ -80,19 +80,20 @@ struct EnvironmentFile {
 bool ParseEnvironmentFile(std::span<const uint8_t> bytes, EnvironmentFile* out, std::string* problem);
 std::vector<uint8_t> BuildEnvironmentFile(const EnvironmentFile& file);
 
-// --- reading and writing in the game's folder ------------------------------------
-// The one place that decides where these files live.
+// --- reading and writing in the game's write folder ------------------------------
+struct Engine;
+
 struct GameFileRead {
   enum class Result { kMissing, kRead, kRefused } result = Result::kMissing;
   std::vector<uint8_t> bytes;  // kRead
   std::string problem;         // kRefused
 };
-// Reads at most `max_bytes`; a larger file, or one that cannot be read, is
-// refused without reading it whole.
-GameFileRead ReadGameFile(std::string_view name, size_t max_bytes);
+// Reads at most `max_bytes` of a plain file; a larger one, one that is not
+// a plain file or cannot be read is refused without reading it whole.
+GameFileRead ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes);
 // Replaces the file atomically. On failure the old file stays, and the
 // reason is said on standard error; never throws.
-bool WriteGameFile(std::string_view name, const std::vector<uint8_t>& bytes);
+bool WriteGameFile(const Engine& e, std::string_view name, const std::vector<uint8_t>& bytes);
 
 // Says on standard error that `name` was not used and is left as it is.
 void ReportRefusedFile(std::string_view name, std::string_view problem);

@@ -1,11 +1,17 @@
-// Persistence switches and the file log.
+// Persistence switches, the file log and the page snapshot.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "persist/save_layout.h"
+
 namespace velq {
+
+// The snapshot area's size; a state that needs more (a long history, long
+// string variables) makes it grow once.
+inline constexpr size_t kSnapshotCapacity = 65'536;
 
 struct PersistState {
   int32_t global_save_on = 0;         // globalon
@@ -17,6 +23,15 @@ struct PersistState {
   bool global_file_refused = false;
   bool file_log_refused = false;
   bool environment_refused = false;
+  // The state at the start of the current page, as a save file's bytes:
+  // snapshot[0, snapshot_size). Empty before the first snapshot.
+  std::vector<uint8_t> snapshot = std::vector<uint8_t>(kSnapshotCapacity);
+  size_t snapshot_size = 0;
+  SavedGame captured;  // the fields of the last snapshot, reused so a snapshot allocates nothing
+  // Where the game's own files are written: empty for the game folder,
+  // else the per-game folder (ending in '/'). Chosen once at start.
+  std::string write_folder;
+  bool write_folder_chosen = false;
 };
 
 }  // namespace velq

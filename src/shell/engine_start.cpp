@@ -44,10 +44,8 @@ void SetDefineDefaults(Engine& e) {
   for (auto* voices :
        {&e.sound.click_voice[0], &e.sound.click_voice[1], &e.sound.lookback_voice[0], &e.sound.lookback_voice[1]})
     voices->clear();
-  for (int i = 0; i < 3; ++i) {
-    e.sound.select_voice[i].clear();
-    e.sound.menu_select_voice[i].clear();
-  }
+  for (std::string& voice : e.sound.select_voice) voice.clear();
+  for (std::string& voice : e.sound.menu_select_voice) voice.clear();
   e.text.default_face = Sjis("ＭＳ ゴシック");
   SetGraphicsEngineStartDefaults(e);
   ResetTextAtEngineStart(e);
@@ -89,6 +87,7 @@ void StartEngine(Engine& e) {
   SeedRandom(e, e.platform.NowMs());
   SetDefineDefaults(e);
   CreateWorkingSurfaces(e);
+  ChooseGameWriteFolder(e);
   ReadGlobalVariables(e);
   CreateTextLayer(e);
   ClearPluginsAndEffects(e);

@@ -41,6 +41,10 @@ void MidiLoopPoll(Engine&) {}
 void CdPlayFinished(Engine&) {}
 void CloseCdDevice(Engine&) {}
 
+// No channel can play in this build: the restored names and flags stay as
+// the record of what the page was playing, for the next save.
+void RestartSavedSound(Engine&) {}
+
 void PlayWave(Engine& e, std::string_view name) {
   if (name.empty() || !e.shell.wave_enabled) return;
   e.platform.Trace("sound", "wave play " + std::string(name));

@@ -30,12 +30,15 @@ void EnsureTextSurfaces(Engine& e) {
   if (layer.width != kScreenWidth || layer.height != kScreenHeight || layer.bits_per_pixel != 24)
     layer.Create(kScreenWidth, kScreenHeight, 24);
   e.text.coverage_mask.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-  const TextWindow& w = e.text.window;
+  EnsureGlyphBuffer(e, e.text.window.char_width, e.text.window.char_height);
+}
+
+void EnsureGlyphBuffer(Engine& e, int32_t char_width, int32_t char_height) {
   Surface& glyphs = e.text.glyph_buffer;
   // A cell larger than the screen never passes the window check, so the
   // buffer never needs to be larger than three screens.
-  const int need_w = std::clamp(3 * w.char_width + 2, 128, 3 * kScreenWidth + 2);
-  const int need_h = std::clamp(3 * w.char_height, 128, 3 * kScreenHeight);
+  const int need_w = std::clamp(3 * static_cast<int64_t>(char_width) + 2, int64_t{128}, int64_t{3 * kScreenWidth + 2});
+  const int need_h = std::clamp(3 * static_cast<int64_t>(char_height), int64_t{128}, int64_t{3 * kScreenHeight});
   if (glyphs.bits_per_pixel != 24 || glyphs.width < need_w || glyphs.height < need_h)
     glyphs.Create(std::max(need_w, glyphs.width), std::max(need_h, glyphs.height), 24);
 }
@@ -112,6 +115,9 @@ void ClearHistory(Engine& e) {
 }
 
 void ResetTextAtEngineStart(Engine& e) {
+  e.text.select_highlight_color = 0xFFFFFF;
+  e.text.select_normal_color = 0xAAAAAA;
+  e.text.menu = MenuLook{};
   e.text.click_chars.clear();
   e.text.click_lines = 0;
   e.text.right_click_mode = 0;

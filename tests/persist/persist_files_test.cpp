@@ -290,5 +290,26 @@ TEST(EngineStart, ReadsTheGlobalsAgainAtEveryStart) {
   EXPECT_FALSE(FileLogContains(e, "new.bmp"));
 }
 
+// A game whose folder is not writable writes into its own folder; a file
+// not written there yet is read from the game folder.
+TEST(WriteFolder, TheThreeFilesFollowTheGamesWriteFolder) {
+  InFolder in;
+  TempGame own;
+  in.game().WriteBytes("gloval.sav", Le32(11));
+  ShellFixture f;
+  Engine& e = f.e();
+  e.persist.write_folder = own.dir().string() + "/";
+  ReadGlobalVariables(e);
+  EXPECT_EQ(e.core.vars.num[200], 11);
+  e.core.vars.num[200] = 12;
+  WriteGlobalVariables(e);
+  WriteEnvironment(e);
+  WriteFileLog(e);
+  EXPECT_EQ(in.game().ReadBytes("gloval.sav"), Le32(11));
+  for (const char* name : {"gloval.sav", "envdata", "Velqflog.dat"}) EXPECT_TRUE(fs::exists(own.dir() / name)) << name;
+  ReadGlobalVariables(e);
+  EXPECT_EQ(e.core.vars.num[200], 12);
+}
+
 }  // namespace
 }  // namespace velq
