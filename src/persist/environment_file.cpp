@@ -114,15 +114,17 @@ void WriteEnvironment(Engine& e) {
     ReportKeptFile(kEnvironmentFileName);
     return;
   }
-  EnvironmentFile env;
-  env.full_screen = e.shell.full_screen ? 1 : 0;
-  env.wave_on = e.shell.wave_enabled ? 1 : 0;
-  env.text_speed = e.shell.text_speed_setting;
-  env.page_mode = e.shell.page_mode ? 1 : 0;
-  // A face longer than the file allows would make the file unreadable:
-  // such a choice is written as the default font.
-  env.face = e.text.selected_face.size() <= kFaceNameMaxBytes ? e.text.selected_face : e.text.default_face;
-  WriteGameFile(e, kEnvironmentFileName, BuildEnvironmentFile(env));
+  WriteGameFile(e, kEnvironmentFileName, [&e] {
+    EnvironmentFile env;
+    env.full_screen = e.shell.full_screen ? 1 : 0;
+    env.wave_on = e.shell.wave_enabled ? 1 : 0;
+    env.text_speed = e.shell.text_speed_setting;
+    env.page_mode = e.shell.page_mode ? 1 : 0;
+    // A face longer than the file allows would make the file unreadable:
+    // such a choice is written as the default font.
+    env.face = e.text.selected_face.size() <= kFaceNameMaxBytes ? e.text.selected_face : e.text.default_face;
+    return std::optional(BuildEnvironmentFile(env));
+  });
 }
 
 }  // namespace velq

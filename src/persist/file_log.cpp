@@ -148,7 +148,7 @@ void WriteFileLog(Engine& e) {
     ReportKeptFile(kFileLogName);
     return;
   }
-  WriteGameFile(e, kFileLogName, BuildFileLog(e.persist.file_log));
+  WriteGameFile(e, kFileLogName, [&e] { return std::optional(BuildFileLog(e.persist.file_log)); });
 }
 
 void cmd_filelog(Engine& e) {

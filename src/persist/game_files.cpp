@@ -3,6 +3,7 @@
 // writable), a file not written there yet being read from the game folder.
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "core/engine.h"
@@ -27,12 +28,15 @@ GameFileRead ReadGameFile(const Engine& e, std::string_view name, size_t max_byt
   return read;
 }
 
-bool WriteGameFile(const Engine& e, std::string_view name, const std::vector<uint8_t>& bytes) {
+bool WriteGameFile(const Engine& e, std::string_view name,
+                   const std::function<std::optional<std::vector<uint8_t>>()>& build) {
   bool written = false;
   try {
-    written = WriteFileAtomically(WritePathFor(e.persist.write_folder, name), bytes);
+    const std::optional<std::vector<uint8_t>> bytes = build();
+    if (!bytes) return false;
+    written = WriteFileAtomically(WritePathFor(e.persist.write_folder, name), *bytes);
   } catch (const std::exception&) {
-    written = false;
+    written = false;  // out of memory at the end of the run: said below like any failed write
   }
   if (!written)
     std::fprintf(stderr, "velquorin: %.*s could not be written; the file on disk is as it was\n",

@@ -92,18 +92,18 @@ void WriteGlobalVariables(Engine& e) {
     ReportKeptFile(kGlobalFileName);
     return;
   }
-  GlobalFile file;
-  for (int i = 0; i < kGlobalRecordCount; ++i) {
-    file.num[i] = e.core.vars.num[kLocalVariableCount + i];
-    file.str[i] = e.core.vars.str[kLocalVariableCount + i];
-  }
-  auto bytes = BuildGlobalFile(file);
-  if (!bytes) {
-    std::fprintf(stderr, "velquorin: the global variables' strings need more than %zu bytes; %s is left as it was\n",
-                 kGlobalAreaBytes, kGlobalFileName);
-    return;
-  }
-  WriteGameFile(e, kGlobalFileName, *bytes);
+  WriteGameFile(e, kGlobalFileName, [&e] {
+    GlobalFile file;
+    for (int i = 0; i < kGlobalRecordCount; ++i) {
+      file.num[i] = e.core.vars.num[kLocalVariableCount + i];
+      file.str[i] = e.core.vars.str[kLocalVariableCount + i];
+    }
+    auto bytes = BuildGlobalFile(file);
+    if (!bytes)
+      std::fprintf(stderr, "velquorin: the global variables' strings need more than %zu bytes; %s is left as it was\n",
+                   kGlobalAreaBytes, kGlobalFileName);
+    return bytes;
+  });
 }
 
 void cmd_globalon(Engine& e) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -91,9 +92,11 @@ struct GameFileRead {
 // Reads at most `max_bytes` of a plain file; a larger one, one that is not
 // a plain file or cannot be read is refused without reading it whole.
 GameFileRead ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes);
-// Replaces the file atomically. On failure the old file stays, and the
-// reason is said on standard error; never throws.
-bool WriteGameFile(const Engine& e, std::string_view name, const std::vector<uint8_t>& bytes);
+// Builds the file's bytes (nothing: the builder has said why not) and
+// replaces the file atomically. On failure the old file stays and standard
+// error says so. Nothing thrown gets out: this runs while the program ends.
+bool WriteGameFile(const Engine& e, std::string_view name,
+                   const std::function<std::optional<std::vector<uint8_t>>()>& build);
 
 // Says on standard error that `name` was not used and is left as it is.
 void ReportRefusedFile(std::string_view name, std::string_view problem);

@@ -27,17 +27,23 @@ std::string Le32(uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
 }
 
+// Without globalon the file is still read, but never written.
 TEST(PersistRuns, GlobalsSurviveARestartOnlyWithGlobalon) {
+  std::string seed = Le32(5) + '\0';
+  for (int n = 201; n <= 4095; ++n) seed += Le32(0) + '\0';
   for (bool globalon : {true, false}) {
     SCOPED_TRACE(globalon ? "globalon" : "without globalon");
     TempGame game;
+    game.WriteBytes("gloval.sav", seed);
     const std::string define = std::string("*define\n") + (globalon ? "globalon\n" : "") + "game\n*start\n";
     game.WriteScript("0.txt", define + "%199／%200／$300\nmov %199, 1\nmov %200, 2\nmov $300, \"三\"\nend\n");
     auto first = RunHeadless(game);
     auto second = RunHeadless(game);
-    EXPECT_EQ(first.Lines("text"), std::vector<std::string>{"０／０／"});
-    EXPECT_EQ(second.Lines("text"), std::vector<std::string>{globalon ? "０／２／三" : "０／０／"}) << second.errors;
-    EXPECT_EQ(fs::exists(game.dir() / "gloval.sav"), globalon);
+    EXPECT_EQ(first.Lines("text"), std::vector<std::string>{"０／５／"});
+    EXPECT_EQ(second.Lines("text"), std::vector<std::string>{globalon ? "０／２／三" : "０／５／"}) << second.errors;
+    if (!globalon) {
+      EXPECT_EQ(game.ReadBytes("gloval.sav"), seed);
+    }
   }
 }
 
