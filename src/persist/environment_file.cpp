@@ -97,24 +97,14 @@ std::vector<uint8_t> BuildEnvironmentFile(const EnvironmentFile& env) {
 }
 
 void ReadEnvironment(Engine& e) {
-  e.persist.environment_refused = false;
-  GameFileRead read = ReadGameFile(e, kEnvironmentFileName, kEnvironmentMaxBytes);
-  if (read.result == GameFileRead::Result::kMissing) return;
   EnvironmentFile env;
-  if (read.result == GameFileRead::Result::kRefused || !ParseEnvironmentFile(read.bytes, &env, &read.problem)) {
-    ReportRefusedFile(kEnvironmentFileName, read.problem);
-    e.persist.environment_refused = true;
-    return;
-  }
-  PostSettings(e, env);
+  if (ReadGameFile(e, kEnvironmentFileName, kEnvironmentMaxBytes, &e.persist.environment_refused,
+                   [&env](auto bytes, std::string* problem) { return ParseEnvironmentFile(bytes, &env, problem); }))
+    PostSettings(e, env);
 }
 
 void WriteEnvironment(Engine& e) {
-  if (e.persist.environment_refused) {
-    ReportKeptFile(kEnvironmentFileName);
-    return;
-  }
-  WriteGameFile(e, kEnvironmentFileName, [&e] {
+  WriteGameFile(e, kEnvironmentFileName, e.persist.environment_refused, [&e] {
     EnvironmentFile env;
     env.full_screen = e.shell.full_screen ? 1 : 0;
     env.wave_on = e.shell.wave_enabled ? 1 : 0;

@@ -131,24 +131,16 @@ void LogImageName(Engine& e, std::string_view name) {
 }
 
 void ReadFileLog(Engine& e) {
-  e.persist.file_log_refused = false;
-  GameFileRead read = ReadGameFile(e, kFileLogName, kFileLogMaxBytes);
-  if (read.result == GameFileRead::Result::kMissing) return;
   std::optional<std::vector<std::string>> names;
-  if (read.result == GameFileRead::Result::kRefused || !ParseFileLog(read.bytes, &names, &read.problem)) {
-    ReportRefusedFile(kFileLogName, read.problem);
-    e.persist.file_log_refused = true;
-    return;
-  }
-  if (names) e.persist.file_log = std::move(*names);
+  if (ReadGameFile(e, kFileLogName, kFileLogMaxBytes, &e.persist.file_log_refused,
+                   [&names](auto bytes, std::string* problem) { return ParseFileLog(bytes, &names, problem); }) &&
+      names)
+    e.persist.file_log = std::move(*names);
 }
 
 void WriteFileLog(Engine& e) {
-  if (e.persist.file_log_refused) {
-    ReportKeptFile(kFileLogName);
-    return;
-  }
-  WriteGameFile(e, kFileLogName, [&e] { return std::optional(BuildFileLog(e.persist.file_log)); });
+  WriteGameFile(e, kFileLogName, e.persist.file_log_refused,
+                [&e] { return std::optional(BuildFileLog(e.persist.file_log)); });
 }
 
 void cmd_filelog(Engine& e) {

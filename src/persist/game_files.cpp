@@ -12,24 +12,37 @@
 #include "platform/files/save_folder.h"
 
 namespace velq {
+namespace {
 
-GameFileRead ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes) {
-  GameFileRead read;
-  const std::string path = ReadPathFor(e.persist.write_folder, name);
-  if (!FileExists(path)) return read;
-  auto bytes = ReadRegularFile(path, max_bytes);
-  if (!bytes) {
-    read.result = GameFileRead::Result::kRefused;
-    read.problem = "it is not a plain file, cannot be read or is larger than " + std::to_string(max_bytes) + " bytes";
-    return read;
-  }
-  read.result = GameFileRead::Result::kRead;
-  read.bytes = std::move(*bytes);
-  return read;
+void ReportRefusedFile(std::string_view name, std::string_view problem) {
+  std::fprintf(stderr,
+               "velquorin: %.*s is not used (%.*s); it is left as it is and the game starts from the defaults\n",
+               static_cast<int>(name.size()), name.data(), static_cast<int>(problem.size()), problem.data());
 }
 
-bool WriteGameFile(const Engine& e, std::string_view name,
+}  // namespace
+
+bool ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes, bool* refused,
+                  const std::function<bool(std::span<const uint8_t>, std::string*)>& parse) {
+  *refused = false;
+  const std::string path = ReadPathFor(e.persist.write_folder, name);
+  if (!FileExists(path)) return false;
+  std::string problem =
+      "it is not a plain file, cannot be read or is larger than " + std::to_string(max_bytes) + " bytes";
+  const std::optional<std::vector<uint8_t>> bytes = ReadRegularFile(path, max_bytes);
+  if (bytes && parse(*bytes, &problem)) return true;
+  ReportRefusedFile(name, problem);
+  *refused = true;
+  return false;
+}
+
+bool WriteGameFile(const Engine& e, std::string_view name, bool refused,
                    const std::function<std::optional<std::vector<uint8_t>>()>& build) {
+  if (refused) {
+    std::fprintf(stderr, "velquorin: %.*s was not used at the start, so this run does not write over it\n",
+                 static_cast<int>(name.size()), name.data());
+    return false;
+  }
   bool written = false;
   try {
     const std::optional<std::vector<uint8_t>> bytes = build();
@@ -42,17 +55,6 @@ bool WriteGameFile(const Engine& e, std::string_view name,
     std::fprintf(stderr, "velquorin: %.*s could not be written; the file on disk is as it was\n",
                  static_cast<int>(name.size()), name.data());
   return written;
-}
-
-void ReportRefusedFile(std::string_view name, std::string_view problem) {
-  std::fprintf(stderr,
-               "velquorin: %.*s is not used (%.*s); it is left as it is and the game starts from the defaults\n",
-               static_cast<int>(name.size()), name.data(), static_cast<int>(problem.size()), problem.data());
-}
-
-void ReportKeptFile(std::string_view name) {
-  std::fprintf(stderr, "velquorin: %.*s was not used at the start, so this run does not write over it\n",
-               static_cast<int>(name.size()), name.data());
 }
 
 }  // namespace velq

@@ -71,16 +71,11 @@ std::optional<std::vector<uint8_t>> BuildGlobalFile(const GlobalFile& file) {
 }
 
 void ReadGlobalVariables(Engine& e) {
-  e.persist.global_file_refused = false;
   ClearGlobals(e);
-  GameFileRead read = ReadGameFile(e, kGlobalFileName, kGlobalAreaBytes);
-  if (read.result == GameFileRead::Result::kMissing) return;
   GlobalFile file;
-  if (read.result == GameFileRead::Result::kRefused || !ParseGlobalFile(read.bytes, &file, &read.problem)) {
-    ReportRefusedFile(kGlobalFileName, read.problem);
-    e.persist.global_file_refused = true;
+  if (!ReadGameFile(e, kGlobalFileName, kGlobalAreaBytes, &e.persist.global_file_refused,
+                    [&file](auto bytes, std::string* problem) { return ParseGlobalFile(bytes, &file, problem); }))
     return;
-  }
   for (int i = 0; i < kGlobalRecordCount; ++i) {
     e.core.vars.num[kLocalVariableCount + i] = file.num[i];
     e.core.vars.str[kLocalVariableCount + i] = std::move(file.str[i]);
@@ -88,11 +83,7 @@ void ReadGlobalVariables(Engine& e) {
 }
 
 void WriteGlobalVariables(Engine& e) {
-  if (e.persist.global_file_refused) {
-    ReportKeptFile(kGlobalFileName);
-    return;
-  }
-  WriteGameFile(e, kGlobalFileName, [&e] {
+  WriteGameFile(e, kGlobalFileName, e.persist.global_file_refused, [&e] {
     GlobalFile file;
     for (int i = 0; i < kGlobalRecordCount; ++i) {
       file.num[i] = e.core.vars.num[kLocalVariableCount + i];

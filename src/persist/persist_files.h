@@ -84,24 +84,18 @@ std::vector<uint8_t> BuildEnvironmentFile(const EnvironmentFile& file);
 // --- reading and writing in the game's write folder ------------------------------
 struct Engine;
 
-struct GameFileRead {
-  enum class Result { kMissing, kRead, kRefused } result = Result::kMissing;
-  std::vector<uint8_t> bytes;  // kRead
-  std::string problem;         // kRefused
-};
-// Reads at most `max_bytes` of a plain file; a larger one, one that is not
-// a plain file or cannot be read is refused without reading it whole.
-GameFileRead ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes);
+// Reads the file (at most `max_bytes`, a plain file only) and hands its
+// bytes to `parse`, which checks them all and says what is wrong. True when
+// the file was read and accepted; false when it is missing (`*refused`
+// false) or was refused, said on standard error (`*refused` true).
+bool ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes, bool* refused,
+                  const std::function<bool(std::span<const uint8_t>, std::string*)>& parse);
 // Builds the file's bytes (nothing: the builder has said why not) and
 // replaces the file atomically. On failure the old file stays and standard
-// error says so. Nothing thrown gets out: this runs while the program ends.
-bool WriteGameFile(const Engine& e, std::string_view name,
+// error says so. A file refused at the start of the run is not written
+// over, so that what it holds can still be recovered. Nothing thrown gets
+// out: this runs while the program ends.
+bool WriteGameFile(const Engine& e, std::string_view name, bool refused,
                    const std::function<std::optional<std::vector<uint8_t>>()>& build);
-
-// Says on standard error that `name` was not used and is left as it is.
-void ReportRefusedFile(std::string_view name, std::string_view problem);
-// A refused file is never written over in the same run, so that what it
-// holds can still be recovered: says so at the end of the program.
-void ReportKeptFile(std::string_view name);
 
 }  // namespace velq

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "persist/persist.h"
+#include "persist_fixture.h"
 #include "platform/encoding.h"
 #include "shell/engine_start.h"
 #include "shell/shell_fixture.h"
@@ -20,18 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using test::ShellFixture;
 using test::TempGame;
-
-// A game folder that is the current directory while the object lives.
-class InFolder {
- public:
-  InFolder() : old_(fs::current_path()) { fs::current_path(game_.dir()); }
-  ~InFolder() { fs::current_path(old_); }
-  TempGame& game() { return game_; }
-
- private:
-  TempGame game_;
-  fs::path old_;
-};
 
 std::string Le32(uint32_t v) {
   return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
@@ -46,7 +35,8 @@ std::string Masked(const std::string& name) {
 const std::string kSjisName = Sjis("日本");
 
 TEST(GlobalFile, HoldsOneRecordPerVariable200To4095) {
-  InFolder in;
+  TempGame game;
+  test::InFolder in(game.dir());
   ShellFixture f;
   auto& vars = f.e().core.vars;
   vars.num[199] = 9;  // not global: never written
@@ -62,7 +52,7 @@ TEST(GlobalFile, HoldsOneRecordPerVariable200To4095) {
     expected += n == 201 ? "abc" : n == 4095 ? kSjisName : "";
     expected += '\0';
   }
-  EXPECT_EQ(in.game().ReadBytes("gloval.sav"), expected);
+  EXPECT_EQ(game.ReadBytes("gloval.sav"), expected);
 
   // Read back at the next engine start.
   vars = {};
@@ -76,25 +66,28 @@ TEST(GlobalFile, HoldsOneRecordPerVariable200To4095) {
 }
 
 TEST(GlobalFile, WithEveryStringEmptyIs19480Bytes) {
-  InFolder in;
+  TempGame game;
+  test::InFolder in(game.dir());
   ShellFixture f;
   WriteGlobalVariables(f.e());
-  EXPECT_EQ(in.game().ReadBytes("gloval.sav"), std::string(19480, '\0'));
+  EXPECT_EQ(game.ReadBytes("gloval.sav"), std::string(19480, '\0'));
 }
 
 TEST(GlobalFile, StringsBeyondTheAreaLeaveTheOldFile) {
-  InFolder in;
-  in.game().WriteBytes("gloval.sav", Le32(7));
+  TempGame game;
+  test::InFolder in(game.dir());
+  game.WriteBytes("gloval.sav", Le32(7));
   ShellFixture f;
   for (int n = 200; n < 500; ++n) f.e().core.vars.str[n] = std::string(255, 'x');
   testing::internal::CaptureStderr();
   WriteGlobalVariables(f.e());
   EXPECT_NE(testing::internal::GetCapturedStderr().find("gloval.sav is left as it was"), std::string::npos);
-  EXPECT_EQ(in.game().ReadBytes("gloval.sav"), Le32(7));
+  EXPECT_EQ(game.ReadBytes("gloval.sav"), Le32(7));
 }
 
 TEST(FileLog, CountLineThenMaskedQuotedNamesInOrder) {
-  InFolder in;
+  TempGame game;
+  test::InFolder in(game.dir());
   ShellFixture f;
   f.e().persist.file_log_on = 1;
   LogImageName(f.e(), "bg/Day.bmp");
@@ -106,7 +99,7 @@ TEST(FileLog, CountLineThenMaskedQuotedNamesInOrder) {
   WriteFileLog(f.e());
   const std::string expected =
       "3\n\"" + Masked("BG/DAY.BMP") + "\"\"" + Masked("PUZZLE.BMP") + "\"\"" + Masked("\x82\x58X.BMP") + "\"";
-  EXPECT_EQ(in.game().ReadBytes("Velqflog.dat"), expected);
+  EXPECT_EQ(game.ReadBytes("Velqflog.dat"), expected);
   EXPECT_NE(expected.find('\0'), std::string::npos);
 
   f.e().persist.file_log.clear();
@@ -135,7 +128,8 @@ TEST(FileLog, AFullLogTakesNoMoreNames) {
 }
 
 TEST(Environment, FourNumbersAndTheFaceName) {
-  InFolder in;
+  TempGame game;
+  test::InFolder in(game.dir());
   ShellFixture f;
   f.shell().full_screen = 1;
   f.shell().wave_enabled = 0;
@@ -143,7 +137,7 @@ TEST(Environment, FourNumbersAndTheFaceName) {
   f.shell().page_mode = 1;
   f.e().text.selected_face = kSjisName;
   WriteEnvironment(f.e());
-  EXPECT_EQ(in.game().ReadBytes("envdata"), Le32(1) + Le32(0) + Le32(2) + Le32(1) + kSjisName + '\0');
+  EXPECT_EQ(game.ReadBytes("envdata"), Le32(1) + Le32(0) + Le32(2) + Le32(1) + kSjisName + '\0');
 }
 
 // The menu commands ReadEnvironment posts, in order.
@@ -158,9 +152,10 @@ std::vector<uint32_t> PostedCommands(ShellFixture& f) {
 }
 
 TEST(Environment, RestoresEachSettingThroughTheMenuInOrder) {
-  InFolder in;
+  TempGame game;
+  test::InFolder in(game.dir());
   ShellFixture f("", {"Mono", "Other"});
-  in.game().WriteBytes("envdata", Le32(1) + Le32(0) + Le32(0) + Le32(1) + "Other" + '\0');
+  game.WriteBytes("envdata", Le32(1) + Le32(0) + Le32(0) + Le32(1) + "Other" + '\0');
   ReadEnvironment(f.e());
   EXPECT_EQ(PostedCommands(f), (std::vector<uint32_t>{40002, 40018, 40007, 40014, 1}));
   EXPECT_EQ(f.shell().full_screen, 1);
@@ -173,10 +168,11 @@ TEST(Environment, RestoresEachSettingThroughTheMenuInOrder) {
 }
 
 TEST(Environment, DefaultsAndUnknownFontsPostNothing) {
-  InFolder in;
+  TempGame game;
+  test::InFolder in(game.dir());
   ShellFixture f("", {"Mono"});
   for (const std::string& face : {std::string("default face"), std::string("Gone"), std::string()}) {
-    in.game().WriteBytes("envdata", Le32(0) + Le32(1) + Le32(1) + Le32(0) + face + '\0');
+    game.WriteBytes("envdata", Le32(0) + Le32(1) + Le32(1) + Le32(0) + face + '\0');
     ReadEnvironment(f.e());
     EXPECT_TRUE(PostedCommands(f).empty()) << face;
   }
@@ -184,10 +180,11 @@ TEST(Environment, DefaultsAndUnknownFontsPostNothing) {
 
 // Short files read what is there; the rest is 0 or empty.
 TEST(ShortFiles, ReadWhatIsThere) {
-  InFolder in;
+  TempGame game;
+  test::InFolder in(game.dir());
   ShellFixture f;
   auto& vars = f.e().core.vars;
-  in.game().WriteBytes("gloval.sav", Le32(3) + "ab" + '\0' + Le32(4) + "cd" + "\x05\x00");
+  game.WriteBytes("gloval.sav", Le32(3) + "ab" + '\0' + Le32(4) + "cd" + "\x05\x00");
   vars.num[202] = 8;
   ReadGlobalVariables(f.e());
   EXPECT_EQ(vars.num[200], 3);
@@ -197,16 +194,16 @@ TEST(ShortFiles, ReadWhatIsThere) {
   EXPECT_EQ(vars.num[202], 0);
 
   // A number cut short is 0: here the WAVE switch, which turns WAVE off.
-  in.game().WriteBytes("envdata", Le32(1) + "\x01\x00");
+  game.WriteBytes("envdata", Le32(1) + "\x01\x00");
   ReadEnvironment(f.e());
   EXPECT_EQ(PostedCommands(f), (std::vector<uint32_t>{40002, 40018, 40014}));
 
   // A file log with no count is no file; a count of 0 empties the log.
   f.e().persist.file_log = {"KEPT"};
-  in.game().WriteBytes("Velqflog.dat", "");
+  game.WriteBytes("Velqflog.dat", "");
   ReadFileLog(f.e());
   EXPECT_EQ(f.e().persist.file_log, std::vector<std::string>{"KEPT"});
-  in.game().WriteBytes("Velqflog.dat", "0\n");
+  game.WriteBytes("Velqflog.dat", "0\n");
   ReadFileLog(f.e());
   EXPECT_TRUE(f.e().persist.file_log.empty());
 }
@@ -242,8 +239,9 @@ TEST(DamagedFiles, AreLeftAsTheyAreAndTheRunStartsFromTheDefaults) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.what);
-    InFolder in;
-    in.game().WriteBytes(c.file, c.bytes);
+    TempGame game;
+    test::InFolder in(game.dir());
+    game.WriteBytes(c.file, c.bytes);
     ShellFixture f;
     Engine& e = f.e();
     e.core.vars.num[300] = 5;
@@ -263,17 +261,18 @@ TEST(DamagedFiles, AreLeftAsTheyAreAndTheRunStartsFromTheDefaults) {
     WriteFileLog(e);
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find(std::string(c.file) + " is not used"), std::string::npos) << errors;
-    EXPECT_EQ(in.game().ReadBytes(c.file), c.bytes);
+    EXPECT_EQ(game.ReadBytes(c.file), c.bytes);
   }
 }
 
 // A definereset starts the engine again: the globals come back as the file
 // holds them, and changes since are dropped.
 TEST(EngineStart, ReadsTheGlobalsAgainAtEveryStart) {
-  InFolder in;
-  in.game().WriteScript("0.txt", "*define\nglobalon\nfilelog\ngame\n*start\nend\n");
-  in.game().WriteBytes("gloval.sav", Le32(41) + "g" + '\0' + Le32(42));
-  in.game().WriteBytes("Velqflog.dat", "1\n\"" + Masked("SEEN.BMP") + "\"");
+  TempGame game;
+  test::InFolder in(game.dir());
+  game.WriteScript("0.txt", "*define\nglobalon\nfilelog\ngame\n*start\nend\n");
+  game.WriteBytes("gloval.sav", Le32(41) + "g" + '\0' + Le32(42));
+  game.WriteBytes("Velqflog.dat", "1\n\"" + Masked("SEEN.BMP") + "\"");
   ShellFixture f;
   Engine& e = f.e();
   StartEngine(e);
@@ -293,9 +292,10 @@ TEST(EngineStart, ReadsTheGlobalsAgainAtEveryStart) {
 // A game whose folder is not writable writes into its own folder; a file
 // not written there yet is read from the game folder.
 TEST(WriteFolder, TheThreeFilesFollowTheGamesWriteFolder) {
-  InFolder in;
+  TempGame game;
+  test::InFolder in(game.dir());
   TempGame own;
-  in.game().WriteBytes("gloval.sav", Le32(11));
+  game.WriteBytes("gloval.sav", Le32(11));
   ShellFixture f;
   Engine& e = f.e();
   e.persist.write_folder = own.dir().string() + "/";
@@ -305,7 +305,7 @@ TEST(WriteFolder, TheThreeFilesFollowTheGamesWriteFolder) {
   WriteGlobalVariables(e);
   WriteEnvironment(e);
   WriteFileLog(e);
-  EXPECT_EQ(in.game().ReadBytes("gloval.sav"), Le32(11));
+  EXPECT_EQ(game.ReadBytes("gloval.sav"), Le32(11));
   for (const char* name : {"gloval.sav", "envdata", "Velqflog.dat"}) EXPECT_TRUE(fs::exists(own.dir() / name)) << name;
   ReadGlobalVariables(e);
   EXPECT_EQ(e.core.vars.num[200], 12);
