@@ -23,7 +23,7 @@ using test::ShellFixture;
 using test::TempGame;
 
 std::string Le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+  return test::FileBytes().I(static_cast<int32_t>(v)).bytes;
 }
 
 std::string Masked(const std::string& name) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "graphics/graphics_test_util.h"
+#include "persist_fixture.h"
 #include "platform/encoding.h"
 #include "support/test_game.h"
 
@@ -24,7 +25,7 @@ using test::RunHeadless;
 using test::TempGame;
 
 std::string Le32(uint32_t v) {
-  return {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16), static_cast<char>(v >> 24)};
+  return test::FileBytes().I(static_cast<int32_t>(v)).bytes;
 }
 
 // Without globalon the file is still read, but never written.
