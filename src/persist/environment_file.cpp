@@ -2,7 +2,6 @@
 // of the program and restored at every engine start by posting the same
 // menu commands the player chose, so the check marks follow.
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
 #include "core/engine.h"
@@ -12,16 +11,6 @@
 
 namespace velq {
 namespace {
-
-constexpr int kNumberCount = 4;
-
-int32_t ReadLittleEndian32(const uint8_t* p) {
-  return static_cast<int32_t>(uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24);
-}
-
-bool InRange(int32_t value, int32_t highest) {
-  return value >= 0 && value <= highest;
-}
 
 void PostCommand(Engine& e, uint32_t id) {
   e.platform.PostMessage(Message{MessageKind::kCommand, 0, 0, id});
@@ -48,53 +37,6 @@ void PostSettings(Engine& e, const EnvironmentFile& env) {
 }
 
 }  // namespace
-
-bool ParseEnvironmentFile(std::span<const uint8_t> bytes, EnvironmentFile* out, std::string* problem) {
-  if (bytes.size() > kEnvironmentMaxBytes) {
-    *problem = "it is larger than " + std::to_string(kEnvironmentMaxBytes) + " bytes";
-    return false;
-  }
-  EnvironmentFile env;
-  int32_t* numbers[kNumberCount] = {&env.full_screen, &env.wave_on, &env.text_speed, &env.page_mode};
-  size_t at = 0;
-  for (int32_t* number : numbers) {
-    if (bytes.size() - at < 4) {
-      at = bytes.size();  // cut short: this number and the rest read as 0
-      break;
-    }
-    *number = ReadLittleEndian32(bytes.data() + at);
-    at += 4;
-  }
-  if (!InRange(env.full_screen, 1) || !InRange(env.wave_on, 1) || !InRange(env.text_speed, 2) ||
-      !InRange(env.page_mode, 1)) {
-    *problem = "a setting is out of its range";
-    return false;
-  }
-  const auto* begin = bytes.data() + at;
-  const auto* nul = static_cast<const uint8_t*>(std::memchr(begin, 0, bytes.size() - at));
-  const size_t length = nul ? static_cast<size_t>(nul - begin) : bytes.size() - at;
-  if (length > kFaceNameMaxBytes) {
-    *problem = "the font name is longer than " + std::to_string(kFaceNameMaxBytes) + " bytes";
-    return false;
-  }
-  if (nul && nul + 1 != bytes.data() + bytes.size()) {
-    *problem = "there are bytes after the font name";
-    return false;
-  }
-  env.face.assign(reinterpret_cast<const char*>(begin), length);
-  *out = std::move(env);
-  return true;
-}
-
-std::vector<uint8_t> BuildEnvironmentFile(const EnvironmentFile& env) {
-  std::vector<uint8_t> out;
-  for (int32_t number : {env.full_screen, env.wave_on, env.text_speed, env.page_mode})
-    for (int shift = 0; shift < 32; shift += 8)
-      out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(number) >> shift));
-  out.insert(out.end(), env.face.begin(), env.face.end());
-  out.push_back(0);
-  return out;
-}
 
 void ReadEnvironment(Engine& e) {
   EnvironmentFile env;
