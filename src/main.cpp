@@ -128,6 +128,9 @@ std::unique_ptr<velq::GlyphRenderer> MakeGlyphs() {
   return glyphs;
 }
 
+// SIGTERM, SIGINT and SIGHUP are taken over just before the run's own
+// folders and platform are made, so that from then on they end the game
+// through its own end sequence.
 int RunHeadless(const CommandLine& cl) {
   std::vector<velq::InputEvent> events;
   if (!cl.input_file.empty()) {
@@ -147,6 +150,7 @@ int RunHeadless(const CommandLine& cl) {
   const std::string screenshot = Absolute(cl.screenshot_file);
   if (!EnterGameDir(cl.game_dir)) return 2;
   auto glyphs = MakeGlyphs();
+  velq::InstallEndSignals();
   velq::HeadlessOptions options{cl.input_file, cl.until_ms, screenshot, stdout};
   velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
   // Headless runs take no lock: many may run side by side, each with its
@@ -178,6 +182,9 @@ int RunDesktop(const CommandLine& cl) {
   } else {
     std::fprintf(stderr, "velquorin: no private runtime folder; running without the single-instance lock\n");
   }
+  // Before the window exists, which watches for them; a second copy that
+  // is refused above just ends on a signal.
+  velq::InstallEndSignals();
   const std::string temp_dir = MakeTempDir(false);
   auto platform = velq::CreateDesktopPlatform(*glyphs);
   if (!platform) {
@@ -194,7 +201,5 @@ int main(int argc, char** argv) {
   CommandLine cl;
   bool done = false;
   if (int status = ParseCommandLine(argc, argv, &cl, &done); status != 0 || done) return status;
-  // SIGTERM, SIGINT and SIGHUP end the game through its own end sequence.
-  velq::InstallEndSignals();
   return cl.headless ? RunHeadless(cl) : RunDesktop(cl);
 }
