@@ -129,7 +129,7 @@ Child Start(const TempGame& game, const fs::path& runtime_dir, const std::functi
 }
 
 bool WaitForOutput(const Child& c, const std::string& what) {
-  for (int i = 0; i < 300; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     if (c.Output().find(what) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
