@@ -2,7 +2,8 @@
 # The player's menu settings in the real window: font, display style, text
 # speed, WAVE and full screen chosen from the menu bar in one run, back at
 # the next; and a run ended by SIGTERM while the quit box is open still
-# writes its files, removes its temporary folder and exits with status 0.
+# writes its files, removes its temporary folder and exits with status 0, as
+# does one ended by SIGINT during a click wait.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
 run_in_xvfb 1024x768 "$@"
@@ -80,4 +81,15 @@ wait_for_exit
 [ "$(envdata_hex)" = "$first" ] || fail "envdata after the second run: $(envdata_hex), after the first: $first"
 [ "$(od -An -tx1 -j500 -N4 "$game/gloval.sav" | tr -d ' \n')" = 2a000000 ] || fail "gloval.sav not written"
 [ -z "$(find "$XDG_RUNTIME_DIR" -type d -name Velq)" ] || fail "the temporary folder was left behind"
+
+# SIGINT (Ctrl+C) while the game waits for a click ends it the same way.
+rm "$game/gloval.sav"
+"$velquorin" "$game" 2> "$VELQ_LOG" &
+pid=$!
+main_window > /dev/null
+sleep 1
+kill -INT "$pid"
+wait_for_exit
+[ -f "$game/gloval.sav" ] || fail "gloval.sav not written after SIGINT"
+[ -z "$(find "$XDG_RUNTIME_DIR" -type d -name Velq)" ] || fail "the temporary folder was left behind after SIGINT"
 echo "settings window: all checks passed"
