@@ -55,7 +55,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
       *done = true;
       return 0;
     } else if (arg == "--version") {
-      std::puts("velquorin 0.1.0");
+      std::puts("velquorin " VELQ_VERSION);
       *done = true;
       return 0;
     } else if (arg == "--headless") {

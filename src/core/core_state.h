@@ -20,6 +20,9 @@ inline constexpr int kGosubDepth = 1000;
 struct ScriptImage {
   std::vector<char> text;  // the script, LF line ends, NUL at the end
   uint32_t pos = 0;        // the one read position shared by every reader
+
+  // The byte at `pos`: NUL at the end of the image, and past it too.
+  char ByteAtPos() const { return pos < text.size() ? text[pos] : '\0'; }
 };
 
 struct LabelEntry {

@@ -16,6 +16,12 @@ struct EngineExit {
   ExitReason reason;
 };
 
+// Message box titles that many errors share (UTF-8, as every literal in the
+// source; callers convert with Sjis).
+inline constexpr std::string_view kErrorTitle = "エラー";
+inline constexpr std::string_view kSyntaxErrorTitle = "構文エラー";
+inline constexpr std::string_view kDivisionErrorTitle = "０除算エラー";
+
 // Shows the message box (title and message are Shift-JIS), stops every
 // sound channel and the movie, then destroys the main window. Never returns.
 [[noreturn]] void FatalError(Engine& e, std::string_view title, std::string_view message);

@@ -99,7 +99,7 @@ void AnimatePictures(Engine& e) {
   });
   if (!changed) return;
   ComposeScreen(e, e.graphics.dirty);
-  const DirtyRect area = e.graphics.dirty;
+  const PixelRect area = e.graphics.dirty;
   RunEffect(e, 1, 0, {}, &area);
 }
 

@@ -1,6 +1,6 @@
-// Graphics operations other subsystems call. Areas are inclusive screen
-// rectangles (DirtyRect); clip rectangles are exclusive on the right and
-// bottom (PixelRect).
+// Graphics operations other subsystems call. Every area and clip rectangle
+// is a PixelRect (right and bottom outside); callers holding inclusive
+// edges convert with PixelRect::FromInclusive.
 #pragma once
 
 #include <array>
@@ -22,10 +22,10 @@ const MulTableType& MulTable();
 // inside `clip`, honouring src's transparency mode and alpha.
 void DrawSurface(const Surface& src, Surface& dst, const PixelRect& clip, int x, int y);
 
-// Grows the DirtyRect by an inclusive rectangle.
-void AddDirty(Engine& e, int left, int top, int right, int bottom);
-// Adds the area a picture covers at (x, y): one pixel more than the cell on
-// the right and below.
+// Grows the dirty area by `area`; an empty area adds nothing.
+void AddDirty(Engine& e, const PixelRect& area);
+// Adds the area of a picture at (x, y): its cell and two more columns and
+// rows on the right and below, {x, y, x + cell width + 2, y + height + 2}.
 void AddPictureArea(Engine& e, const Surface& s, int x, int y);
 
 // Creates the four 640x480x24 screen Surfaces (display, screen, background,
@@ -37,18 +37,18 @@ void CreateScreenSurfaces(Engine& e);
 void SetGraphicsEngineStartDefaults(Engine& e);
 void EnsureScreenSurfaces(Engine& e);
 
-// Rebuilds an inclusive area of the ScreenSurface from every layer; with no
-// area, the whole screen.
+// Rebuilds an area of the ScreenSurface from every layer (the part on the
+// screen); with no area, the whole screen.
 void ComposeScreen(Engine& e);
-void ComposeScreen(Engine& e, const DirtyRect& area);
+void ComposeScreen(Engine& e, const PixelRect& area);
 
-// The text window background over [left..right] x [top..bottom] of target
-// (colour tint or window image); sets TextWindowShown.
-void DrawWindowBackground(Engine& e, int left, int top, int right, int bottom, Surface& target);
+// The text window background over `area` of target (colour tint, or the
+// window image clipped one pixel wider and taller); sets TextWindowShown.
+void DrawWindowBackground(Engine& e, const PixelRect& area, Surface& target);
 
-// Shows an inclusive area (whole screen when `area` is null) of the
-// ScreenSurface through built-in transition `number`.
-void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const DirtyRect* area);
+// Shows an area (whole screen when `area` is null) of the ScreenSurface
+// through built-in transition `number`.
+void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const PixelRect* area);
 
 // Hides a shown text window before a picture changes (when allowed).
 void PrepareTextWindowForPicture(Engine& e);
@@ -65,8 +65,8 @@ void LogTaggedImageName(Engine& e, std::string_view name);
 // centred on black, as bg shows it.
 void CentreBackground(Engine& e);
 
-// Copies a rectangle of the DisplaySurface to the window picture and shows it.
-void CopyDisplayToWindow(Engine& e, int x, int y, int width, int height);
+// Copies an area of the DisplaySurface to the window picture and shows it.
+void CopyDisplayToWindow(Engine& e, const PixelRect& area);
 
 // Waits `ms` while pumping messages and animating; a left click ends it
 // when `click_ends`.

@@ -4,6 +4,7 @@
 
 #include "core/engine.h"
 #include "core/fatal.h"
+#include "core/readers.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/graphics.h"
 #include "graphics/image_tag.h"
@@ -94,7 +95,7 @@ std::optional<LoadFailure> LoadImage(Engine& e, Surface& surface, std::string_vi
     case TagParse::kTagError:
       return LoadFailure{Sjis("タグエラー"), Sjis("タグの指定がおかしいです。")};
     case TagParse::kColorError:
-      return LoadFailure{Sjis("構文エラー"),
+      return LoadFailure{Sjis(kSyntaxErrorTitle),
                          Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。")};
   }
   ApplyTag(e, tag, surface);
@@ -112,7 +113,7 @@ std::optional<LoadFailure> LoadImage(Engine& e, Surface& surface, std::string_vi
     }
   }
   if (auto failure = Decode(e, surface, file)) return failure;
-  if (!surface.HasImage()) return LoadFailure{Sjis("エラー"), Sjis("ロード失敗!")};
+  if (!surface.HasImage()) return LoadFailure{Sjis(kErrorTitle), Sjis("ロード失敗!")};
   return std::nullopt;
 }
 

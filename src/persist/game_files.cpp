@@ -1,23 +1,20 @@
 // Where the files that outlive a run are read and written: the game's write
 // folder (the game folder, or its per-game folder when that is not
 // writable), a file not written there yet being read from the game folder.
-#include <cstdio>
-#include <exception>
 #include <functional>
+#include <memory>  // std::bad_alloc
 #include <string>
 
 #include "core/engine.h"
 #include "persist/persist_files.h"
-#include "platform/files.h"
-#include "platform/files/save_folder.h"
+#include "platform/platform.h"
 
 namespace velq {
 namespace {
 
 void ReportRefusedFile(std::string_view name, std::string_view problem) {
-  std::fprintf(stderr,
-               "velquorin: %.*s is not used (%.*s); it is left as it is and the game starts from the defaults\n",
-               static_cast<int>(name.size()), name.data(), static_cast<int>(problem.size()), problem.data());
+  Diagnostic(std::string(name) + " is not used (" + std::string(problem) +
+             "); it is left as it is and the game starts from the defaults");
 }
 
 }  // namespace
@@ -39,8 +36,7 @@ bool ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes, bool
 bool WriteGameFile(const Engine& e, std::string_view name, bool refused,
                    const std::function<std::optional<std::vector<uint8_t>>()>& build) {
   if (refused) {
-    std::fprintf(stderr, "velquorin: %.*s was not used at the start, so this run does not write over it\n",
-                 static_cast<int>(name.size()), name.data());
+    Diagnostic(std::string(name) + " was not used at the start, so this run does not write over it");
     return false;
   }
   bool written = false;
@@ -48,12 +44,10 @@ bool WriteGameFile(const Engine& e, std::string_view name, bool refused,
     const std::optional<std::vector<uint8_t>> bytes = build();
     if (!bytes) return false;
     written = WriteFileAtomically(WritePathFor(e.persist.write_folder, name), *bytes);
-  } catch (const std::exception&) {
+  } catch (const std::bad_alloc&) {
     written = false;  // out of memory at the end of the run: said below like any failed write
   }
-  if (!written)
-    std::fprintf(stderr, "velquorin: %.*s could not be written; the file on disk is as it was\n",
-                 static_cast<int>(name.size()), name.data());
+  if (!written) Diagnostic(std::string(name) + " could not be written; the file on disk is as it was");
   return written;
 }
 

@@ -1,7 +1,7 @@
 // "gloval.sav": the numeric and string variables 200 to 4095, read at every
 // engine start and written at the end of the program when `globalon` was
 // given.
-#include <cstdio>
+#include <string>
 
 #include "core/commands.h"
 #include "core/engine.h"
@@ -41,8 +41,8 @@ void WriteGlobalVariables(Engine& e) {
     }
     auto bytes = BuildGlobalFile(file);
     if (!bytes)
-      std::fprintf(stderr, "velquorin: the global variables' strings need more than %zu bytes; %s is left as it was\n",
-                   kGlobalAreaBytes, kGlobalFileName);
+      Diagnostic("the global variables' strings need more than " + std::to_string(kGlobalAreaBytes) + " bytes; " +
+                 kGlobalFileName + " is left as it was");
     return bytes;
   });
 }

@@ -145,7 +145,7 @@ void RestoreCoreAndSound(Engine& e, const SavedGame& g) {
 void ClearPageForLoad(Engine& e) {
   TextState& t = e.text;
   EnsureTextSurfaces(e);
-  t.text_layer.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  t.text_layer.Fill(kScreenRect, 0, 0, 0);
   t.wait_kind = WaitKind::kNone;
   std::fill(t.coverage_mask.begin(), t.coverage_mask.end(), uint8_t{0});
   t.text_window_shown = 0;
@@ -167,8 +167,7 @@ void RebuildBackground(Engine& e, StagedPictures& staged) {
   bg.Create(kScreenWidth, kScreenHeight, 24);
   uint32_t rgb = name == "white" ? 0xFFFFFF : 0;
   if (name[0] == '#') ParseColorDigits(std::string_view(name).substr(1), &rgb);
-  bg.Fill(0, 0, kScreenWidth, kScreenHeight, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8),
-          static_cast<uint8_t>(rgb));
+  bg.Fill(kScreenRect, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
 }
 
 void InstallPictures(Engine& e, const SavedGame& g, StagedPictures& staged) {

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/end_signals.h"
 #include "platform/files.h"
@@ -21,6 +22,7 @@
 #include "platform/files/save_folder.h"
 #include "platform/files/temp_dir.h"
 #include "platform/fonts.h"
+#include "platform/pixel_rect.h"
 #include "platform/settings.h"
 
 namespace velq {
@@ -56,15 +58,11 @@ struct Message {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 inline constexpr int kScreenStride = kScreenWidth * 3;
+inline constexpr PixelRect kScreenRect{0, 0, kScreenWidth, kScreenHeight};
 
 struct WindowPicture {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kScreenStride * kScreenHeight);
   uint8_t* PixelAt(int x, int y) { return pixels.data() + (kScreenHeight - 1 - y) * kScreenStride + x * 3; }
-};
-
-// A rectangle with exclusive right and bottom, in window coordinates.
-struct PixelRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // Check state of one menu item, and the menu operations the engine needs.

@@ -56,7 +56,7 @@ void CreateWorkingSurfaces(Engine& e) {
   CreateScreenSurfaces(e);
   // White text is drawn onto an opaque black cell.
   e.text.glyph_buffer.Create(128, 128, 24);
-  e.text.glyph_buffer.Fill(0, 0, 128, 128, 0, 0, 0);
+  e.text.glyph_buffer.Fill(PixelRect{0, 0, 128, 128}, 0, 0, 0);
 }
 
 // Plug-ins and effects are declared again by each define block.
@@ -67,7 +67,7 @@ void ClearPluginsAndEffects(Engine& e) {
 
 void CreateTextLayer(Engine& e) {
   e.text.text_layer.Create(kScreenWidth, kScreenHeight, 24);
-  e.text.text_layer.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  e.text.text_layer.Fill(kScreenRect, 0, 0, 0);
   e.text.coverage_mask.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
 }
 

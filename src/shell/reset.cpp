@@ -57,16 +57,16 @@ void ResetTextWindow(Engine& e) {
   w.bottom = 480;
   e.text.cursor = TextCursor{};
   e.text.text_window_shown = 0;
-  e.graphics.dirty = DirtyRect{};
+  e.graphics.dirty = PixelRect{};
 }
 
 void BlackScreen(Engine& e) {
-  e.graphics.display.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  e.graphics.display.Fill(kScreenRect, 0, 0, 0);
   PaintWindow(e);
-  e.graphics.screen.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-  e.graphics.background.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-  e.text.glyph_buffer.Fill(0, 0, e.text.glyph_buffer.width, e.text.glyph_buffer.height, 0, 0, 0);
-  e.text.text_layer.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  e.graphics.screen.Fill(kScreenRect, 0, 0, 0);
+  e.graphics.background.Fill(kScreenRect, 0, 0, 0);
+  e.text.glyph_buffer.Fill(e.text.glyph_buffer.Bounds(), 0, 0, 0);
+  e.text.text_layer.Fill(kScreenRect, 0, 0, 0);
   std::fill(e.text.coverage_mask.begin(), e.text.coverage_mask.end(), uint8_t{0});
 }
 

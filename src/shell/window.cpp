@@ -28,7 +28,7 @@ void InvalidateWindow(Engine& e) {
 }
 
 void PaintWindow(Engine& e) {
-  CopyDisplayToWindow(e, 0, 0, kScreenWidth, kScreenHeight);
+  CopyDisplayToWindow(e, kScreenRect);
 }
 
 void EnterFullScreen(Engine& e) {

@@ -94,11 +94,11 @@ void DrawItemCell(Engine& e, const char cell[2], int x, int y, const CellLook& l
   if (x >= clip.right || y >= clip.bottom || x + look.char_width + 1 <= clip.left ||
       y + look.char_height + 1 <= clip.top)
     return;
-  if (!MenuLayout(e)) ComposeScreen(e, DirtyRect{x, y, x + look.char_width, y + look.char_height});
+  if (!MenuLayout(e)) ComposeScreen(e, PixelRect{x, y, x + look.char_width, y + look.char_height});
   e.graphics.display.CopyRect(x, y, look.char_width + 1, look.char_height + 1, e.graphics.screen, x, y);
   RenderGlyphCell(e, cell, look);
   BlendGlyphCell(e, x, y, look, clip);
-  CopyDisplayToWindow(e, x, y, look.char_width + (look.shadow ? 1 : 0), look.char_height);
+  CopyDisplayToWindow(e, PixelRect::At(x, y, look.char_width + (look.shadow ? 1 : 0), look.char_height));
 }
 
 CellLook LookFor(const ItemMetrics& m, uint32_t color) {
@@ -232,7 +232,7 @@ void PrepareScreen(Engine& e, bool menu) {
   ComposeScreen(e);
   TintScreen(e);
   // The window rectangle's edges are inclusive.
-  const DirtyRect area{t.window.left, t.window.top, t.window.right + 1, t.window.bottom + 1};
+  const PixelRect area{t.window.left, t.window.top, t.window.right + 1, t.window.bottom + 1};
   RunEffect(e, 1, 0, "", &area);
   t.text_in_composition = 1;
 }

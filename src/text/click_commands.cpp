@@ -30,21 +30,13 @@ bool PlainClickWait(Engine& e) {
   return true;
 }
 
-// `%` then a variable number.
-int32_t ReadVariableTarget(Engine& e, const char* message) {
-  SkipBlanks(e);
-  if (e.core.script.text[e.core.script.pos] != '%') FatalError(e, Sjis("構文エラー"), Sjis(message));
-  ++e.core.script.pos;
-  return CheckVariableNumber(e, ReadNumber(e));
-}
-
 void SetCursor(Engine& e, int32_t relative) {
   const int32_t index = ReadNumber(e);
-  if (index != 0 && index != 1) FatalError(e, Sjis("エラー"), Sjis("カーソルは０（通常）と１（クリック消去用）です。"));
+  if (index != 0 && index != 1)
+    FatalError(e, Sjis(kErrorTitle), Sjis("カーソルは０（通常）と１（クリック消去用）です。"));
   ExpectComma(e);
-  ReadBuffer buffer;
   WaitCursor& cursor = e.text.wait_cursors[static_cast<size_t>(index)];
-  cursor.file_name = std::string(ReadString(e, buffer));
+  cursor.file_name = ReadStringValue(e);
   ExpectComma(e);
   cursor.dx = ReadNumber(e);
   ExpectComma(e);
@@ -69,9 +61,9 @@ void cmd_click(Engine& e) {
 }
 
 void cmd_clickpos(Engine& e) {
-  const int32_t x_var = ReadVariableTarget(e, "clickposの第一引数は数字変数です。");
+  const int32_t x_var = ReadVariableTarget(e, '%', "clickposの第一引数は数字変数です。");
   ExpectComma(e);
-  const int32_t y_var = ReadVariableTarget(e, "clickposの第ニ引数は数字変数です。");
+  const int32_t y_var = ReadVariableTarget(e, '%', "clickposの第ニ引数は数字変数です。");
   // After a reset the variables belong to the new play.
   if (!PlainClickWait(e)) return;
   e.core.vars.num[static_cast<size_t>(x_var)] = e.shell.click_x;

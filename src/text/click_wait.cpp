@@ -17,28 +17,28 @@ namespace {
 // The DisplaySurface area under the cursor, one cell plus one pixel each
 // way, clipped to the screen.
 struct SavedArea {
-  int x = 0, y = 0, width = 0, height = 0;
+  PixelRect area;               // on the display, possibly empty
   std::vector<uint8_t> pixels;  // rows top-down, 3 bytes a pixel
 };
 
-SavedArea SaveArea(Surface& display, int x, int y, int width, int height) {
-  SavedArea a;
-  a.x = std::max(x, 0);
-  a.y = std::max(y, 0);
-  a.width = std::max(0, std::min(x + width, display.width) - a.x);
-  a.height = std::max(0, std::min(y + height, display.height) - a.y);
-  a.pixels.resize(static_cast<size_t>(a.width) * a.height * 3);
-  for (int j = 0; j < a.height; ++j)
-    std::copy_n(display.Row(a.y + j) + a.x * 3, a.width * 3,
-                a.pixels.begin() + static_cast<ptrdiff_t>(j) * a.width * 3);
-  return a;
+SavedArea SaveArea(Surface& display, const PixelRect& area) {
+  SavedArea s;
+  PixelRect a = Intersect(area, display.Bounds());
+  if (a.Empty()) a = PixelRect{};
+  s.area = a;
+  s.pixels.resize(static_cast<size_t>(a.Width()) * a.Height() * 3);
+  for (int j = 0; j < a.Height(); ++j)
+    std::copy_n(display.Row(a.top + j) + a.left * 3, a.Width() * 3,
+                s.pixels.begin() + static_cast<ptrdiff_t>(j) * a.Width() * 3);
+  return s;
 }
 
-void RestoreArea(Engine& e, const SavedArea& a) {
+void RestoreArea(Engine& e, const SavedArea& s) {
   Surface& display = e.graphics.display;
-  for (int j = 0; j < a.height; ++j)
-    std::copy_n(a.pixels.begin() + static_cast<ptrdiff_t>(j) * a.width * 3, a.width * 3,
-                display.Row(a.y + j) + a.x * 3);
+  const PixelRect& a = s.area;
+  for (int j = 0; j < a.Height(); ++j)
+    std::copy_n(s.pixels.begin() + static_cast<ptrdiff_t>(j) * a.Width() * 3, a.Width() * 3,
+                display.Row(a.top + j) + a.left * 3);
 }
 
 // Advances the cursor strip when its cell time has passed and redraws it.
@@ -63,7 +63,7 @@ void AnimateCursor(Engine& e, Surface& image, const SavedArea& saved, int cell_w
   RestoreArea(e, saved);
   const int x = e.text.wait_cursor_x, y = e.text.wait_cursor_y;
   DrawSurface(image, e.graphics.display, PixelRect{x, y, x + cell_width, y + image.height}, x, y);
-  if (saved.width > 0 && saved.height > 0) CopyDisplayToWindow(e, saved.x, saved.y, saved.width, saved.height);
+  if (!saved.area.Empty()) CopyDisplayToWindow(e, saved.area);
   image.animation_timestamp_ms = now_ms;
 }
 
@@ -88,7 +88,9 @@ void ClickWait(Engine& e) {
   // wait several times a second for nothing.
   const bool animates = image && image->HasImage() && image->cell_count > 1 && cell_width > 0;
   SavedArea saved;
-  if (image) saved = SaveArea(e.graphics.display, t.wait_cursor_x, t.wait_cursor_y, cell_width + 1, image->height + 1);
+  if (image)
+    saved = SaveArea(e.graphics.display,
+                     PixelRect::At(t.wait_cursor_x, t.wait_cursor_y, cell_width + 1, image->height + 1));
 
   const uint32_t t0_ms = p.NowMs();
   for (;;) {
@@ -120,7 +122,7 @@ void ClickWait(Engine& e) {
   if (!s.skip_to_choice) PlayWave(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
   if (image) {
     RestoreArea(e, saved);
-    if (saved.width > 0 && saved.height > 0) CopyDisplayToWindow(e, saved.x, saved.y, saved.width, saved.height);
+    if (!saved.area.Empty()) CopyDisplayToWindow(e, saved.area);
     t.wait_kind = WaitKind::kNone;
   }
 }

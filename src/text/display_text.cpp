@@ -32,10 +32,6 @@ struct LineRun {
   std::string_view Rest(size_t k) const { return k < line.size() ? line.substr(k) : std::string_view(); }
 };
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Decimal digits at run.i; consumed. Saturates instead of overflowing.
 int32_t ReadDigits(LineRun& run) {
   int64_t value = 0;
@@ -162,7 +158,8 @@ void DrawCell(Engine& e, LineRun& run) {
   const uint32_t t0_ms = e.platform.NowMs();
   RenderGlyphCell(e, cell);
   BlendGlyphCell(e, run.x, run.y);
-  CopyDisplayToWindow(e, run.x, run.y, t.window.char_width + (t.window.shadow ? 1 : 0), t.window.char_height);
+  CopyDisplayToWindow(
+      e, PixelRect::At(run.x, run.y, t.window.char_width + (t.window.shadow ? 1 : 0), t.window.char_height));
   SpeedWait(e, run, t0_ms);
 
   const LookAhead ahead = ScanAhead(run.line.substr(std::min(next, run.line.size())));
@@ -204,7 +201,7 @@ bool Step(Engine& e, LineRun& run) {
       return true;
     case '/':
       if (run.At(run.i + 1) != '\0')
-        FatalError(e, Sjis("エラー"), Sjis("表示文中の、/の次は改行文字でなければなりません。"));
+        FatalError(e, Sjis(kErrorTitle), Sjis("表示文中の、/の次は改行文字でなければなりません。"));
       return false;
     case '@':
     case '\\':
@@ -237,7 +234,7 @@ void DrawTextLine(Engine& e, std::string_view line) {
   const int top = std::clamp(w.top, 0, kScreenHeight - 1), bottom = std::clamp(w.bottom, 0, kScreenHeight - 1);
   if (right - left + 1 < 1 || bottom - top + 1 < 1) return;
   if (!e.platform.Glyphs().Usable())
-    FatalError(e, Sjis("エラー"),
+    FatalError(e, Sjis(kErrorTitle),
                Sjis("文字を表示できる日本語フォントが見つかりません。IPAゴシックなどの等幅の日本語フォントを"
                     "インストールしてください。"));
   EnsureScreenSurfaces(e);

@@ -28,7 +28,10 @@ struct TextWindow {
   int32_t window_color = 0x999999;  // 0xRRGGBB tint, or -1: window image
   std::string window_image_name;
   Surface window_image;
-  int32_t left = 0, top = 0, right = 640, bottom = 480;  // right, bottom inclusive
+  // Kept with the right and bottom edge inside, as setwindow and save files
+  // give them; Rect() is the same area as every other rectangle.
+  int32_t left = 0, top = 0, right = 640, bottom = 480;
+  PixelRect Rect() const { return PixelRect::FromInclusive(left, top, right, bottom); }
 };
 
 // Everything the text display drew, for the lookback: two bytes a cell,

@@ -43,7 +43,7 @@ class WaitBlocking : public ::testing::Test {
     game_.WriteBytes("strip.bmp", MakeBmp(strip));
   }
   void Run(const std::string& name, const std::string& params) {
-    InDirectory in(game_.dir());
+    ScopedChdir in(game_.dir());
     auto& script = engine_.core.script;
     script.text.assign(params.begin(), params.end());
     script.text.push_back('\n');
@@ -99,7 +99,7 @@ TEST_F(WaitBlocking, CellsThatStayForAsLongAsCanBeWrittenDoNotWakeTheWait) {
 
 TEST_F(WaitBlocking, TransitionStepsSleepForTheRestOfTheStep) {
   // Sixteen blinds steps of 625 ms, then the 30 ms effect blank.
-  const DirtyRect area{0, 0, 639, 479};
+  const PixelRect area{0, 0, 640, 480};
   platform_.empty_polls = platform_.waits = 0;
   const uint32_t start = platform_.NowMs();
   RunEffect(engine_, 2, 10000, "", &area);

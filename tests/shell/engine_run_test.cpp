@@ -147,8 +147,8 @@ TEST(Reset, PutsThePlayBackToItsBeginning) {
   e.graphics.pictures.background_name = "bg.bmp";
   e.graphics.pictures.sprites[255] = SpriteInfo{"sp.bmp", 10, 20, 1};
   e.graphics.pictures.nega = 1;
-  e.graphics.dirty = DirtyRect{1, 2, 3, 4};
-  e.graphics.display.Fill(0, 0, 640, 480, 200, 200, 200);
+  e.graphics.dirty = PixelRect{1, 2, 4, 5};
+  e.graphics.display.Fill(kScreenRect, 200, 200, 200);
   e.text.coverage_mask[100] = 9;
   Reset(e);
   EXPECT_EQ(e.sound.cd_fade_time_ms, 700);  // restored after the immediate stop

@@ -153,7 +153,7 @@ TEST(Choices, SystemMenuLayoutIsCentredOnTheTintedScreenAndARightClickCancels) {
   for (const Case& c : cases) {
     TextFixture f(c.input);
     Engine& e = f.engine();
-    e.graphics.background.Fill(0, 0, 640, 480, 255, 255, 255);
+    e.graphics.background.Fill(kScreenRect, 255, 255, 255);
     e.text.system_menu_active = 1;
     const std::string label = Sjis("■■");
     const std::string_view labels[] = {label, label, label};

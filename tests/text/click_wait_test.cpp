@@ -92,7 +92,7 @@ TEST(ClickWait, ClickCommandIgnoresRightClicks) {
 // A cursor strip of `cells` cells, 10x10 each, opaque red.
 void MakeCursor(Surface& s, int cells, AnimationMode mode) {
   s.Create(10 * cells, 10, 24);
-  s.Fill(0, 0, 10 * cells, 10, 255, 0, 0);
+  s.Fill(s.Bounds(), 255, 0, 0);
   s.cell_count = cells;
   s.cell_time_ms = 160;
   s.animation_mode = mode;

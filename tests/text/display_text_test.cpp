@@ -272,7 +272,7 @@ TEST_F(DisplayTextTest, PageWaitClearsThePageAndMarksTheHistory) {
 TEST_F(DisplayTextTest, TheShadowColumnReachesTheWindowWithItsCell) {
   Engine& en = e();
   en.text.window.window_color = 0xFFFFFF;  // no tint: the grey shows through
-  en.graphics.background.Fill(0, 0, 640, 480, 128, 128, 128);
+  en.graphics.background.Fill(kScreenRect, 128, 128, 128);
   en.text.window.pitch_x = 40;  // a gap, so no later cell covers the column
   ASSERT_EQ(f.Show("─"), "");   // a box-drawing line runs to the cell's edge
   int darkened = 0;
