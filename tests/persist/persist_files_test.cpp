@@ -4,6 +4,7 @@
 #include "persist/persist_files.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -262,6 +263,30 @@ TEST(DamagedFiles, AreLeftAsTheyAreAndTheRunStartsFromTheDefaults) {
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_NE(errors.find(std::string(c.file) + " is not used"), std::string::npos) << errors;
     EXPECT_EQ(game.ReadBytes(c.file), c.bytes);
+  }
+}
+
+// A pipe or a folder where a file belongs is refused without waiting on it.
+TEST(DamagedFiles, APipeOrAFolderIsRefusedWithoutBlocking) {
+  for (bool pipe : {true, false}) {
+    TempGame game;
+    test::InFolder in(game.dir());
+    for (const char* name : {"gloval.sav", "Velqflog.dat", "envdata"}) {
+      if (pipe) {
+        ASSERT_EQ(mkfifo(name, 0600), 0);
+      } else {
+        fs::create_directory(name);
+      }
+    }
+    ShellFixture f;
+    f.e().persist.file_log_on = 1;
+    testing::internal::CaptureStderr();
+    ReadGlobalVariables(f.e());
+    ReadFileLog(f.e());
+    ReadEnvironment(f.e());
+    const std::string errors = testing::internal::GetCapturedStderr();
+    for (const char* name : {"gloval.sav", "Velqflog.dat", "envdata"})
+      EXPECT_NE(errors.find(std::string(name) + " is not used"), std::string::npos) << name << ": " << errors;
   }
 }
 
