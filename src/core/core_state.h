@@ -68,8 +68,8 @@ struct CoreState {
   Variables vars;
   GosubStack gosub;
   RunMode run_mode = RunMode::kDefine;  // the mode of the running interpreter
-  int32_t restart_flag = 0;             // set by definereset
-  int32_t define_done = 0;              // set by game
+  bool restart_flag = false;            // set by definereset
+  bool define_done = false;             // set by game
   std::string trap_label;               // armed by trap; empty: none
   // The version box's two lines (ASCII defaults; versionstr replaces them).
   std::string version_line1 = "Velquorin Version 1.07b";

@@ -4,17 +4,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/run_end.h"
+
 namespace velq {
 
 struct Engine;
-
-// Why the main window is being destroyed. The engine run catches this one
-// exception type and performs the window's destruction sequence.
-enum class ExitReason { kEnd, kClose, kFatal, kUntil, kNoInput };
-
-struct EngineExit {
-  ExitReason reason;
-};
 
 // Message box titles that many errors share (UTF-8, as every literal in the
 // source; callers convert with Sjis).

@@ -176,11 +176,11 @@ void cmd_end(Engine& e) {
 }
 
 void cmd_definereset(Engine& e) {
-  e.core.restart_flag = 1;
+  e.core.restart_flag = true;
 }
 
 void cmd_game(Engine& e) {
-  e.core.define_done = 1;
+  e.core.define_done = true;
   e.text.selected_face = e.text.default_face;
 }
 

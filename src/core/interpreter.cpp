@@ -62,7 +62,7 @@ void CheckTrap(Engine& e) {
   if (e.core.trap_label.empty()) return;
   bool fired = e.platform.RemoveMessages({MessageKind::kLButtonUp}, 1) > 0;
   if (!fired && e.shell.left_click) {
-    e.shell.left_click = 0;
+    e.shell.left_click = false;
     fired = true;
   }
   if (!fired) return;
@@ -105,7 +105,7 @@ void RunInterpreter(Engine& e, RunMode mode) {
   if (mode == RunMode::kDefine) {
     JumpToLabel(e, "define");
     core.trap_label.clear();
-    core.define_done = 0;
+    core.define_done = false;
   }
   SkipBlanks(e);
   ReadBuffer name;

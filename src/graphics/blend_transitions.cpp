@@ -7,8 +7,8 @@
 #include "core/engine.h"
 #include "graphics/blend.h"
 #include "graphics/graphics.h"
-#include "graphics/pacing.h"
 #include "graphics/transitions.h"
+#include "graphics/wait.h"
 #include "graphics/window_picture.h"
 #include "shell/shell.h"
 

@@ -15,12 +15,6 @@ void CreateScreenSurfaces(Engine& e) {
   }
 }
 
-void SetGraphicsEngineStartDefaults(Engine& e) {
-  e.graphics.transparency_default = TransparencyMode::kLeftUp;
-  e.graphics.image_plugins.clear();
-  e.graphics.effect_table = DefaultEffectTable();
-}
-
 void EnsureScreenSurfaces(Engine& e) {
   auto& g = e.graphics;
   for (Surface* s : {&g.display, &g.screen, &g.work}) {
@@ -137,7 +131,7 @@ void ComposeTextLayer(Engine& e, const PixelRect& area) {
     DrawSurface(w.window_image, dst, part, w.left, w.top);
   else
     TintWindow(dst, w.window_color, part);
-  ts.text_window_shown = 1;
+  ts.text_window_shown = true;
   const Surface& layer = ts.text_layer;
   if (layer.bits_per_pixel != 24 || layer.width != kScreenWidth || layer.height != kScreenHeight) return;
   if (ts.coverage_mask.size() < static_cast<size_t>(kScreenWidth) * kScreenHeight) return;
@@ -187,7 +181,7 @@ void DrawWindowBackground(Engine& e, const PixelRect& area, Surface& target) {
   const int64_t w = std::min<int64_t>(int64_t{area.right} - area.left, kScreenWidth);
   const int64_t h = std::min<int64_t>(int64_t{area.bottom} - area.top, kScreenHeight);
   if (w < 1 || h < 1) return;
-  e.text.text_window_shown = 1;
+  e.text.text_window_shown = true;
   const TextWindow& win = e.text.window;
   if (win.window_color == -1) {
     // The image may reach one pixel past the window on the right and below,

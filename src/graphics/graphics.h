@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "graphics/graphics_state.h"
@@ -35,6 +36,12 @@ void CreateScreenSurfaces(Engine& e);
 // What every start of the engine gives the define block to work from: the
 // transmode default, no image plug-ins, only effect numbers 0 and 1.
 void SetGraphicsEngineStartDefaults(Engine& e);
+// The play reset's graphics, in its order: the dirty area emptied, the
+// display black and shown at once, the screen and background black.
+void ResetGraphicsForPlay(Engine& e);
+// The play reset's pictures: background "black", no standing pictures,
+// every sprite at (0, 0) with no name, monocro and nega off.
+void ResetPicturesForPlay(Engine& e);
 void EnsureScreenSurfaces(Engine& e);
 
 // Rebuilds an area of the ScreenSurface from every layer (the part on the
@@ -68,8 +75,10 @@ void CentreBackground(Engine& e);
 // Copies an area of the DisplaySurface to the window picture and shows it.
 void CopyDisplayToWindow(Engine& e, const PixelRect& area);
 
-// Waits `ms` while pumping messages and animating; a left click ends it
-// when `click_ends`.
+// Waits `ms` while handling messages and animating (delay, wait and the
+// text's !d and !w): input given before it is discarded; a left-button
+// release ends it when `click_ends`. It always handles one round, so a
+// zero-length wait still lets a pending message through.
 void TimedWait(Engine& e, uint32_t ms, bool click_ends);
 
 // Handles messages and animates until the clock reaches `target_ms`
@@ -80,8 +89,20 @@ void WaitForTimer(Engine& e, uint32_t target_ms);
 void AnimatePictures(Engine& e);
 
 // The clock value at which the next animation step of a shown sprite or
-// standing picture is due, `now` when one is overdue, or `limit` when none
-// comes sooner (UINT32_MAX: no limit).
-uint32_t NextAnimationDue(Engine& e, uint32_t now, uint32_t limit);
+// standing picture is due: `now_ms` when one is overdue, nothing when no
+// strip will move again.
+std::optional<uint32_t> NextAnimationDue(Engine& e, uint32_t now_ms);
+
+// The animation rules every strip of cells shares (sprites, standing
+// pictures, the click cursors): when the current cell has been shown longer
+// than its time (the cell time, or its entry of the per-cell list), the
+// strip moves on by its step in its mode. kMoved: the strip shows another
+// cell now and is re-timed; kHeld: a once-through strip stays on its last
+// cell, not re-timed and not to be redrawn.
+enum class CellStep { kNotDue, kHeld, kMoved };
+CellStep StepCell(Surface& s, uint32_t now_ms);
+// The clock value at which StepCell will next move the strip (`now_ms` when
+// overdue); nothing for a strip held on its last cell.
+std::optional<uint32_t> NextCellDue(const Surface& s, uint32_t now_ms);
 
 }  // namespace velq

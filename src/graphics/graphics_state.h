@@ -67,7 +67,7 @@ struct GraphicsState {
   // each area first would let one wholly off the screen add nothing, where
   // it still widens the area toward what is added after it.
   PixelRect dirty;
-  int32_t tolerate_missing_images = 0;  // a missing image yields a blank 1x1 picture
+  bool tolerate_missing_images = false;  // a missing image yields a blank 1x1 picture
   std::array<EffectEntry, kEffectCount> effect_table = DefaultEffectTable();
   int32_t effect_blank_ms = 30;  // pause after every transition but the instant one
   TransparencyMode transparency_default = TransparencyMode::kLeftUp;  // transmode

@@ -4,8 +4,8 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "graphics/graphics.h"
-#include "graphics/pacing.h"
 #include "graphics/transitions.h"
+#include "graphics/wait.h"
 #include "graphics/window_picture.h"
 
 namespace velq {
@@ -163,8 +163,8 @@ namespace velq {
 void PrepareTextWindowForPicture(Engine& e) {
   TextState& ts = e.text;
   if (ts.text_window_shown != 1 || !ts.erase_on_picture_change) return;
-  ts.text_in_composition = 0;
-  ts.text_window_shown = 0;
+  ts.text_in_composition = false;
+  ts.text_window_shown = false;
   const TextWindow& w = ts.window;
   AddDirty(e, w.Rect());
   ComposeScreen(e, e.graphics.dirty);

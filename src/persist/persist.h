@@ -35,6 +35,9 @@ bool FileLogContains(const Engine& e, std::string_view name);
 // is looked for; a full log (4,000 names) takes no more.
 void LogImageName(Engine& e, std::string_view name);
 
+// What every start of the engine sets: nine save slots until `savenumber`.
+void ResetPersistAtEngineStart(Engine& e);
+
 // Engine start and the window's destruction. A missing file is no error;
 // a damaged one is said on standard error, left as it is (also at the
 // end of the run) and the run goes on from the defaults. Writes at the end

@@ -63,7 +63,7 @@ bool TakeEndSignal() {
 }
 
 void StopRunOnEndSignal() {
-  if (TakeEndSignal()) throw RunStop{0, "signal"};
+  if (TakeEndSignal()) throw EngineExit{ExitReason::kSignal};
 }
 
 int EndSignalFd() {

@@ -5,7 +5,7 @@
 //
 // The handler only records the signal and writes a byte to a pipe the
 // desktop backend sleeps on; the backends notice it at their next queue or
-// clock call and end the run there with RunStop (reason "signal"). Once
+// clock call and end the run there (ExitReason::kSignal, status 0). Once
 // the end sequence has begun, a further signal ends the process at once.
 #pragma once
 
@@ -19,7 +19,7 @@ bool EndSignalPending();
 // True once, for the first signal received: the run should end now.
 bool TakeEndSignal();
 
-// Throws RunStop{0, "signal"} when TakeEndSignal says so. The backends call
+// Throws EngineExit{kSignal} when TakeEndSignal says so. The backends call
 // it on entry to their queue, wait and clock operations.
 void StopRunOnEndSignal();
 

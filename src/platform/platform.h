@@ -23,6 +23,7 @@
 #include "platform/files/temp_dir.h"
 #include "platform/fonts.h"
 #include "platform/pixel_rect.h"
+#include "platform/run_end.h"
 #include "platform/settings.h"
 
 namespace velq {
@@ -141,20 +142,6 @@ class Platform {
   // One transcript line `<ms> <kind>: <payload>` (payload Shift-JIS). The
   // headless backend writes it to standard output; the desktop ignores it.
   virtual void Trace(std::string_view kind, std::string_view payload) = 0;
-  virtual bool IsHeadless() const = 0;
-};
-
-}  // namespace velq
-
-namespace velq {
-
-// Thrown by a backend when the run must end outside the script's control
-// (the headless clock reached --until, an input dialog found no queued
-// entry). The engine run performs the destruction sequence and exits with
-// `status`.
-struct RunStop {
-  int status = 0;
-  std::string reason;  // for the `exit` transcript line
 };
 
 }  // namespace velq

@@ -35,6 +35,32 @@ void StopEverySound(Engine& e) {
   StopMovie(e);
 }
 
+void StopEverySoundNow(Engine& e) {
+  const int32_t fade_ms = e.sound.cd_fade_time_ms;
+  e.sound.cd_fade_time_ms = 0;
+  StopEverySound(e);
+  e.sound.cd_fade_time_ms = fade_ms;
+}
+
+void ResetSoundAtEngineStart(Engine& e) {
+  SoundState& s = e.sound;
+  s.cd_track = -1;
+  s.midi_name.clear();
+  s.cd_fade_time_ms = 1000;
+  for (auto* voices : {&s.click_voice[0], &s.click_voice[1], &s.lookback_voice[0], &s.lookback_voice[1]})
+    voices->clear();
+  for (std::string& voice : s.select_voice) voice.clear();
+  for (std::string& voice : s.menu_select_voice) voice.clear();
+}
+
+void ResetSoundForPlay(Engine& e) {
+  SoundState& s = e.sound;
+  s.cd_track = -1;
+  s.mp3_name.clear();
+  s.wave_name.clear();
+  s.midi_name.clear();
+}
+
 // No MIDI or CD device is opened in this build, so there is never a
 // stopped piece to restart or a device to close.
 void MidiLoopPoll(Engine&) {}

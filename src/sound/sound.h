@@ -13,6 +13,16 @@ struct Engine;
 // caller sets the CD fade time beforehand where it wants an immediate stop.
 void StopEverySound(Engine& e);
 
+// The same at once: the CD fade time is 0 for the stop and kept after it
+// (the play reset).
+void StopEverySoundNow(Engine& e);
+
+// The values every start of the engine gives the define block: no CD
+// track or MIDI name, a CD fade of 1000 ms, no menu or click voices.
+void ResetSoundAtEngineStart(Engine& e);
+// The play reset's part: no current CD track, no MP3, WAVE or MIDI name.
+void ResetSoundForPlay(Engine& e);
+
 // Timer 1 (every 100 ms): when the MIDI loop flag is set and the device
 // reports the piece stopped, starts it again.
 void MidiLoopPoll(Engine& e);

@@ -18,7 +18,7 @@ struct SoundState {
   std::array<std::string, 7> menu_select_voice;
   std::string lookback_voice[2];
   bool movie_temp_file = false;
-  int32_t movie_playing = 0;  // a movie owns the window: paint leaves it alone
+  bool movie_playing = false;  // a movie owns the window: paint leaves it alone
 };
 
 }  // namespace velq

@@ -14,13 +14,13 @@
 #include "core/script_image.h"
 #include "core/variables.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
 #include "text/glyph_cell.h"
 #include "text/line_break.h"
 #include "text/system_menu.h"
 #include "text/text.h"
-#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -260,12 +260,6 @@ void LayOutItems(Engine& e, ChoiceList& list, int32_t start_row) {
   list.row_start[static_cast<size_t>(list.count)] = row;
 }
 
-// Blocks until one message has been handled or an animation step is due.
-// True when a message was dispatched.
-bool WaitForChoiceInput(Engine& e) {
-  return PumpWithDeadline(e, NextAnimationDeadline(e, UINT32_MAX));
-}
-
 void TraceChoices(Engine& e, const ChoiceList& list) {
   std::string line;
   for (int32_t i = 0; i < list.count; ++i) {
@@ -334,13 +328,16 @@ int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const 
   e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
   e.shell.left_click = e.shell.right_click = 0;
   int32_t highlighted = -1;
-  for (;;) {
-    if (WaitForChoiceInput(e)) {
-      const int32_t result = HandleChoiceMessage(e, list, highlighted);
-      if (result != kStillChoosing) return result;
-    }
-    if (!list.menu) AnimatePictures(e);
-  }
+  int32_t result = kStillChoosing;
+  // Pictures behind a choice keep moving; behind a menu's own screen not.
+  WaitRules rules;
+  rules.animate = !list.menu;
+  rules.ends = [&](bool handled) {
+    if (handled) result = HandleChoiceMessage(e, list, highlighted);
+    return result != kStillChoosing;
+  };
+  RunWait(e, rules);
+  return result;
 }
 
 // ---------------------------------------------------------------------------

@@ -26,7 +26,7 @@ bool PlainClickWait(Engine& e) {
     Reset(e);
     return false;
   }
-  t.game_loaded = 0;
+  t.game_loaded = false;
   return true;
 }
 
@@ -50,10 +50,10 @@ void SetCursor(Engine& e, int32_t relative) {
 void cmd_autoclick(Engine& e) {
   const int32_t ms = ReadNumber(e);
   TextState& t = e.text;
-  t.autoclick_on = 1;
+  t.autoclick_on = true;
   e.platform.PostMessage(Message{MessageKind::kCommand, 0, 0, kMenuDisplayDefault});
   t.autoclick_ms = ms;
-  if (ms == 0) t.autoclick_on = 0;
+  if (ms == 0) t.autoclick_on = false;
 }
 
 void cmd_click(Engine& e) {

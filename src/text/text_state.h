@@ -79,8 +79,8 @@ struct TextState {
   uint8_t color_red = 255, color_green = 255, color_blue = 255;
   int32_t text_mode_on = 1;
   int32_t erase_on_picture_change = 1;
-  int32_t text_window_shown = 0;
-  int32_t text_in_composition = 0;
+  bool text_window_shown = false;
+  bool text_in_composition = false;
   Surface text_layer;                                                       // 640x480x24, colour times coverage
   std::vector<uint8_t> coverage_mask = std::vector<uint8_t>(640 * 480, 0);  // row (479 - y)
   Surface glyph_buffer;
@@ -108,10 +108,10 @@ struct TextState {
   uint32_t select_highlight_color = 0xFFFFFF, select_normal_color = 0xAAAAAA;  // 0xRRGGBB
   MenuLook menu;
   // Shared with the system menu and the interpreter.
-  int32_t reset_requested = 0;
-  int32_t game_loaded = 0;
-  int32_t system_menu_active = 0;
-  int32_t autoclick_on = 0;
+  bool reset_requested = false;
+  bool game_loaded = false;
+  bool system_menu_active = false;
+  bool autoclick_on = false;
   int32_t autoclick_ms = 0;
 };
 

@@ -58,18 +58,18 @@ void ClearTextPage(Engine& e) {
   ClearLayer(e);
   t.current_face = t.selected_face;
   if (!t.text_window_shown) return;
-  t.text_in_composition = 0;
+  t.text_in_composition = false;
   const PixelRect area = WindowArea(t.window);
   ComposeScreen(e, area);
   DrawWindowBackground(e, t.window.Rect(), e.graphics.screen);
   RunEffect(e, 1, 0, "", &area);
-  t.text_window_shown = 1;
-  t.text_in_composition = 1;
+  t.text_window_shown = true;
+  t.text_in_composition = true;
 }
 
 void ShowTextWindow(Engine& e) {
   TextState& t = e.text;
-  t.text_in_composition = 1;
+  t.text_in_composition = true;
   ComposeScreen(e);
   const PixelRect area = WindowArea(t.window);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, &area);
@@ -113,34 +113,6 @@ void AppendHistoryPageMark(Engine& e) {
 void ClearHistory(Engine& e) {
   e.text.history.bytes.clear();
   e.text.history.page_count = 0;
-}
-
-void ResetTextAtEngineStart(Engine& e) {
-  e.text.select_highlight_color = 0xFFFFFF;
-  e.text.select_normal_color = 0xAAAAAA;
-  e.text.menu = MenuLook{};
-  e.text.click_chars.clear();
-  e.text.click_lines = 0;
-  e.text.right_click_mode = 0;
-}
-
-void ResetTextForPlay(Engine& e) {
-  TextState& t = e.text;
-  ClearHistory(e);
-  t.wait_kind = WaitKind::kNone;
-  t.right_click_enabled = 1;
-  static const char* const kDefaultCursors[] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
-  const int32_t tolerate = e.graphics.tolerate_missing_images;
-  e.graphics.tolerate_missing_images = 1;
-  for (size_t k = 0; k < t.wait_cursors.size(); ++k) {
-    WaitCursor& c = t.wait_cursors[k];
-    c.relative = 1;
-    c.dx = c.dy = 0;
-    // The name stays empty: it records only a cursor the script chose.
-    c.file_name.clear();
-    LoadTaggedImage(e, c.image, kDefaultCursors[k]);
-  }
-  e.graphics.tolerate_missing_images = tolerate;
 }
 
 }  // namespace velq

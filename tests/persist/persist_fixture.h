@@ -66,7 +66,6 @@ class InProcessGame {
   static void Guard(const std::function<void()>& run) {
     try {
       run();
-    } catch (const RunStop&) {
     } catch (const EngineExit&) {
     }
   }

@@ -126,6 +126,25 @@ TEST(ClickWait, CursorStripsRunByTheirLoopMode) {
   }
 }
 
+// A per-cell time list holds each cell for its own time, as it does for an
+// animated sprite: 100, 300 and 50 ms, looping.
+TEST(ClickWait, CursorCellsStayForTheirOwnTimesFromAList) {
+  const std::pair<int, int> cases[] = {{90, 0}, {200, 1}, {420, 2}, {500, 0}, {600, 1}};
+  for (auto [wait_ms, cell] : cases) {
+    TextFixture f;
+    Engine& e = f.engine();
+    Surface& cursor = e.text.wait_cursors[0].image;
+    MakeCursor(cursor, 3, AnimationMode::kLoop);
+    cursor.cell_time_ms = -1;
+    cursor.cell_time_list = {100, 300, 50};
+    e.text.window.speed_ms = 0;
+    e.text.autoclick_on = 1;
+    e.text.autoclick_ms = wait_ms;
+    f.Show("あ@");
+    EXPECT_EQ(cursor.current_cell, cell) << wait_ms;
+  }
+}
+
 TEST(ClickWait, RelativeCursorSitsAfterTheLastCellAndIsRemovedAfterwards) {
   const std::string shot = (std::filesystem::temp_directory_path() / "velq-text-cursor.png").string();
   TextFixture f("400 shot " + shot + "\n500 click 1 1\n");

@@ -72,7 +72,6 @@ class DesktopPlatform : public Platform {
 
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
-  bool IsHeadless() const override { return false; }
 
   // --- called from the GTK signal handlers ----------------------------------
   void OnDraw(cairo_t* cr);
