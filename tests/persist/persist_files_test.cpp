@@ -37,7 +37,7 @@ const std::string kSjisName = Sjis("日本");
 
 TEST(GlobalFile, HoldsOneRecordPerVariable200To4095) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   ShellFixture f;
   auto& vars = f.e().core.vars;
   vars.num[199] = 9;  // not global: never written
@@ -68,7 +68,7 @@ TEST(GlobalFile, HoldsOneRecordPerVariable200To4095) {
 
 TEST(GlobalFile, WithEveryStringEmptyIs19480Bytes) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   ShellFixture f;
   WriteGlobalVariables(f.e());
   EXPECT_EQ(game.ReadBytes("gloval.sav"), std::string(19480, '\0'));
@@ -76,7 +76,7 @@ TEST(GlobalFile, WithEveryStringEmptyIs19480Bytes) {
 
 TEST(GlobalFile, StringsBeyondTheAreaLeaveTheOldFile) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   game.WriteBytes("gloval.sav", Le32(7));
   ShellFixture f;
   for (int n = 200; n < 500; ++n) f.e().core.vars.str[n] = std::string(255, 'x');
@@ -88,7 +88,7 @@ TEST(GlobalFile, StringsBeyondTheAreaLeaveTheOldFile) {
 
 TEST(FileLog, CountLineThenMaskedQuotedNamesInOrder) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   ShellFixture f;
   f.e().persist.file_log_on = 1;
   LogImageName(f.e(), "bg/Day.bmp");
@@ -130,7 +130,7 @@ TEST(FileLog, AFullLogTakesNoMoreNames) {
 
 TEST(Environment, FourNumbersAndTheFaceName) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   ShellFixture f;
   f.shell().full_screen = 1;
   f.shell().wave_enabled = 0;
@@ -154,7 +154,7 @@ std::vector<uint32_t> PostedCommands(ShellFixture& f) {
 
 TEST(Environment, RestoresEachSettingThroughTheMenuInOrder) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   ShellFixture f("", {"Mono", "Other"});
   game.WriteBytes("envdata", Le32(1) + Le32(0) + Le32(0) + Le32(1) + "Other" + '\0');
   ReadEnvironment(f.e());
@@ -170,7 +170,7 @@ TEST(Environment, RestoresEachSettingThroughTheMenuInOrder) {
 
 TEST(Environment, DefaultsAndUnknownFontsPostNothing) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   ShellFixture f("", {"Mono"});
   for (const std::string& face : {std::string("default face"), std::string("Gone"), std::string()}) {
     game.WriteBytes("envdata", Le32(0) + Le32(1) + Le32(1) + Le32(0) + face + '\0');
@@ -182,7 +182,7 @@ TEST(Environment, DefaultsAndUnknownFontsPostNothing) {
 // Short files read what is there; the rest is 0 or empty.
 TEST(ShortFiles, ReadWhatIsThere) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   ShellFixture f;
   auto& vars = f.e().core.vars;
   game.WriteBytes("gloval.sav", Le32(3) + "ab" + '\0' + Le32(4) + "cd" + "\x05\x00");
@@ -241,7 +241,7 @@ TEST(DamagedFiles, AreLeftAsTheyAreAndTheRunStartsFromTheDefaults) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.file) + ": " + c.what);
     TempGame game;
-    test::InFolder in(game.dir());
+    test::ScopedChdir in(game.dir());
     game.WriteBytes(c.file, c.bytes);
     ShellFixture f;
     Engine& e = f.e();
@@ -270,7 +270,7 @@ TEST(DamagedFiles, AreLeftAsTheyAreAndTheRunStartsFromTheDefaults) {
 TEST(DamagedFiles, APipeOrAFolderIsRefusedWithoutBlocking) {
   for (bool pipe : {true, false}) {
     TempGame game;
-    test::InFolder in(game.dir());
+    test::ScopedChdir in(game.dir());
     for (const char* name : {"gloval.sav", "Velqflog.dat", "envdata"}) {
       if (pipe) {
         ASSERT_EQ(mkfifo(name, 0600), 0);
@@ -294,7 +294,7 @@ TEST(DamagedFiles, APipeOrAFolderIsRefusedWithoutBlocking) {
 // holds them, and changes since are dropped.
 TEST(EngineStart, ReadsTheGlobalsAgainAtEveryStart) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   game.WriteScript("0.txt", "*define\nglobalon\nfilelog\ngame\n*start\nend\n");
   game.WriteBytes("gloval.sav", Le32(41) + "g" + '\0' + Le32(42));
   game.WriteBytes("Velqflog.dat", "1\n\"" + Masked("SEEN.BMP") + "\"");
@@ -318,7 +318,7 @@ TEST(EngineStart, ReadsTheGlobalsAgainAtEveryStart) {
 // not written there yet is read from the game folder.
 TEST(WriteFolder, TheThreeFilesFollowTheGamesWriteFolder) {
   TempGame game;
-  test::InFolder in(game.dir());
+  test::ScopedChdir in(game.dir());
   TempGame own;
   game.WriteBytes("gloval.sav", Le32(11));
   ShellFixture f;
