@@ -95,8 +95,7 @@ std::optional<LoadFailure> LoadImage(Engine& e, Surface& surface, std::string_vi
     case TagParse::kTagError:
       return LoadFailure{Sjis("タグエラー"), Sjis("タグの指定がおかしいです。")};
     case TagParse::kColorError:
-      return LoadFailure{Sjis(kSyntaxErrorTitle),
-                         Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。")};
+      return LoadFailure{Sjis(kSyntaxErrorTitle), Sjis(kColorErrorMessage)};
   }
   ApplyTag(e, tag, surface);
   std::string file(name.substr(file_start));

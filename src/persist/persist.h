@@ -9,9 +9,20 @@ namespace velq {
 
 struct Engine;
 
-// Records the whole restorable state in memory as a save file's bytes. The
-// main loop calls it before every step while the page is still empty.
+// The page snapshot: the state as at the start of the last main-loop step
+// taken while the text page was empty, as a save file's bytes.
+//
+// TakeSnapshot runs before every such step, so it only notes that the
+// snapshot now stands for this step (and where the step starts): two
+// stores. CommitSnapshot makes the bytes from the live state, which at
+// that moment still is the step's starting state but for the read
+// position, kept aside. It is called wherever the state is about to move
+// on from there: before the page gets its first text or a line break
+// (DrawTextLine, NewLine, locate), when the system menu opens (a save may
+// follow) and by SaveGame. A command that changes saved state and then
+// opens the system menu on an empty page would have to commit first.
 void TakeSnapshot(Engine& e);
+void CommitSnapshot(Engine& e);
 
 // "save%d.dat" for a 1-based slot.
 std::string SaveSlotFileName(int32_t slot);

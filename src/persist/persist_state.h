@@ -28,6 +28,10 @@ struct PersistState {
   std::vector<uint8_t> snapshot = std::vector<uint8_t>(kSnapshotCapacity);
   size_t snapshot_size = 0;
   SavedGame captured;  // the fields of the last snapshot, reused so a snapshot allocates nothing
+  // TakeSnapshot marked a step whose bytes CommitSnapshot has not made yet;
+  // `snapshot_pos` is where that step starts.
+  bool snapshot_pending = false;
+  uint32_t snapshot_pos = 0;
   // Where the game's own files are written: empty for the game folder,
   // else the per-game folder (ending in '/'). Chosen once at start.
   std::string write_folder;

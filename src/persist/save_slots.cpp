@@ -13,6 +13,7 @@
 #include "graphics/graphics.h"
 #include "persist/persist.h"
 #include "persist/save_layout.h"
+#include "persist/state_fields.h"
 #include "sound/sound.h"
 #include "text/text.h"
 
@@ -71,85 +72,16 @@ bool StagePictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
   return true;
 }
 
-// Everything that plays stops at once, whatever the CD fade time.
-void StopSoundForLoad(Engine& e) {
-  const int32_t fade_ms = e.sound.cd_fade_time_ms;
-  e.sound.cd_fade_time_ms = 0;
-  StopEverySound(e);
-  e.sound.cd_fade_time_ms = fade_ms;
-}
-
-void RestoreText(Engine& e, const SavedGame& g) {
-  TextState& t = e.text;
-  TextWindow& w = t.window;
-  w.bold = g.bold;
-  w.shadow = g.shadow;
-  t.history.bytes = g.history;
-  t.history.page_count = g.history_pages;
-  t.right_click_enabled = g.right_click_enabled;
-  t.color_red = static_cast<uint8_t>(g.red);
-  t.color_blue = static_cast<uint8_t>(g.blue);
-  t.color_green = static_cast<uint8_t>(g.green);
-  for (size_t k = 0; k < 2; ++k) {
-    WaitCursor& c = t.wait_cursors[k];
-    c.file_name = g.cursor_names[k];
-    c.relative = g.cursor_relative[k];
-    c.dx = g.cursor_x[k];
-    c.dy = g.cursor_y[k];
-  }
-  t.window_effect = g.window_effect;
-  t.window_effect_ms = g.window_effect_ms;
-  t.window_effect_mask = g.window_effect_mask;
-  w.text_x = g.text_x, w.text_y = g.text_y, w.columns = g.columns, w.rows = g.rows;
-  w.char_width = g.char_width, w.char_height = g.char_height, w.pitch_x = g.pitch_x, w.pitch_y = g.pitch_y;
-  w.window_color = g.window_color, w.speed_ms = g.speed_ms;
-  w.left = g.left, w.top = g.top, w.right = g.right, w.bottom = g.bottom;
-  w.window_image_name = g.window_image_name;
-  t.erase_on_picture_change = g.erase_on_picture_change;
-  t.text_mode_on = g.text_mode_on;
-}
-
-void RestorePictureFields(Engine& e, const SavedGame& g) {
-  PictureState& p = e.graphics.pictures;
-  p.background_name = g.background;
-  for (size_t i = 0; i < 3; ++i) p.standing[i] = StandingPicture{g.standing_names[i], g.standing_x[i], g.standing_y[i]};
-  for (size_t i = 0; i < kSavedSprites; ++i) {
-    const SavedSprite& s = g.sprites[i];
-    p.sprites[i] = SpriteInfo{s.name, s.x, s.y, s.visible};
-  }
-  p.monochrome = g.mono_on;
-  p.mono_red = g.mono_red, p.mono_green = g.mono_green, p.mono_blue = g.mono_blue;
-  p.nega = g.nega;
-}
-
-void RestoreCoreAndSound(Engine& e, const SavedGame& g) {
-  CoreState& c = e.core;
-  for (size_t i = 0; i < kSavedVariables; ++i) {
-    c.vars.num[i] = g.numbers[i];
-    c.vars.str[i] = g.strings[i];
-  }
-  c.script.pos = static_cast<uint32_t>(g.position);
-  c.gosub.depth = g.gosub_depth;
-  for (int32_t i = 0; i < g.gosub_depth; ++i)
-    c.gosub.slots[static_cast<size_t>(i)] = static_cast<uint32_t>(g.gosub[static_cast<size_t>(i)]);
-  SoundState& s = e.sound;
-  s.midi_name = g.midi_name;
-  s.wave_name = g.wave_name;
-  s.cd_track = g.cd_track;
-  s.loop_midi = g.loop_midi, s.loop_wave = g.loop_wave, s.loop_cd = g.loop_cd, s.loop_mp3 = g.loop_mp3;
-  s.mp3_name = g.mp3_name;
-}
-
 // The empty page of a freshly loaded game: no text, no wait cursor, the
 // window off the screen until the first text shows it.
 void ClearPageForLoad(Engine& e) {
   TextState& t = e.text;
   EnsureTextSurfaces(e);
-  t.text_layer.Fill(kScreenRect, 0, 0, 0);
+  t.text_layer.Fill(t.text_layer.Bounds(), 0, 0, 0);
   t.wait_kind = WaitKind::kNone;
   std::fill(t.coverage_mask.begin(), t.coverage_mask.end(), uint8_t{0});
-  t.text_window_shown = 0;
-  t.text_in_composition = 0;
+  t.text_window_shown = false;
+  t.text_in_composition = false;
 }
 
 void RebuildBackground(Engine& e, StagedPictures& staged) {
@@ -167,7 +99,7 @@ void RebuildBackground(Engine& e, StagedPictures& staged) {
   bg.Create(kScreenWidth, kScreenHeight, 24);
   uint32_t rgb = name == "white" ? 0xFFFFFF : 0;
   if (name[0] == '#') ParseColorDigits(std::string_view(name).substr(1), &rgb);
-  bg.Fill(kScreenRect, static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+  bg.Fill(bg.Bounds(), static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
 }
 
 void InstallPictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
@@ -185,12 +117,11 @@ void InstallPictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
 // Puts a checked save file into the running game, in the order a load
 // has always done it.
 void ApplySavedGame(Engine& e, const SavedGame& g, StagedPictures& staged) {
-  StopSoundForLoad(e);
-  RestoreText(e, g);
-  RestorePictureFields(e, g);
-  RestoreCoreAndSound(e, g);
+  // Everything that plays stops at once, whatever the CD fade time.
+  StopEverySoundNow(e);
+  PairStateFields(e, g, [](auto& engine_field, const auto& saved) { AssignField(engine_field, saved); });
   for (size_t k = 0; k < 2; ++k) e.text.wait_cursors[k].image = std::move(staged.cursors[k]);
-  e.text.system_menu_active = 0;
+  e.text.system_menu_active = false;
   e.text.cursor = TextCursor{};
   if (staged.has_window_image) {
     e.text.window.window_image = std::move(staged.window_image);
@@ -199,8 +130,8 @@ void ApplySavedGame(Engine& e, const SavedGame& g, StagedPictures& staged) {
   ClearPageForLoad(e);
   RebuildBackground(e, staged);
   InstallPictures(e, g, staged);
-  e.text.text_window_shown = 0;
-  e.text.text_in_composition = 0;
+  e.text.text_window_shown = false;
+  e.text.text_in_composition = false;
   RestartSavedSound(e);
   ComposeScreen(e);
   RunEffect(e, 1, 0, "", nullptr);
@@ -226,6 +157,7 @@ void ChooseGameWriteFolder(Engine& e) {
 }
 
 bool SaveGame(Engine& e, int32_t slot) {
+  CommitSnapshot(e);
   PersistState& p = e.persist;
   const std::string name = SaveSlotFileName(slot);
   const std::vector<uint8_t> bytes(p.snapshot.begin(), p.snapshot.begin() + static_cast<ptrdiff_t>(p.snapshot_size));
@@ -254,6 +186,12 @@ bool LoadGame(Engine& e, int32_t slot) {
   auto staged = std::make_unique<StagedPictures>();
   if (!StagePictures(e, *saved, *staged)) return false;
   ApplySavedGame(e, *saved, *staged);
+  // Until the game moves on, the page start is the one just loaded.
+  PersistState& p = e.persist;
+  p.snapshot_pending = false;
+  p.snapshot.assign(bytes->begin(), bytes->end());
+  p.snapshot.resize(std::max(p.snapshot.size(), kSnapshotCapacity));
+  p.snapshot_size = bytes->size();
   e.platform.Trace("load", std::to_string(slot));
   return true;
 }

@@ -8,78 +8,10 @@
 #include "core/readers.h"
 #include "persist/persist.h"
 #include "persist/save_layout.h"
+#include "persist/state_fields.h"
 
 namespace velq {
 namespace {
-
-void CaptureText(const Engine& e, SavedGame& g) {
-  const TextState& t = e.text;
-  const TextWindow& w = t.window;
-  g.bold = w.bold;
-  g.shadow = w.shadow;
-  g.history = t.history.bytes;
-  g.history_length = static_cast<int32_t>(t.history.bytes.size());
-  g.history_pages = t.history.page_count;
-  g.right_click_enabled = t.right_click_enabled;
-  g.red = t.color_red;
-  g.blue = t.color_blue;
-  g.green = t.color_green;
-  for (size_t k = 0; k < 2; ++k) {
-    const WaitCursor& c = t.wait_cursors[k];
-    g.cursor_names[k] = c.file_name;
-    g.cursor_relative[k] = c.relative;
-    g.cursor_x[k] = c.dx;
-    g.cursor_y[k] = c.dy;
-  }
-  g.window_effect = t.window_effect;
-  g.window_effect_ms = t.window_effect_ms;
-  g.window_effect_mask = t.window_effect_mask;
-  g.text_x = w.text_x, g.text_y = w.text_y, g.columns = w.columns, g.rows = w.rows;
-  g.char_width = w.char_width, g.char_height = w.char_height, g.pitch_x = w.pitch_x, g.pitch_y = w.pitch_y;
-  g.window_color = w.window_color, g.speed_ms = w.speed_ms;
-  g.left = w.left, g.top = w.top, g.right = w.right, g.bottom = w.bottom;
-  g.window_image_name = w.window_image_name;
-  g.erase_on_picture_change = t.erase_on_picture_change;
-  g.text_mode_on = t.text_mode_on;
-}
-
-void CapturePictures(const Engine& e, SavedGame& g) {
-  const PictureState& p = e.graphics.pictures;
-  g.background = p.background_name;
-  for (size_t i = 0; i < 3; ++i) {
-    g.standing_names[i] = p.standing[i].name;
-    g.standing_x[i] = p.standing[i].x;
-    g.standing_y[i] = p.standing[i].y;
-  }
-  for (size_t i = 0; i < kSavedSprites; ++i) {
-    const SpriteInfo& s = p.sprites[i];
-    g.sprites[i].name = s.name;
-    g.sprites[i].x = s.x;
-    g.sprites[i].y = s.y;
-    g.sprites[i].visible = s.visible;
-  }
-  g.mono_on = p.monochrome;
-  g.mono_red = p.mono_red, g.mono_green = p.mono_green, g.mono_blue = p.mono_blue;
-  g.nega = p.nega;
-}
-
-void CaptureCoreAndSound(const Engine& e, SavedGame& g) {
-  const CoreState& c = e.core;
-  for (size_t i = 0; i < kSavedVariables; ++i) {
-    g.numbers[i] = c.vars.num[i];
-    g.strings[i] = c.vars.str[i];
-  }
-  g.position = static_cast<int32_t>(c.script.pos);
-  g.gosub_depth = c.gosub.depth;
-  for (int32_t i = 0; i < c.gosub.depth; ++i)
-    g.gosub[static_cast<size_t>(i)] = static_cast<int32_t>(c.gosub.slots[static_cast<size_t>(i)]);
-  const SoundState& s = e.sound;
-  g.midi_name = s.midi_name;
-  g.wave_name = s.wave_name;
-  g.cd_track = s.cd_track;
-  g.loop_midi = s.loop_midi, g.loop_wave = s.loop_wave, g.loop_cd = s.loop_cd, g.loop_mp3 = s.loop_mp3;
-  g.mp3_name = s.mp3_name;
-}
 
 // The to-memory direction: bytes appended at the cursor.
 struct SnapshotStream {
@@ -175,9 +107,8 @@ const char* CheckValues(const SavedGame& g, uint32_t script_length) {
 }  // namespace
 
 void CaptureState(const Engine& e, SavedGame& g) {
-  CaptureText(e, g);
-  CapturePictures(e, g);
-  CaptureCoreAndSound(e, g);
+  PairStateFields(e, g, [](const auto& engine_field, auto& saved) { AssignField(saved, engine_field); });
+  g.history_length = static_cast<int32_t>(g.history.size());
 }
 
 void WriteSavedGame(SavedGame& g, std::vector<uint8_t>& out, size_t* size) {
@@ -200,9 +131,17 @@ std::optional<SavedGame> ParseSaveFile(const std::vector<uint8_t>& bytes, uint32
 }
 
 void TakeSnapshot(Engine& e) {
+  e.persist.snapshot_pending = true;
+  e.persist.snapshot_pos = e.core.script.pos;
+}
+
+void CommitSnapshot(Engine& e) {
   PersistState& p = e.persist;
+  if (!p.snapshot_pending) return;
+  p.snapshot_pending = false;
   if (p.snapshot.empty()) p.snapshot.resize(kSnapshotCapacity);
   CaptureState(e, p.captured);
+  p.captured.position = static_cast<int32_t>(p.snapshot_pos);
   p.snapshot_size = 0;
   WriteSavedGame(p.captured, p.snapshot, &p.snapshot_size);
 }

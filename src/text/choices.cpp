@@ -65,28 +65,27 @@ void TintScreen(Engine& e) {
     uint8_t* p = screen.Row(y);
     for (int x = 0; x < kScreenWidth * 3; ++x) p[x] = mul[p[x]][factor[x % 3]];
   }
-  e.text.text_window_shown = 1;
+  e.text.text_window_shown = true;
 }
 
 // The tinted background under the first item of a system menu screen.
 void LayMenuBackground(Engine& e) {
   TextState& t = e.text;
   t.menu.first_item_drawn = 1;
-  t.text_in_composition = 0;
+  t.text_in_composition = false;
   ComposeScreen(e);
   TintScreen(e);
-  t.text_in_composition = 1;
+  t.text_in_composition = true;
   RunEffect(e, 1, 0, "", nullptr);
 }
 
-// Where item cells may be drawn: the text window (its edges are inclusive)
-// kept on the screen, or the whole screen for a system menu.
+// Where item cells may be drawn: the text window kept on the screen, or the
+// whole screen for a system menu.
 PixelRect ItemClip(const Engine& e) {
-  if (MenuLayout(e)) return PixelRect{0, 0, kScreenWidth, kScreenHeight};
+  const PixelRect screen{0, 0, kScreenWidth, kScreenHeight};
+  if (MenuLayout(e)) return screen;
   const TextWindow& w = e.text.window;
-  return PixelRect{std::clamp(w.left, 0, kScreenWidth), std::clamp(w.top, 0, kScreenHeight),
-                   Clamped(std::clamp<int64_t>(int64_t{w.right} + 1, 0, kScreenWidth)),
-                   Clamped(std::clamp<int64_t>(int64_t{w.bottom} + 1, 0, kScreenHeight))};
+  return Intersect(PixelRect::FromInclusive(w.left, w.top, w.right, w.bottom), screen);
 }
 
 // One cell on a freshly restored background, then shown.
@@ -94,16 +93,18 @@ void DrawItemCell(Engine& e, const char cell[2], int x, int y, const CellLook& l
   if (x >= clip.right || y >= clip.bottom || x + look.char_width + 1 <= clip.left ||
       y + look.char_height + 1 <= clip.top)
     return;
-  if (!MenuLayout(e)) ComposeScreen(e, PixelRect{x, y, x + look.char_width, y + look.char_height});
+  if (!MenuLayout(e)) ComposeScreen(e, PixelRect::FromInclusive(x, y, x + look.char_width, y + look.char_height));
   e.graphics.display.CopyRect(x, y, look.char_width + 1, look.char_height + 1, e.graphics.screen, x, y);
   RenderGlyphCell(e, cell, look);
   BlendGlyphCell(e, x, y, look, clip);
   CopyDisplayToWindow(e, PixelRect::At(x, y, look.char_width + (look.shadow ? 1 : 0), look.char_height));
 }
 
+// A cell no larger than the screen: the glyph buffer holds no more, and
+// the sums of positions and sizes stay in range.
 CellLook LookFor(const ItemMetrics& m, uint32_t color) {
-  return CellLook{m.char_width,
-                  m.char_height,
+  return CellLook{std::clamp(m.char_width, 0, kScreenWidth),
+                  std::clamp(m.char_height, 0, kScreenHeight),
                   m.bold,
                   m.shadow,
                   static_cast<uint8_t>(color >> 16),
@@ -113,56 +114,77 @@ CellLook LookFor(const ItemMetrics& m, uint32_t color) {
 
 }  // namespace
 
+namespace {
+
+// The cell at label[i], skipping blanks; returns the index after it, or
+// npos at the end. A cell holds a double-byte character or two single-byte
+// ones; a single-byte character with no partner (the label ends, or a
+// double-byte character follows) shares its cell with a blank rather than
+// being lost or paired with half of the next character, as in the text
+// display. A lead byte cut off by the end of the label ends it.
+size_t TakeCell(std::string_view label, size_t i, char cell[2]) {
+  while (i < label.size() && (label[i] == '\t' || label[i] == ' ')) ++i;
+  if (i >= label.size()) return std::string_view::npos;
+  const auto lead = [](char c) { return IsSjisLead(static_cast<unsigned char>(c)); };
+  cell[0] = label[i];
+  cell[1] = i + 1 < label.size() ? label[i + 1] : '\0';
+  if (lead(cell[0])) return cell[1] == '\0' ? std::string_view::npos : i + 2;
+  if (cell[1] != '\0' && !lead(cell[1])) return i + 2;
+  cell[1] = ' ';
+  return i + 1;
+}
+
+// Where the next cell of an item goes.
+struct Pen {
+  int x = 0, y = 0;
+  int32_t count = 0;  // cells drawn, at most the window's columns
+};
+
+// Past one drawn cell: one pitch on, or (text-window cells) to the start of
+// the next row when the characters that must stay together no longer fit.
+void Advance(Engine& e, Pen& pen, int32_t& column, int32_t& row, std::string_view rest, const ItemMetrics& m) {
+  const TextWindow& w = e.text.window;
+  if (column < 0) {
+    pen.x = Clamped(int64_t{pen.x} + m.pitch_x);
+    return;
+  }
+  ++column;
+  if (pen.count < w.columns) ++pen.count;
+  if (!MenuLayout(e) && int64_t{column} + GroupLength(ScanAhead(rest)) >= w.columns) {
+    pen.x = w.text_x;
+    pen.y = Clamped(int64_t{pen.y} + m.pitch_y);
+    column = 0;
+    ++row;
+  } else {
+    pen.x = Clamped(int64_t{pen.x} + m.pitch_x);
+  }
+}
+
+}  // namespace
+
 int32_t DrawChoiceItem(Engine& e, std::string_view label, int32_t& column, int32_t& row, uint32_t color) {
-  TextState& t = e.text;
-  const bool menu = MenuLayout(e);
   EnsureScreenSurfaces(e);
   EnsureTextSurfaces(e);
-  if (menu && !t.menu.first_item_drawn) LayMenuBackground(e);
+  if (MenuLayout(e) && !e.text.menu.first_item_drawn) LayMenuBackground(e);
   const ItemMetrics m = MetricsFor(e);
-  const TextWindow& w = t.window;
-  int x = column < 0 ? Clamped(-int64_t{column}) : Clamped(int64_t{column} * m.pitch_x + w.text_x);
-  int y = row < 0 ? Clamped(-int64_t{row}) : Clamped(int64_t{row} * m.pitch_y + w.text_y);
+  const TextWindow& w = e.text.window;
+  Pen pen;
+  pen.x = column < 0 ? Clamped(-int64_t{column}) : Clamped(int64_t{column} * m.pitch_x + w.text_x);
+  pen.y = row < 0 ? Clamped(-int64_t{row}) : Clamped(int64_t{row} * m.pitch_y + w.text_y);
   const PixelRect clip = ItemClip(e);
   const CellLook look = LookFor(m, color);
   label = label.substr(0, std::min(label.find('\0'), label.size()));
-  int32_t count = 0;
-  size_t i = 0;
-  while (i < label.size()) {
-    if (label[i] == '\t' || label[i] == ' ') {
-      ++i;
-      continue;
-    }
-    // Two bytes a cell. A lone single-byte character at the end shares its
-    // cell with a blank, as in the text display; a cut-off lead byte ends
-    // the label.
-    char cell[2] = {label[i], i + 1 < label.size() ? label[i + 1] : '\0'};
-    if (cell[1] == '\0' && IsSjisLead(static_cast<unsigned char>(cell[0]))) break;
-    const size_t next = cell[1] == '\0' ? i + 1 : i + 2;
-    if (cell[1] == '\0') cell[1] = ' ';
-    DrawItemCell(e, cell, x, y, look, clip);
-    i = next;
-    if (column < 0) {
-      x = Clamped(int64_t{x} + m.pitch_x);
-      continue;
-    }
-    ++column;
-    if (count < w.columns) ++count;
-    const int group = GroupLength(ScanAhead(label.substr(next)));
-    if (!menu && int64_t{column} + group >= w.columns) {
-      x = w.text_x;
-      y = Clamped(int64_t{y} + m.pitch_y);
-      column = 0;
-      ++row;
-    } else {
-      x = Clamped(int64_t{x} + m.pitch_x);
-    }
+  char cell[2];
+  for (size_t i = TakeCell(label, 0, cell); i != std::string_view::npos; i = TakeCell(label, i, cell)) {
+    DrawItemCell(e, cell, pen.x, pen.y, look, clip);
+    Advance(e, pen, column, row, label.substr(i), m);
   }
+  // Every item ends its row, so the next one starts on a row of its own.
   if (column != 0) {
     column = 0;
     ++row;
   }
-  return count;
+  return pen.count;
 }
 
 namespace {
@@ -180,7 +202,7 @@ struct ChoiceList {
 };
 
 int32_t MenuItemTop(const Engine& e, const ChoiceList& list, int32_t i) {
-  return 240 - (list.count / 2 - i) * e.text.menu.pitch_y;
+  return Clamped(240 - int64_t{list.count / 2 - i} * e.text.menu.pitch_y);
 }
 
 void DrawItem(Engine& e, const ChoiceList& list, int32_t i, uint32_t color) {
@@ -219,7 +241,7 @@ void PlayVoice(Engine& e, const ChoiceList& list, size_t text_voice, size_t menu
 void PrepareScreen(Engine& e, bool menu) {
   TextState& t = e.text;
   if (!menu) {
-    t.text_in_composition = 1;
+    t.text_in_composition = true;
     const bool shown = t.text_window_shown != 0;
     ComposeScreen(e);
     if (shown)
@@ -228,13 +250,15 @@ void PrepareScreen(Engine& e, bool menu) {
       RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);
     return;
   }
-  t.text_in_composition = 0;
+  t.text_in_composition = false;
   ComposeScreen(e);
   TintScreen(e);
-  // The window rectangle's edges are inclusive.
-  const PixelRect area{t.window.left, t.window.top, t.window.right + 1, t.window.bottom + 1};
+  // The window rectangle and the pixel beyond its right and bottom edges.
+  const PixelRect area =
+      PixelRect::FromInclusive(t.window.left, t.window.top, PixelRect::Saturate(int64_t{t.window.right} + 1),
+                               PixelRect::Saturate(int64_t{t.window.bottom} + 1));
   RunEffect(e, 1, 0, "", &area);
-  t.text_in_composition = 1;
+  t.text_in_composition = true;
 }
 
 // Draws every item in the normal colour and records where each one lies.
@@ -289,7 +313,7 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
     }
   }
   if (s.left_click) {
-    s.left_click = 0;
+    s.left_click = false;
     if (highlighted >= 0) {
       PlayVoice(e, list, 2, kMenuVoiceDecide);
       DrawItem(e, list, highlighted, list.normal);
@@ -297,7 +321,7 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
     }
   }
   if (s.right_click) {
-    s.right_click = 0;
+    s.right_click = false;
     if (list.menu) PlayWave(e, e.sound.menu_select_voice[kMenuVoiceCancel]);
     if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);
     highlighted = -1;
@@ -319,17 +343,18 @@ int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const 
   PlayVoice(e, list, 0, kMenuVoiceOpen);
   list.highlight = list.menu ? e.text.menu.highlight_color : e.text.select_highlight_color;
   list.normal = list.menu ? e.text.menu.normal_color : e.text.select_normal_color;
-  e.shell.skip_to_choice = 0;
+  e.shell.skip_to_choice = false;
   EnsureScreenSurfaces(e);
   EnsureTextSurfaces(e);
   PrepareScreen(e, list.menu);
   LayOutItems(e, list, row);
   TraceChoices(e, list);
   e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  e.shell.left_click = e.shell.right_click = 0;
+  e.shell.left_click = e.shell.right_click = false;
+  // Each dispatched message may move the highlight or decide; pictures
+  // keep moving under a list in the text window.
   int32_t highlighted = -1;
   int32_t result = kStillChoosing;
-  // Pictures behind a choice keep moving; behind a menu's own screen not.
   WaitRules rules;
   rules.animate = !list.menu;
   rules.ends = [&](bool handled) {
@@ -345,10 +370,6 @@ int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const 
 
 namespace {
 
-char ByteAtPos(Engine& e) {
-  return e.core.script.text[e.core.script.pos];
-}
-
 // The choice list of select and selgosub (with targets) or selnum
 // (without): pairs separated by commas, continuing over line ends. Empty
 // labels are read but not entered. Returns the number of entries.
@@ -361,7 +382,7 @@ int32_t ReadChoices(Engine& e, bool with_targets) {
     SkipBlanksAndNewlines(e);
     const std::string_view label = ReadString(e, buffer);
     const bool entered = !label.empty();
-    if (entered && count >= kChoiceCapacity) FatalError(e, Sjis("エラー"), Sjis("選択肢が多すぎます（50個まで）。"));
+    if (entered && count >= kChoiceCapacity) FatalError(e, Sjis(kErrorTitle), Sjis("選択肢が多すぎます（50個まで）。"));
     if (entered) t.choices[static_cast<size_t>(count)].label.assign(label);
     if (with_targets) {
       ExpectComma(e);
@@ -376,7 +397,7 @@ int32_t ReadChoices(Engine& e, bool with_targets) {
 
 int32_t RunChoice(Engine& e, int32_t count) {
   // Nothing could ever be chosen: the game would wait for good.
-  if (count == 0) FatalError(e, Sjis("エラー"), Sjis("選択肢がひとつもありません。"));
+  if (count == 0) FatalError(e, Sjis(kErrorTitle), Sjis("選択肢がひとつもありません。"));
   std::array<std::string_view, kChoiceCapacity> labels;
   for (int32_t i = 0; i < count; ++i) labels[static_cast<size_t>(i)] = e.text.choices[static_cast<size_t>(i)].label;
   return ChooseItem(e, count, e.text.cursor.column, e.text.cursor.row, labels.data());
@@ -389,7 +410,7 @@ bool ChoiceWasMade(Engine& e) {
     return false;
   }
   if (e.text.game_loaded) {
-    e.text.game_loaded = 0;
+    e.text.game_loaded = false;
     return false;
   }
   return true;
@@ -404,18 +425,13 @@ void SelectAndJump(Engine& e, bool push_return) {
   const int32_t count = ReadChoices(e, true);
   const int32_t chosen = RunChoice(e, count);
   if (!ChoiceWasMade(e)) return;
-  if (push_return) {
-    GosubStack& stack = e.core.gosub;
-    if (stack.depth >= kGosubDepth)
-      FatalError(e, Sjis("スタックエラー"), Sjis("gosub文のせいでスタックが溢れました。"));
-    stack.slots[static_cast<size_t>(stack.depth++)] = e.core.script.pos;
-  }
+  if (push_return) PushReturnPosition(e, e.core.script.pos);
   ClearPageAfterChoice(e);
   JumpToLabel(e, e.text.choices[static_cast<size_t>(chosen)].target);
 }
 
 uint32_t ReadSelectColor(Engine& e) {
-  if (ByteAtPos(e) != '#') FatalError(e, Sjis("エラー"), Sjis("selectcolorのパラメータが違います。"));
+  if (ByteAtPos(e) != '#') FatalError(e, Sjis(kErrorTitle), Sjis("selectcolorのパラメータが違います。"));
   const uint32_t color = ReadColor(e, e.core.script.pos + 1);
   e.core.script.pos += 7;
   return color;
@@ -432,14 +448,13 @@ void cmd_selgosub(Engine& e) {
 }
 
 void cmd_selnum(Engine& e) {
-  SkipBlanks(e);
-  if (ByteAtPos(e) != '%') FatalError(e, Sjis("構文エラー"), Sjis("selnumの第一引数は数値変数です。"));
-  ++e.core.script.pos;
-  const int32_t variable = CheckVariableNumber(e, ReadNumber(e));
+  const int32_t variable = ReadVariableTarget(e, '%', "selnumの第一引数は数値変数です。");
   ExpectComma(e);
   const int32_t count = ReadChoices(e, false);
   const int32_t chosen = RunChoice(e, count);
-  ClearPageAfterChoice(e);
+  // A game loaded in the middle of the choice keeps its page and history
+  // as they were saved: no page mark of this choice goes into them.
+  if (!e.text.game_loaded) ClearPageAfterChoice(e);
   if (!ChoiceWasMade(e)) return;
   e.core.vars.num[static_cast<size_t>(variable)] = chosen;
   ClampAllVariables(e);
@@ -448,7 +463,7 @@ void cmd_selnum(Engine& e) {
 void cmd_selectcolor(Engine& e) {
   SkipBlanks(e);
   e.text.select_highlight_color = ReadSelectColor(e);
-  if (ByteAtPos(e) != ',') FatalError(e, Sjis("エラー"), Sjis("selectcolorのパラメータが違います。"));
+  if (ByteAtPos(e) != ',') FatalError(e, Sjis(kErrorTitle), Sjis("selectcolorのパラメータが違います。"));
   ++e.core.script.pos;
   e.text.select_normal_color = ReadSelectColor(e);
 }

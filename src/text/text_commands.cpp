@@ -6,6 +6,7 @@
 #include "core/fatal.h"
 #include "core/readers.h"
 #include "graphics/graphics.h"
+#include "persist/persist.h"
 #include "shell/shell.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
@@ -124,6 +125,7 @@ void cmd_br(Engine& e) {
 }
 
 void cmd_locate(Engine& e) {
+  CommitSnapshot(e);
   e.text.cursor.column = ReadNumber(e);
   ExpectComma(e);
   e.text.cursor.row = ReadNumber(e);

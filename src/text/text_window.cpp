@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "graphics/graphics.h"
+#include "persist/persist.h"
 #include "text/text.h"
 
 namespace velq {
@@ -45,6 +46,7 @@ void EnsureGlyphBuffer(Engine& e, int32_t char_width, int32_t char_height) {
 }
 
 void NewLine(Engine& e) {
+  CommitSnapshot(e);
   AppendHistoryLineMark(e);
   e.text.cursor.column = 0;
   ++e.text.cursor.row;

@@ -21,18 +21,6 @@
 
 namespace velq::test {
 
-// Works inside a game folder for the lifetime of the object.
-class InFolder {
- public:
-  explicit InFolder(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InFolder() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
 // One engine playing the game in the current folder until the virtual
 // clock reaches `until_ms` or the game ends.
 class InProcessGame {

@@ -17,6 +17,7 @@ namespace {
 // picture, a variable before its text and one after.
 constexpr const char* kScript =
     "*define\n"
+    "savenumber 12\n"
     "game\n"
     "*start\n"
     "bg #203040,1\n"
@@ -68,7 +69,7 @@ class SaveGameTest : public ::testing::Test {
     return g.Picture();
   }
   TempGame game_;
-  InFolder in_;
+  ScopedChdir in_;
 };
 
 constexpr const char* kToPageTwo = "1000 click 5 5\n2000 click 5 5\n";
@@ -77,6 +78,7 @@ TEST_F(SaveGameTest, ASaveMidPageReloadsThatPageWithTheSameScreen) {
   InProcessGame first(kToPageTwo, 3000);
   const std::vector<uint8_t> saved_screen = PlayAndSaveOnPageTwo(first);
   EXPECT_EQ(first.e().core.vars.num[6], 8);
+  EXPECT_EQ(first.e().persist.save_slot_count, 12);
   EXPECT_NE(first.Transcript().find("save: 1"), std::string::npos);
 
   // Loaded, the game stands at the page start: the variable set after the
@@ -132,6 +134,50 @@ TEST_F(SaveGameTest, TheFileIsTheLayoutsByteImage) {
   EXPECT_EQ(FirstDifference(game_.ReadBytes("save1.dat"), expected.bytes), std::string::npos);
 }
 
+// Every page of a path through the branching test game, saved while it
+// waits and loaded into a fresh engine, comes back with the same screen.
+TEST(SaveAnyPage, EachPageOfTheBranchingGameReloadsWithTheSameScreen) {
+  TempGame game;
+  game.WriteScript("0.txt", ReadSource("tests/games/choices_all/0.txt"));
+  ScopedChdir in(game.dir());
+  // The town, then selnum's third item: a choice, a page, a choice, a page.
+  const std::string clicks = "1000 click 40 58\n2000 click 40 30\n3000 click 40 86\n4000 click 40 30\n";
+  for (uint32_t stop_ms : {500u, 1500u, 2500u, 3500u}) {
+    InProcessGame first(clicks, stop_ms);
+    first.Play();
+    ASSERT_TRUE(SaveGame(first.e(), 1));
+    InProcessGame second("", 3000);
+    ASSERT_TRUE(second.LoadAndPlay(1));
+    EXPECT_EQ(second.Picture(), first.Picture()) << "saved at " << stop_ms << " ms";
+    EXPECT_EQ(second.e().core.script.pos, first.e().core.script.pos) << stop_ms;
+  }
+}
+
+// Whatever first leaves the page's mark on it, the snapshot is the state
+// before that statement: later statements of the page are not in it.
+TEST(SaveAnyPage, TheSnapshotIsTheStateBeforeThePagesFirstMark) {
+  for (const char* first : {"br", "locate 3,2", "puttext \"あ\"", "#ff0000あ", "texton"}) {
+    TempGame game;
+    game.WriteScript("0.txt", std::string("*define\ngame\n*start\nmov %1,4\n") + first + "\nmov %1,5\nclick\nend\n");
+    ScopedChdir in(game.dir());
+    InProcessGame g("", 1000);
+    g.Play();
+    ASSERT_EQ(g.e().core.vars.num[1], 5) << first;
+    ASSERT_TRUE(SaveGame(g.e(), 1));
+    std::string problem;
+    const std::string script(g.e().core.script.text.begin(), g.e().core.script.text.end() - 1);
+    const std::string file = game.ReadBytes("save1.dat");
+    const auto saved =
+        ParseSaveFile(std::vector<uint8_t>(file.begin(), file.end()), static_cast<uint32_t>(script.size()), &problem);
+    ASSERT_TRUE(saved) << problem;
+    // texton draws no text: the page stays empty up to the click.
+    const bool marks = std::string(first) != "texton";
+    EXPECT_EQ(saved->numbers[1], marks ? 4 : 5) << first;
+    EXPECT_EQ(static_cast<size_t>(saved->position), script.find(marks ? Sjis(first) : "click")) << first;
+    EXPECT_EQ(saved->red, 255) << first;
+  }
+}
+
 TEST(SaveLayout, AnEmptyStateIsFourThousandFiveHundredFortyFourBytes) {
   FileFields fields;
   fields.background.clear();
@@ -146,6 +192,7 @@ TEST(SaveLayout, AnEmptyStateIsFourThousandFiveHundredFortyFourBytes) {
 // What of a running game a load must not touch when it refuses a file.
 std::string Fingerprint(InProcessGame& g) {
   TakeSnapshot(g.e());
+  CommitSnapshot(g.e());
   const PersistState& p = g.e().persist;
   std::string out(p.snapshot.begin(), p.snapshot.begin() + static_cast<ptrdiff_t>(p.snapshot_size));
   out.append(g.Picture().begin(), g.Picture().end());
@@ -214,6 +261,9 @@ TEST_F(SaveGameTest, AHostileFileShowsALoadErrorAndChangesNothing) {
   // The same checks let a good file through.
   game_.WriteBytes("save2.dat", good);
   EXPECT_TRUE(LoadGame(g.e(), 2));
+  // A save right after the load writes the page just loaded.
+  ASSERT_TRUE(SaveGame(g.e(), 7));
+  EXPECT_EQ(game_.ReadBytes("save7.dat"), good);
 }
 
 TEST_F(SaveGameTest, AMissingSlotAndANonRegularFileAreRefused) {

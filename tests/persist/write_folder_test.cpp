@@ -45,7 +45,7 @@ TEST(WriteFolder, IsNamedFromTheWholeAbsolutePath) {
 
 TEST(WriteFolder, AWritableGameFolderKeepsItsOwnFiles) {
   TempGame game;
-  InFolder in(game.dir());
+  ScopedChdir in(game.dir());
   DataHome data;
   EXPECT_EQ(ChooseWriteFolder(), "");
   EXPECT_FALSE(fs::exists(data.Root()));
@@ -55,7 +55,7 @@ TEST(WriteFolder, AWritableGameFolderKeepsItsOwnFiles) {
 TEST(WriteFolder, AnUnwritableFolderGetsAPrivatePerGameFolder) {
   DataHome data;
   // Not even root may create a file in a process's /proc folder.
-  InFolder in("/proc/self");
+  ScopedChdir in("/proc/self");
   const std::string folder = ChooseWriteFolder();
   ASSERT_FALSE(folder.empty());
   EXPECT_EQ(fs::path(folder).parent_path().parent_path(), data.Root());
@@ -66,7 +66,7 @@ TEST(WriteFolder, SavesGoThereAndSlotsMissingThereAreReadFromTheGame) {
   DataHome data;
   TempGame game;
   game.WriteScript("0.txt", "*define\ngame\n*start\n@\nend\n");
-  InFolder in(game.dir());
+  ScopedChdir in(game.dir());
   const std::string folder = PerGameFolder(fs::current_path().string());
   ASSERT_FALSE(folder.empty());
 

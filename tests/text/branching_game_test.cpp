@@ -10,13 +10,6 @@
 namespace velq::test {
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(VELQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Rows at the page start: item i at y 16 + 28 i, so y 30 picks the first
 // item, 58 the second and 86 the third. Every text page ends in a click.
 std::string Clicks(std::initializer_list<int> rows) {

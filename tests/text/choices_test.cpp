@@ -75,6 +75,14 @@ TEST(Choices, SelgosubReturnsBehindItselfAndSelnumCountsOnlyShownLabels) {
   EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"中", "戻った", "１"}));
 }
 
+TEST(Choices, SelgosubOnAFullStackEndsTheRunAfterTheChoice) {
+  TempGame game;
+  game.WriteScript("0.txt", Game("*r\ninc %1\nif %1 <= 1000 gosub *r\nselgosub \"a\",*x\n*x\nend\n"));
+  const RunResult r = RunHeadless(game, {"--until", "5000"}, "500 click 30 20\n");
+  EXPECT_EQ(r.Lines("choice"), std::vector<std::string>{"a"});
+  EXPECT_EQ(r.Lines("fatal"), std::vector<std::string>{"スタックエラー: gosub文のせいでスタックが溢れました。"});
+}
+
 TEST(Choices, ALabelOverTheWidthWrapsAndItsItemSpansBothRows) {
   std::string label;
   for (int i = 0; i < 30; ++i) label += "あ";
@@ -143,6 +151,73 @@ TEST(Choices, BadParametersEndTheRunWithTheirMessages) {
   }
 }
 
+TEST(Choices, ARightClickHidesTheWindowAndTheChoiceGoesOn) {
+  TempGame game;
+  game.WriteScript("0.txt", Game(kTwoWay));
+  const std::string hidden = (game.dir() / "hidden.png").string();
+  // The right click hides the window until the next click (which does not
+  // choose); the click after that does.
+  const RunResult r = RunHeadless(game, {"--until", "5000"},
+                                  "500 rclick 30 20\n600 shot " + hidden + "\n700 click 30 20\n900 click 30 50\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(r.Lines("text"), std::vector<std::string>{"B"});
+  PngImage image;
+  ASSERT_TRUE(image.Load(hidden));
+  EXPECT_EQ(image.At(8 + 13, 16 + 13), 0x000000u);
+}
+
+TEST(Choices, TheVoicesPlayOnOpeningMouseOverAndDecision) {
+  TextFixture f("100 move 30 20\n200 move 30 21\n300 move 30 50\n400 click 30 50\n");
+  Engine& e = f.engine();
+  e.sound.select_voice[0] = "open.wav";
+  e.sound.select_voice[1] = "over.wav";
+  e.sound.select_voice[2] = "decide.wav";
+  const std::string label = Sjis("■");
+  const std::string_view labels[] = {label, label};
+  EXPECT_EQ(ChooseItem(e, 2, 0, 0, labels), 1);
+  std::vector<std::string> sounds;
+  const std::string t = f.Transcript();
+  for (size_t at = t.find("sound: "); at != std::string::npos; at = t.find("sound: ", at + 1))
+    sounds.push_back(t.substr(at + 7, t.find('\n', at) - at - 7));
+  // A move within the same item plays nothing.
+  EXPECT_EQ(sounds, (std::vector<std::string>{"wave play open.wav", "wave play over.wav", "wave play over.wav",
+                                              "wave play decide.wav"}));
+}
+
+TEST(Choices, CellsPairSingleByteCharactersAndEveryItemEndsItsRow) {
+  const struct Case {
+    const char* label;
+    int32_t cells;
+    bool cut = false;  // a lead byte with no second byte at the end
+  } cases[] = {{"ab", 1}, {"abc", 2}, {"A漢", 2}, {"漢A", 2}, {"a b", 2}, {"  ", 0}, {"漢", 1, true}};
+  for (const Case& c : cases) {
+    TextFixture f;
+    int32_t column = 0, row = 2;
+    const std::string label = Sjis(c.label) + (c.cut ? "\x88" : "");
+    EXPECT_EQ(DrawChoiceItem(f.engine(), label, column, row, 0xFFFFFF), c.cells) << c.label;
+    EXPECT_EQ(column, 0) << c.label;
+    EXPECT_EQ(row, c.cells ? 3 : 2) << c.label;
+  }
+}
+
+// Window metrics no cell can have, from a script or a save file, draw
+// what fits and never more.
+TEST(Choices, ExtremeWindowMetricsDrawNothingOutsideTheScreen) {
+  const struct Case {
+    int32_t char_size, pitch, column, row;
+  } cases[] = {{INT32_MAX, INT32_MAX, 0, 0}, {-5, -26, 3, 3}, {26, 26, INT32_MIN, INT32_MIN}, {26, 26, 1 << 30, 0}};
+  for (const Case& c : cases) {
+    TextFixture f;
+    Engine& e = f.engine();
+    TextWindow& w = e.text.window;
+    w.char_width = w.char_height = c.char_size;
+    w.pitch_x = w.pitch_y = c.pitch;
+    int32_t column = c.column, row = c.row;
+    DrawChoiceItem(e, Sjis("選択肢の文字"), column, row, 0xFFFFFF);
+    EXPECT_EQ(column, 0);
+  }
+}
+
 // The centred layout on the tinted screen: three labels of four bytes sit
 // at x 294..345, rows from y 212 on, 28 apart.
 TEST(Choices, SystemMenuLayoutIsCentredOnTheTintedScreenAndARightClickCancels) {
@@ -151,19 +226,24 @@ TEST(Choices, SystemMenuLayoutIsCentredOnTheTintedScreenAndARightClickCancels) {
     int32_t result;
   } cases[] = {{"100 click 300 245\n", 1}, {"100 click 300 211\n200 rclick 5 5\n", -1}};
   for (const Case& c : cases) {
-    TextFixture f(c.input);
+    TempGame folder;
+    const std::string shot = (folder.dir() / "over.png").string();
+    TextFixture f("50 move 300 245\n60 shot " + shot + "\n" + c.input);
     Engine& e = f.engine();
-    e.graphics.background.Fill(kScreenRect, 255, 255, 255);
+    e.graphics.background.Fill(e.graphics.background.Bounds(), 255, 255, 255);
     e.text.system_menu_active = 1;
     const std::string label = Sjis("■■");
     const std::string_view labels[] = {label, label, label};
     EXPECT_EQ(ChooseItem(e, 3, 0, 0, labels), c.result) << c.input;
+    PngImage over;
+    ASSERT_TRUE(over.Load(shot));
+    EXPECT_EQ(over.At(10, 10), 0x999999u);              // the tinted screen
+    EXPECT_EQ(over.At(294 + 13, 240 + 13), 0xFFFFFFu);  // item 1, under the pointer
+    EXPECT_EQ(over.At(294 + 13, 212 + 13), 0xAAAAAAu);  // item 0
+    EXPECT_EQ(over.At(294 - 2, 240 + 13), 0x999999u);   // left of the items
     WindowPicture& picture = f.platform().Picture();
-    const uint8_t* tinted = picture.PixelAt(10, 10);
-    EXPECT_EQ(tinted[0], 0x99);
-    EXPECT_EQ(tinted[2], 0x99);
     const uint8_t* item = picture.PixelAt(294 + 13, 240 + 13);
-    EXPECT_EQ(item[0], 0xAA) << c.input;  // back to the normal colour after the decision
+    EXPECT_EQ(item[0], 0xAA) << c.input;  // back to the normal colour at the end
     EXPECT_EQ(item[2], 0xAA);
   }
 }

@@ -8,12 +8,9 @@ run_in_xvfb 1024x768 "$@"
 velquorin=$1
 source_dir=$2
 setup_sanitizers "$source_dir"
-work=$(mktemp -d)
-[ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
+make_work_dir
 stop_copy() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true; }
 trap 'stop_copy; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir "$work/game"
 iconv -f UTF-8 -t CP932 < "$source_dir/tests/games/choices_all/0.txt" > "$work/game/0.txt"
 
