@@ -18,9 +18,6 @@ void ResetTextAtEngineStart(Engine& e) {
   t.window_effect = 1;
   t.window_effect_ms = 0;
   t.window_effect_mask.clear();
-  t.select_highlight_color = 0xFFFFFF;
-  t.select_normal_color = 0xAAAAAA;
-  t.menu = MenuLook{};
   t.click_chars.clear();
   t.click_lines = 0;
   t.right_click_mode = 0;
