@@ -70,7 +70,7 @@ LoadFailure CannotOpen(std::string_view file) {
 std::optional<LoadFailure> Decode(Engine& e, Surface& surface, const std::string& file) {
   const std::string ext = ExtensionOf(file);
   if (ext == "bmp") {
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file);
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kPictureFileLimit);
     if (!bytes) return CannotOpen(file);
     if (!ReadBmp(*bytes, surface))
       return LoadFailure{Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file)};
@@ -85,6 +85,8 @@ std::optional<LoadFailure> Decode(Engine& e, Surface& surface, const std::string
 
 // The whole load; `log` records the name in the file log first.
 std::optional<LoadFailure> LoadImage(Engine& e, Surface& surface, std::string_view name, bool log) {
+  // A load costs real time without waiting; see Platform::CountWork.
+  e.platform.CountWork(1);
   ResetLoadFields(surface);
   surface.mode = e.graphics.transparency_default;
   ImageTag tag;

@@ -161,7 +161,7 @@ bool SaveGame(Engine& e, int32_t slot) {
   PersistState& p = e.persist;
   const std::string name = SaveSlotFileName(slot);
   const std::vector<uint8_t> bytes(p.snapshot.begin(), p.snapshot.begin() + static_cast<ptrdiff_t>(p.snapshot_size));
-  if (!WriteFileAtomically(WritePathFor(WriteFolder(e), name), bytes)) {
+  if (!WriteGameFile(WriteFolder(e), name, bytes)) {
     e.platform.MessageBoxOk(Sjis("セーブエラー"), FormatMessage(Sjis("ファイル%sに書き込めません。"), name));
     return false;
   }
@@ -171,9 +171,13 @@ bool SaveGame(Engine& e, int32_t slot) {
 
 bool LoadGame(Engine& e, int32_t slot) {
   const std::string name = SaveSlotFileName(slot);
-  const std::optional<std::vector<uint8_t>> bytes = ReadRegularFile(ReadPathFor(WriteFolder(e), name), kSaveFileLimit);
+  FileError why = FileError::kNotFound;
+  const std::optional<std::vector<uint8_t>> bytes = ReadGameFile(WriteFolder(e), name, kSaveFileLimit, &why);
   if (!bytes) {
-    ShowLoadError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sを開けません。"), name));
+    // Larger than any save: not one of ours.
+    const char* message =
+        why == FileError::kTooLarge ? "ファイル%sの形式が正しくありません。" : "ファイル%sを開けません。";
+    ShowLoadError(e, Sjis("ロードエラー"), FormatMessage(Sjis(message), name));
     return false;
   }
   std::string problem;

@@ -22,7 +22,7 @@ struct LoadTarget {
     velq::fuzz::ScratchFolder();
     velq::fuzz::ClearScratchFolder();
     velq::fuzz::WriteScratchFile("0.txt", "*define\ngame\n*start\nmov %1,1\nend\n");
-    velq::fuzz::WriteScratchFile("a.bmp", velq::fuzz::PatternBmp(8, 8));
+    velq::fuzz::WriteScratchFile("a.bmp", velq::fuzz::SeedFile("picture/rgb24.bmp"));
     sink = std::fopen("/dev/null", "w");
     glyphs = velq::CreateGlyphRenderer();
     velq::HeadlessOptions options;

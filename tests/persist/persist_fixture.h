@@ -30,12 +30,15 @@ class InProcessGame {
   std::string Transcript() { return fixture_.Transcript(); }
   const std::vector<uint8_t>& Picture() { return fixture_.platform().Picture().pixels; }
 
+  // Afterwards the engine can be driven on (saved, loaded into) as the bound
+  // left it.
   void Play() {
     Guard([&] {
       StartEngine(e());
       Reset(e());
       RunInterpreter(e(), RunMode::kGame);
     });
+    fixture_.platform().LiftUntil();
   }
   // A fresh start, then the slot loaded before any statement runs, then
   // the game goes on from the loaded position. False when the load failed.

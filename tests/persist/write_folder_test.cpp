@@ -5,7 +5,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
+#include "persist/save_layout.h"
 #include "persist_fixture.h"
 #include "platform/files/save_folder.h"
 
@@ -15,6 +18,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Points $XDG_DATA_HOME at a fresh folder for the lifetime of the object.
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 class DataHome {
  public:
   DataHome() {
@@ -77,11 +85,15 @@ TEST(WriteFolder, SavesGoThereAndSlotsMissingThereAreReadFromTheGame) {
   ASSERT_TRUE(SaveGame(g.e(), 1));
   EXPECT_TRUE(fs::exists(fs::path(folder) / "save1.dat"));
   EXPECT_FALSE(fs::exists(game.dir() / "save1.dat"));
-  EXPECT_TRUE(LoadGame(g.e(), 1));
   EXPECT_TRUE(LoadGame(g.e(), 2));  // only in the game folder
-  // A slot saved again lands in the per-game folder and wins from then on.
+  EXPECT_TRUE(LoadGame(g.e(), 1));
+  // Slot 2 saved now (the page of slot 1) lands in the per-game folder and
+  // wins from then on.
   ASSERT_TRUE(SaveGame(g.e(), 2));
-  EXPECT_EQ(ReadPathFor(folder, "save2.dat"), folder + "save2.dat");
+  const auto own = ReadGameFile(folder, "save2.dat", kSaveFileLimit);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(std::string(own->begin(), own->end()), ReadFile(fs::path(folder) / "save2.dat"));
+  EXPECT_NE(ReadFile(fs::path(folder) / "save2.dat"), game.ReadBytes("save2.dat"));
   EXPECT_EQ(game.ReadBytes("save2.dat"), BuildSaveFile({}).bytes);
 }
 

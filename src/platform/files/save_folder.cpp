@@ -1,10 +1,7 @@
 #include "platform/files/save_folder.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -80,45 +77,16 @@ std::string PerGameFolder(const std::string& game_dir) {
   return MakePrivateSubdir(*ours, WriteFolderName(game_dir)).value_or("");
 }
 
-std::string ReadPathFor(const std::string& write_folder, std::string_view name) {
-  if (!write_folder.empty()) {
-    std::string own = write_folder + std::string(name);
-    if (FileExists(own)) return own;
-  }
-  return std::string(name);
+std::optional<std::vector<uint8_t>> ReadGameFile(const std::string& write_folder, std::string_view name, size_t limit,
+                                                 FileError* why) {
+  if (!write_folder.empty())
+    if (const std::optional<std::string> own = ResolvePath(name, write_folder))
+      return ReadBoundedFile(*own, limit, why);
+  return ReadWholeFile(name, limit, why);
 }
 
-std::string WritePathFor(const std::string& write_folder, std::string_view name) {
-  return write_folder + std::string(name);
-}
-
-std::optional<std::vector<uint8_t>> ReadRegularFile(std::string_view name, size_t max_bytes) {
-  const std::optional<std::string> path = ResolvePath(name);
-  if (!path) return std::nullopt;
-  // O_NONBLOCK: opening a FIFO must not wait for a writer.
-  const int fd = open(path->c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  std::optional<std::vector<uint8_t>> result;
-  if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<uint64_t>(st.st_size) <= max_bytes) {
-    std::vector<uint8_t> bytes(static_cast<size_t>(st.st_size) + 1);
-    size_t length = 0;
-    for (;;) {
-      const ssize_t n = read(fd, bytes.data() + length, bytes.size() - length);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) result = std::move(bytes);
-        break;
-      }
-      length += static_cast<size_t>(n);
-      // A file that grew past its limit while being read is refused too.
-      if (length > max_bytes) break;
-      if (length == bytes.size()) bytes.resize(std::min(bytes.size() * 2, max_bytes + 1));
-    }
-    if (result) result->resize(length);
-  }
-  close(fd);
-  return result;
+bool WriteGameFile(const std::string& write_folder, std::string_view name, const std::vector<uint8_t>& bytes) {
+  return WriteFileAtomically(name, bytes, write_folder);
 }
 
 }  // namespace velq

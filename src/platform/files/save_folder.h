@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/files.h"
+
 namespace velq {
 
 // The folder name a game gets under velquorin/: the last component of its
@@ -27,15 +29,12 @@ std::string ChooseWriteFolder();
 // missing; empty when it cannot be made.
 std::string PerGameFolder(const std::string& game_dir);
 
-// The name to read a game file from: the per-game folder's copy when it
-// has one, else the name in the game folder.
-std::string ReadPathFor(const std::string& write_folder, std::string_view name);
-// The name to write a game file to.
-std::string WritePathFor(const std::string& write_folder, std::string_view name);
-
-// Reads a file that came from outside: only a regular file (never a pipe
-// or device, which would block), at most `max_bytes`. Nothing when it is
-// missing, not regular, unreadable or larger than `max_bytes`.
-std::optional<std::vector<uint8_t>> ReadRegularFile(std::string_view name, size_t max_bytes);
+// Reads a game file as outside input (the bounded reader, with `limit`):
+// the per-game folder's copy when there is one, else the game folder's.
+std::optional<std::vector<uint8_t>> ReadGameFile(const std::string& write_folder, std::string_view name, size_t limit,
+                                                 FileError* why = nullptr);
+// Writes a game file atomically into the write folder (the game folder
+// when `write_folder` is empty).
+bool WriteGameFile(const std::string& write_folder, std::string_view name, const std::vector<uint8_t>& bytes);
 
 }  // namespace velq
