@@ -40,13 +40,13 @@ void PostSettings(Engine& e, const EnvironmentFile& env) {
 
 void ReadEnvironment(Engine& e) {
   EnvironmentFile env;
-  if (ReadGameFile(e, kEnvironmentFileName, kEnvironmentMaxBytes, &e.persist.environment_refused,
+  if (ReadKeptFile(e, kEnvironmentFileName, kEnvironmentMaxBytes, &e.persist.environment_refused,
                    [&env](auto bytes, std::string* problem) { return ParseEnvironmentFile(bytes, &env, problem); }))
     PostSettings(e, env);
 }
 
 void WriteEnvironment(Engine& e) {
-  WriteGameFile(e, kEnvironmentFileName, e.persist.environment_refused, [&e] {
+  WriteKeptFile(e, kEnvironmentFileName, e.persist.environment_refused, [&e] {
     EnvironmentFile env;
     env.full_screen = e.shell.full_screen ? 1 : 0;
     env.wave_on = e.shell.wave_enabled ? 1 : 0;

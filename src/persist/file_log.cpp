@@ -27,14 +27,14 @@ void LogImageName(Engine& e, std::string_view name) {
 
 void ReadFileLog(Engine& e) {
   std::optional<std::vector<std::string>> names;
-  if (ReadGameFile(e, kFileLogName, kFileLogMaxBytes, &e.persist.file_log_refused,
+  if (ReadKeptFile(e, kFileLogName, kFileLogMaxBytes, &e.persist.file_log_refused,
                    [&names](auto bytes, std::string* problem) { return ParseFileLog(bytes, &names, problem); }) &&
       names)
     e.persist.file_log = std::move(*names);
 }
 
 void WriteFileLog(Engine& e) {
-  WriteGameFile(e, kFileLogName, e.persist.file_log_refused,
+  WriteKeptFile(e, kFileLogName, e.persist.file_log_refused,
                 [&e] { return std::optional(BuildFileLog(e.persist.file_log)); });
 }
 

@@ -17,23 +17,35 @@ void ReportRefusedFile(std::string_view name, std::string_view problem) {
              "); it is left as it is and the game starts from the defaults");
 }
 
+std::string ReadProblem(FileError why, size_t max_bytes) {
+  switch (why) {
+    case FileError::kNotRegular:
+      return "it is not a plain file";
+    case FileError::kTooLarge:
+      return "it is larger than " + std::to_string(max_bytes) + " bytes";
+    case FileError::kNotFound:
+    case FileError::kUnreadable:
+      break;
+  }
+  return "it cannot be read";
+}
+
 }  // namespace
 
-bool ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes, bool* refused,
+bool ReadKeptFile(const Engine& e, std::string_view name, size_t max_bytes, bool* refused,
                   const std::function<bool(std::span<const uint8_t>, std::string*)>& parse) {
   *refused = false;
-  const std::string path = ReadPathFor(e.persist.write_folder, name);
-  if (!FileExists(path)) return false;
-  std::string problem =
-      "it is not a plain file, cannot be read or is larger than " + std::to_string(max_bytes) + " bytes";
-  const std::optional<std::vector<uint8_t>> bytes = ReadRegularFile(path, max_bytes);
+  FileError why = FileError::kNotFound;
+  const std::optional<std::vector<uint8_t>> bytes = ReadGameFile(e.persist.write_folder, name, max_bytes, &why);
+  if (!bytes && why == FileError::kNotFound) return false;
+  std::string problem = bytes ? "" : ReadProblem(why, max_bytes);
   if (bytes && parse(*bytes, &problem)) return true;
   ReportRefusedFile(name, problem);
   *refused = true;
   return false;
 }
 
-bool WriteGameFile(const Engine& e, std::string_view name, bool refused,
+bool WriteKeptFile(const Engine& e, std::string_view name, bool refused,
                    const std::function<std::optional<std::vector<uint8_t>>()>& build) {
   if (refused) {
     Diagnostic(std::string(name) + " was not used at the start, so this run does not write over it");
@@ -43,7 +55,7 @@ bool WriteGameFile(const Engine& e, std::string_view name, bool refused,
   try {
     const std::optional<std::vector<uint8_t>> bytes = build();
     if (!bytes) return false;
-    written = WriteFileAtomically(WritePathFor(e.persist.write_folder, name), *bytes);
+    written = WriteGameFile(e.persist.write_folder, name, *bytes);
   } catch (const std::bad_alloc&) {
     written = false;  // out of memory at the end of the run: said below like any failed write
   }

@@ -23,7 +23,7 @@ void ClearGlobals(Engine& e) {
 void ReadGlobalVariables(Engine& e) {
   ClearGlobals(e);
   GlobalFile file;
-  if (!ReadGameFile(e, kGlobalFileName, kGlobalAreaBytes, &e.persist.global_file_refused,
+  if (!ReadKeptFile(e, kGlobalFileName, kGlobalAreaBytes, &e.persist.global_file_refused,
                     [&file](auto bytes, std::string* problem) { return ParseGlobalFile(bytes, &file, problem); }))
     return;
   for (int i = 0; i < kGlobalRecordCount; ++i) {
@@ -33,7 +33,7 @@ void ReadGlobalVariables(Engine& e) {
 }
 
 void WriteGlobalVariables(Engine& e) {
-  WriteGameFile(e, kGlobalFileName, e.persist.global_file_refused, [&e] {
+  WriteKeptFile(e, kGlobalFileName, e.persist.global_file_refused, [&e] {
     GlobalFile file;
     for (int i = 0; i < kGlobalRecordCount; ++i) {
       file.num[i] = e.core.vars.num[kLocalVariableCount + i];

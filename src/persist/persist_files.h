@@ -88,14 +88,14 @@ struct Engine;
 // bytes to `parse`, which checks them all and says what is wrong. True when
 // the file was read and accepted; false when it is missing (`*refused`
 // false) or was refused, said on standard error (`*refused` true).
-bool ReadGameFile(const Engine& e, std::string_view name, size_t max_bytes, bool* refused,
+bool ReadKeptFile(const Engine& e, std::string_view name, size_t max_bytes, bool* refused,
                   const std::function<bool(std::span<const uint8_t>, std::string*)>& parse);
 // Builds the file's bytes (nothing: the builder has said why not) and
 // replaces the file atomically. On failure the old file stays and standard
 // error says so. A file refused at the start of the run is not written
 // over, so that what it holds can still be recovered. Nothing thrown gets
 // out: this runs while the program ends.
-bool WriteGameFile(const Engine& e, std::string_view name, bool refused,
+bool WriteKeptFile(const Engine& e, std::string_view name, bool refused,
                    const std::function<std::optional<std::vector<uint8_t>>()>& build);
 
 }  // namespace velq
