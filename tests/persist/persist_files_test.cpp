@@ -20,12 +20,9 @@ namespace velq {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Le32;
 using test::ShellFixture;
 using test::TempGame;
-
-std::string Le32(uint32_t v) {
-  return test::FileBytes().I(static_cast<int32_t>(v)).bytes;
-}
 
 std::string Masked(const std::string& name) {
   std::string out = name;

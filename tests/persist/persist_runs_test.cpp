@@ -21,12 +21,9 @@ namespace velq {
 namespace {
 
 namespace fs = std::filesystem;
+using test::Le32;
 using test::RunHeadless;
 using test::TempGame;
-
-std::string Le32(uint32_t v) {
-  return test::FileBytes().I(static_cast<int32_t>(v)).bytes;
-}
 
 // Without globalon the file is still read, but never written.
 TEST(PersistRuns, GlobalsSurviveARestartOnlyWithGlobalon) {
