@@ -12,10 +12,8 @@ source_dir=$2
 closer="$(dirname "$velquorin")/desktop_driver"
 [ -x "$closer" ] || fail "no driver at $closer"
 setup_sanitizers "$source_dir"
-work=$(mktemp -d)
+make_work_dir
 trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 game="$work/game"
 mkdir "$game"
