@@ -14,7 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/diagnostics.h"
 #include "platform/encoding.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 #include "platform/files/instance_lock.h"
 #include "platform/files/save_folder.h"
