@@ -107,35 +107,46 @@ SlotList BuildSlotList(Engine& e) {
 
 constexpr int32_t kStillOpen = -2;
 
+// Moves the highlight to `hit` (-1: none): the mouse-over sound for a new
+// one, the old one back in its own colour. draw(i, on) draws item i.
+template <typename Draw>
+void MoveHighlight(Engine& e, int32_t hit, int32_t& highlighted, Draw draw) {
+  if (hit == highlighted || (hit < 0 && highlighted < 0)) return;
+  if (hit >= 0) Voice(e, kOver);
+  if (highlighted >= 0) draw(highlighted, false);
+  if (hit >= 0) draw(hit, true);
+  highlighted = hit;
+}
+
+// A right button release cancels the screen.
+bool Cancelled(Engine& e) {
+  if (e.shell.last_message != MessageKind::kRButtonUp) return false;
+  e.shell.right_click = false;
+  Voice(e, kCancel);
+  return true;
+}
+
+// A left button release; false when there was none.
+bool Released(Engine& e) {
+  if (e.shell.last_message != MessageKind::kLButtonUp) return false;
+  e.shell.left_click = false;
+  return true;
+}
+
 int32_t HandleSlotMessage(Engine& e, const SlotList& list, int32_t mode, int32_t& highlighted) {
   ShellState& s = e.shell;
-  if (s.last_message == MessageKind::kMouseMove) {
-    const int32_t hit = HitSlot(e, list, s.mouse_x, s.mouse_y);
-    if (hit >= 0 && hit != highlighted) {
-      Voice(e, kOver);
-      if (highlighted >= 0) DrawSlot(e, list, highlighted, list.OwnColor(highlighted));
-      DrawSlot(e, list, hit, list.highlight);
-      highlighted = hit;
-    } else if (hit < 0 && highlighted >= 0) {
-      DrawSlot(e, list, highlighted, list.OwnColor(highlighted));
-      highlighted = -1;
-    }
-  } else if (s.last_message == MessageKind::kLButtonUp) {
-    s.left_click = false;
-    if (highlighted < 0) return kStillOpen;
-    if (mode == 0 && !list.has_data[static_cast<size_t>(highlighted)]) {
-      Voice(e, kRefuse);
-      return kStillOpen;
-    }
-    Voice(e, kDecide);
-    DrawSlot(e, list, highlighted, list.OwnColor(highlighted));
-    return highlighted;
-  } else if (s.last_message == MessageKind::kRButtonUp) {
-    s.right_click = false;
-    Voice(e, kCancel);
-    return -1;
+  auto draw = [&](int32_t i, bool on) { DrawSlot(e, list, i, on ? list.highlight : list.OwnColor(i)); };
+  if (s.last_message == MessageKind::kMouseMove)
+    MoveHighlight(e, HitSlot(e, list, s.mouse_x, s.mouse_y), highlighted, draw);
+  if (Cancelled(e)) return -1;
+  if (!Released(e) || highlighted < 0) return kStillOpen;
+  if (mode == 0 && !list.has_data[static_cast<size_t>(highlighted)]) {
+    Voice(e, kRefuse);
+    return kStillOpen;
   }
-  return kStillOpen;
+  Voice(e, kDecide);
+  draw(highlighted, false);
+  return highlighted;
 }
 
 // Waits for messages without animating; `handle` sees each dispatched one.
@@ -212,30 +223,14 @@ int32_t ConfirmDialog(Engine& e, std::string_view message) {
         return i;
     return -1;
   };
+  auto draw = [&](int32_t i, bool on) { DrawAt(e, answers[i], x[i], y, on ? m.highlight_color : m.normal_color); };
   return RunMenuLoop(e, [&]() -> int32_t {
-    if (s.last_message == MessageKind::kMouseMove) {
-      const int32_t hit = hit_answer();
-      if (hit >= 0 && hit != highlighted) {
-        Voice(e, kOver);
-        if (highlighted >= 0) DrawAt(e, answers[highlighted], x[highlighted], y, m.normal_color);
-        DrawAt(e, answers[hit], x[hit], y, m.highlight_color);
-        highlighted = hit;
-      } else if (hit < 0 && highlighted >= 0) {
-        DrawAt(e, answers[highlighted], x[highlighted], y, m.normal_color);
-        highlighted = -1;
-      }
-    } else if (s.last_message == MessageKind::kLButtonUp) {
-      s.left_click = false;
-      if (highlighted < 0) return kStillOpen;
-      Voice(e, highlighted == 1 ? kYes : kNo);
-      DrawAt(e, answers[highlighted], x[highlighted], y, m.normal_color);
-      return highlighted;
-    } else if (s.last_message == MessageKind::kRButtonUp) {
-      s.right_click = false;
-      Voice(e, kCancel);
-      return -1;
-    }
-    return kStillOpen;
+    if (s.last_message == MessageKind::kMouseMove) MoveHighlight(e, hit_answer(), highlighted, draw);
+    if (Cancelled(e)) return -1;
+    if (!Released(e) || highlighted < 0) return kStillOpen;
+    Voice(e, highlighted == 1 ? kYes : kNo);
+    draw(highlighted, false);
+    return highlighted;
   });
 }
 

@@ -35,11 +35,6 @@ start() {
 bar_text_end() {
   convert "$1" -crop "640x${bar}+${px}+$((py - bar))" -threshold 50% -negate -trim -format '%[fx:page.x+w]' info:
 }
-# colour_pixels FILE RRGGBB X Y W H: how many pixels of that colour the area holds.
-colour_pixels() {
-  convert "$1" -crop "$5x$6+$((px + $3))+$((py + $4))" -fill black +opaque "#$2" -fill white -opaque "#$2" \
-    -format '%[fx:int(mean*w*h)]' info:
-}
 at() { xdotool mousemove $((px + $1)) $((py + $2)); }
 click() { at "$1" "$2"; sleep 0.2; xdotool click 1; sleep 0.8; }
 rclick() { at "$1" "$2"; sleep 0.2; xdotool click 3; sleep 0.8; }
