@@ -2,6 +2,7 @@
 // with the mouse.
 #include <gtest/gtest.h>
 
+#include "graphics/graphics_test_util.h"
 #include "support/test_game.h"
 #include "text/system_menu.h"
 #include "text_fixture.h"
@@ -74,6 +75,53 @@ TEST(Lookback, TheViewerPagesWithTheArrowsAndLeavesOnARightClick) {
     }
   EXPECT_EQ(green, 0);  // the page in progress is back
   EXPECT_GT(white, 20);
+}
+
+// 10 x 10 arrows in four colours, up highlighted red, up normal green,
+// down highlighted blue, down normal yellow, at the window's right edge:
+// up from (630, 0), down from (630, 470). Found under the default names at
+// start, or loaded by lookbackbutton.
+TEST(Lookback, TheArrowsShowWhereThereIsAPageToTurnTo) {
+  const char* defaults[] = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp", "doffcur.bmp"};
+  const char* own[] = {"a.bmp", "b.bmp", "c.bmp", "d.bmp"};
+  const uint32_t colors[] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+  for (const char** names : {defaults, own}) {
+    TempGame game;
+    for (int i = 0; i < 4; ++i) {
+      BmpLayout bmp;
+      bmp.width = bmp.height = 10;
+      // The top left pixel is the transparent colour of plain names.
+      bmp.color = [&, i](int x, int y) { return x + y == 0 ? 0x000000u : colors[i]; };
+      game.WriteBytes(names[i], MakeBmp(bmp));
+    }
+    const std::string load = names == own ? "lookbackbutton \"a.bmp\",\"b.bmp\",\"c.bmp\",\"d.bmp\"\n" : "";
+    game.WriteScript("0.txt", "*define\nrlookback\n" + load + "game\n*start\n一\\\n二\\\n三\\\n四@\nend\n");
+    std::string input = "1000 click 10 10\n2000 click 10 10\n3000 click 10 10\n4000 rclick 300 240\n";
+    const std::string dir = game.dir().string();
+    input += "4100 shot " + dir + "/newest.png\n4200 move 300 50\n4300 shot " + dir + "/hover.png\n";
+    input += "4400 click 300 50\n4500 shot " + dir + "/middle.png\n4600 click 300 50\n4700 shot " + dir +
+             "/oldest.png\n4800 rclick 1 1\n4900 click 1 1\n";
+    const RunResult r = RunHeadless(game, {"--until", "60000"}, input);
+    ASSERT_EQ(r.Lines("exit"), std::vector<std::string>{"end"}) << r.transcript << r.errors;
+    const struct Shot {
+      const char* file;
+      uint32_t up, down;  // 0: not drawn
+    } shots[] = {
+        {"newest", 0x00FF00, 0}, {"hover", 0xFF0000, 0}, {"middle", 0xFF0000, 0xFFFF00}, {"oldest", 0, 0xFFFF00}};
+    for (const Shot& shot : shots) {
+      PngImage image;
+      ASSERT_TRUE(image.Load(dir + "/" + shot.file + ".png"));
+      const uint32_t up = image.At(635, 5), down = image.At(635, 475);
+      if (shot.up)
+        EXPECT_EQ(up, shot.up) << shot.file;
+      else
+        EXPECT_TRUE(up != colors[0] && up != colors[1]) << shot.file;
+      if (shot.down)
+        EXPECT_EQ(down, shot.down) << shot.file;
+      else
+        EXPECT_TRUE(down != colors[2] && down != colors[3]) << shot.file;
+    }
+  }
 }
 
 }  // namespace
