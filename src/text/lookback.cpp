@@ -71,6 +71,9 @@ void ShowPage(Engine& e, const std::string& text, bool first) {
   look.green = t.lookback.green;
   look.blue = t.lookback.blue;
   look.display_only = true;
+  // No cell is larger than the screen, so the sums below stay in range.
+  look.char_width = std::clamp(look.char_width, 0, kScreenWidth);
+  look.char_height = std::clamp(look.char_height, 0, kScreenHeight);
   int64_t x = w.text_x, y = w.text_y;
   for (size_t i = 0; i < text.size();) {
     if (text[i] == kLineMark) {

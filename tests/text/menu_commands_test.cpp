@@ -67,6 +67,20 @@ TEST(MenuCommands, TheMenuIsDrawnWithItsLayoutTintAndColours) {
   EXPECT_EQ(count(0x00FF00, 0, 0, 640, 208), 0);
 }
 
+// Menu cells and pitches near the int limits, and negative ones: every
+// screen still opens and closes.
+TEST(MenuCommands, HugeAndNegativeMenuMetricsOpenAndCloseEveryScreen) {
+  for (const char* metrics : {"2147483647,2147483647,2147483647,2147483647", "-2147483647,-50,-2147483647,-9"}) {
+    const RunResult r = Play(std::string("menusetwindow ") + metrics + ",1,1,\nrmenu \"a\",save\n",
+                             "一@\nsystemcall save\nsystemcall reset\nend\n",
+                             "1000 rclick 10 10\n1100 rclick 10 10\n1200 click 10 10\n1300 rclick 10 10\n"
+                             "1400 rclick 10 10\n");
+    EXPECT_EQ(r.status, 0) << metrics << r.errors;
+    EXPECT_EQ(r.Lines("exit"), std::vector<std::string>{"end"}) << metrics << r.transcript;
+    EXPECT_EQ(r.Lines("menu").size(), 2u) << metrics << r.transcript;
+  }
+}
+
 // `wait` leaves a click unread; the trap takes it before the next statement.
 TEST(MenuCommands, TheTrapJumpsOnAClickOnceAndOffClearsIt) {
   const struct Case {
