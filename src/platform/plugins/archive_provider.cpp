@@ -1,6 +1,4 @@
 // Archive members found and unpacked with libarchive.
-#include <archive.h>
-#include <archive_entry.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,19 +6,25 @@
 #include <memory>
 
 #include "platform/plugins.h"
+#include "platform/plugins/lazy_archive.h"
 
 namespace velq {
 namespace {
 
+// Only reached once the public functions below have loaded the library.
+const LibArchive& Ar() {
+  return *LoadLibArchive();
+}
+
 struct ArchiveCloser {
-  void operator()(archive* a) const { archive_read_free(a); }
+  void operator()(archive* a) const { Ar().archive_read_free(a); }
 };
 using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
 
 ArchivePtr NewReader() {
-  ArchivePtr a(archive_read_new());
-  archive_read_support_filter_all(a.get());
-  archive_read_support_format_all(a.get());
+  ArchivePtr a(Ar().archive_read_new());
+  Ar().archive_read_support_filter_all(a.get());
+  Ar().archive_read_support_format_all(a.get());
   // A bare compressed file (one member with no name) is no archive here.
   return a;
 }
@@ -47,14 +51,14 @@ bool SeekMember(archive* a, std::string_view member, bool* readable, archive_ent
   *readable = true;
   archive_entry* entry = nullptr;
   for (;;) {
-    const int status = archive_read_next_header(a, &entry);
+    const int status = Ar().archive_read_next_header(a, &entry);
     if (status == ARCHIVE_EOF) return false;
     if (status < ARCHIVE_WARN) {
       *readable = false;
       return false;
     }
-    const char* name = archive_entry_pathname(entry);
-    if (name && archive_entry_filetype(entry) == AE_IFREG && SameMember(name, member)) {
+    const char* name = Ar().archive_entry_pathname(entry);
+    if (name && Ar().archive_entry_filetype(entry) == AE_IFREG && SameMember(name, member)) {
       if (found) *found = entry;
       return true;
     }
@@ -66,7 +70,7 @@ ArchiveResult CopyData(archive* a, int fd) {
   int64_t written = 0;
   char buffer[64 * 1024];
   for (;;) {
-    const la_ssize_t n = archive_read_data(a, buffer, sizeof buffer);
+    const la_ssize_t n = Ar().archive_read_data(a, buffer, sizeof buffer);
     if (n == 0) return ArchiveResult::kExtracted;
     if (n < 0) return ArchiveResult::kUnreadable;
     written += n;
@@ -103,17 +107,18 @@ struct FdCloser {
 
 ArchiveResult ExtractArchiveMember(const std::string& archive_path, std::string_view member,
                                    const std::string& destination) {
+  if (!LoadLibArchive()) return ArchiveResult::kUnreadable;
   FdCloser source{OpenArchiveFile(archive_path)};
   if (source.fd < 0) return ArchiveResult::kUnreadable;
   ArchivePtr a = NewReader();
-  if (archive_read_open_fd(a.get(), source.fd, 64 * 1024) != ARCHIVE_OK) return ArchiveResult::kUnreadable;
+  if (Ar().archive_read_open_fd(a.get(), source.fd, 64 * 1024) != ARCHIVE_OK) return ArchiveResult::kUnreadable;
   bool readable = true;
   archive_entry* entry = nullptr;
   if (!SeekMember(a.get(), member, &readable, &entry))
     return readable ? ArchiveResult::kNotFound : ArchiveResult::kUnreadable;
   // A member that says it is too large is refused before anything is
   // written; one that lies about its size is stopped while it is copied.
-  if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > kMaxArchiveMemberBytes)
+  if (Ar().archive_entry_size_is_set(entry) && Ar().archive_entry_size(entry) > kMaxArchiveMemberBytes)
     return ArchiveResult::kTooLarge;
   ::unlink(destination.c_str());
   FdCloser out{::open(destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)};
@@ -124,8 +129,9 @@ ArchiveResult ExtractArchiveMember(const std::string& archive_path, std::string_
 }
 
 bool ArchiveHasMember(std::span<const uint8_t> bytes, std::string_view member) {
+  if (!LoadLibArchive()) return false;
   ArchivePtr a = NewReader();
-  if (archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return false;
+  if (Ar().archive_read_open_memory(a.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) return false;
   bool readable = true;
   return SeekMember(a.get(), member, &readable);
 }

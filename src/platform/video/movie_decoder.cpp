@@ -4,17 +4,16 @@
 
 #include <algorithm>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
-
 #include "platform/platform.h"
+#include "platform/video/lazy_video.h"
 
 namespace velq {
 namespace {
+
+// Only reached once OpenMovieFile has loaded the libraries.
+const LibVideo& Av() {
+  return *LoadLibVideo();
+}
 
 // Containers old games' movies come in, and the few newer ones a game
 // author might use; playlists and other formats that point elsewhere are
@@ -24,24 +23,24 @@ constexpr int64_t kMaxFrameGapMs = 5000;
 constexpr const char* kFormats = "avi,asf,mov,mp4,m4a,3gp,3g2,mj2,matroska,webm,mpeg,mpegts,ogg,flv";
 
 struct FormatCloser {
-  void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
+  void operator()(AVFormatContext* f) const { Av().avformat_close_input(&f); }
 };
 struct CodecCloser {
-  void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
+  void operator()(AVCodecContext* c) const { Av().avcodec_free_context(&c); }
 };
 struct FrameCloser {
-  void operator()(AVFrame* f) const { av_frame_free(&f); }
+  void operator()(AVFrame* f) const { Av().av_frame_free(&f); }
 };
 struct PacketCloser {
-  void operator()(AVPacket* p) const { av_packet_free(&p); }
+  void operator()(AVPacket* p) const { Av().av_packet_free(&p); }
 };
 struct ScalerCloser {
-  void operator()(SwsContext* s) const { sws_freeContext(s); }
+  void operator()(SwsContext* s) const { Av().sws_freeContext(s); }
 };
 
 std::string ErrorText(int code) {
   char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof text);
+  Av().av_strerror(code, text, sizeof text);
   return text;
 }
 
@@ -60,16 +59,16 @@ class LibavMovie : public Movie {
     const AVStream* s = format_->streams[stream_];
     time_base_ = s->time_base;
     start_pts_ = s->start_time == AV_NOPTS_VALUE ? 0 : s->start_time;
-    const AVRational rate = av_guess_frame_rate(format_.get(), format_->streams[stream_], nullptr);
-    const int64_t frame_ms = rate.num > 0 && rate.den > 0 ? av_rescale(1000, rate.den, rate.num) : 66;
+    const AVRational rate = Av().av_guess_frame_rate(format_.get(), format_->streams[stream_], nullptr);
+    const int64_t frame_ms = rate.num > 0 && rate.den > 0 ? Av().av_rescale(1000, rate.den, rate.num) : 66;
     frame_ms_ = static_cast<uint32_t>(std::clamp<int64_t>(frame_ms, 1, kMaxFrameGapMs));
   }
 
   // The scaler; false when libswscale cannot convert this picture.
   bool MakeScaler() {
-    if (!sws_isSupportedInput(codec_->pix_fmt)) return false;
-    scaler_.reset(sws_getContext(codec_->width, codec_->height, codec_->pix_fmt, kScreenWidth, kScreenHeight,
-                                 AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!Av().sws_isSupportedInput(codec_->pix_fmt)) return false;
+    scaler_.reset(Av().sws_getContext(codec_->width, codec_->height, codec_->pix_fmt, kScreenWidth, kScreenHeight,
+                                      AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
     return scaler_ != nullptr;
   }
 
@@ -104,20 +103,20 @@ class LibavMovie : public Movie {
     // must not even be asked: it stops the program on a format it does not
     // know).
     const auto format = static_cast<AVPixelFormat>(frame.format);
-    if (!sws_isSupportedInput(format)) return false;
-    scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, format, kScreenWidth,
-                                       kScreenHeight, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    if (!Av().sws_isSupportedInput(format)) return false;
+    scaler_.reset(Av().sws_getCachedContext(scaler_.release(), frame.width, frame.height, format, kScreenWidth,
+                                            kScreenHeight, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
     if (!scaler_) return false;
-    sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    Av().sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
     return true;
   }
 
   // Decodes the next frame into `pending_`; leaves it empty at the end or
   // on an error the decoder cannot go past.
   void FetchNext() {
-    if (!pending_) pending_.reset(av_frame_alloc());
+    if (!pending_) pending_.reset(Av().av_frame_alloc());
     for (;;) {
-      const int got = avcodec_receive_frame(codec_.get(), pending_.get());
+      const int got = Av().avcodec_receive_frame(codec_.get(), pending_.get());
       if (got == 0 && pending_->width > 0 && pending_->height > 0 && pending_->width <= kMaxMovieSide &&
           pending_->height <= kMaxMovieSide) {
         pending_ms_ = FrameMs(*pending_);
@@ -135,16 +134,16 @@ class LibavMovie : public Movie {
   // file; false when nothing more can be fed.
   bool SendPacket() {
     if (flushed_) return false;
-    if (!packet_) packet_.reset(av_packet_alloc());
+    if (!packet_) packet_.reset(Av().av_packet_alloc());
     for (;;) {
-      const int read = av_read_frame(format_.get(), packet_.get());
+      const int read = Av().av_read_frame(format_.get(), packet_.get());
       if (read < 0) {
         flushed_ = true;
-        return avcodec_send_packet(codec_.get(), nullptr) == 0;
+        return Av().avcodec_send_packet(codec_.get(), nullptr) == 0;
       }
       const bool ours = packet_->stream_index == stream_;
-      const int sent = ours ? avcodec_send_packet(codec_.get(), packet_.get()) : 0;
-      av_packet_unref(packet_.get());
+      const int sent = ours ? Av().avcodec_send_packet(codec_.get(), packet_.get()) : 0;
+      Av().av_packet_unref(packet_.get());
       if (ours && sent != AVERROR_INVALIDDATA) return sent == 0;
     }
   }
@@ -157,7 +156,7 @@ class LibavMovie : public Movie {
     int64_t since_start = 0;
     if (pts == AV_NOPTS_VALUE || __builtin_sub_overflow(pts, start_pts_, &since_start))
       return last_ms_ = last_ms_ + frame_ms_;
-    const int64_t ms = av_rescale_q(since_start, time_base_, AVRational{1, 1000});
+    const int64_t ms = Av().av_rescale_q(since_start, time_base_, AVRational{1, 1000});
     last_ms_ = static_cast<uint32_t>(std::clamp<int64_t>(ms, last_ms_, int64_t{last_ms_} + kMaxFrameGapMs));
     return last_ms_;
   }
@@ -166,7 +165,7 @@ class LibavMovie : public Movie {
   std::unique_ptr<AVCodecContext, CodecCloser> codec_;
   std::unique_ptr<SwsContext, ScalerCloser> scaler_;
   std::unique_ptr<AVPacket, PacketCloser> packet_;
-  std::unique_ptr<AVFrame, FrameCloser> pending_, shown_{av_frame_alloc()};
+  std::unique_ptr<AVFrame, FrameCloser> pending_, shown_{Av().av_frame_alloc()};
   int stream_ = 0;
   AVRational time_base_{1, 1000};
   int64_t start_pts_ = 0;
@@ -180,20 +179,20 @@ bool IsRegularFile(const std::string& path) {
 }
 
 std::unique_ptr<AVFormatContext, FormatCloser> OpenContainer(const std::string& path, std::string* error) {
-  AVFormatContext* raw = avformat_alloc_context();
-  raw->format_whitelist = av_strdup(kFormats);
-  raw->protocol_whitelist = av_strdup("file");
+  AVFormatContext* raw = Av().avformat_alloc_context();
+  raw->format_whitelist = Av().av_strdup(kFormats);
+  raw->protocol_whitelist = Av().av_strdup("file");
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "protocol_whitelist", "file", 0);
+  Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
   const std::string url = "file:" + path;
-  const int opened = avformat_open_input(&raw, url.c_str(), nullptr, &options);
-  av_dict_free(&options);
+  const int opened = Av().avformat_open_input(&raw, url.c_str(), nullptr, &options);
+  Av().av_dict_free(&options);
   if (opened < 0) {
     *error = ErrorText(opened);
     return nullptr;
   }
   std::unique_ptr<AVFormatContext, FormatCloser> format(raw);
-  const int info = avformat_find_stream_info(format.get(), nullptr);
+  const int info = Av().avformat_find_stream_info(format.get(), nullptr);
   if (info < 0) {
     *error = ErrorText(info);
     return nullptr;
@@ -203,7 +202,7 @@ std::unique_ptr<AVFormatContext, FormatCloser> OpenContainer(const std::string& 
 
 std::unique_ptr<AVCodecContext, CodecCloser> OpenVideoCodec(AVFormatContext* format, int* stream, std::string* error) {
   const AVCodec* decoder = nullptr;
-  *stream = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
+  *stream = Av().av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, &decoder, 0);
   if (*stream < 0 || !decoder) {
     *error = ErrorText(*stream < 0 ? *stream : AVERROR_DECODER_NOT_FOUND);
     return nullptr;
@@ -213,9 +212,9 @@ std::unique_ptr<AVCodecContext, CodecCloser> OpenVideoCodec(AVFormatContext* for
     *error = "picture size out of range";
     return nullptr;
   }
-  std::unique_ptr<AVCodecContext, CodecCloser> codec(avcodec_alloc_context3(decoder));
-  int status = avcodec_parameters_to_context(codec.get(), par);
-  if (status >= 0) status = avcodec_open2(codec.get(), decoder, nullptr);
+  std::unique_ptr<AVCodecContext, CodecCloser> codec(Av().avcodec_alloc_context3(decoder));
+  int status = Av().avcodec_parameters_to_context(codec.get(), par);
+  if (status >= 0) status = Av().avcodec_open2(codec.get(), decoder, nullptr);
   if (status < 0) {
     *error = ErrorText(status);
     return nullptr;
@@ -226,9 +225,10 @@ std::unique_ptr<AVCodecContext, CodecCloser> OpenVideoCodec(AVFormatContext* for
 }  // namespace
 
 MovieOpenResult OpenMovieFile(const std::string& path) {
+  if (!LoadLibVideo()) return Failed(MovieFailure::kOpen, "the movie libraries (libav) cannot be loaded");
   // libav's warnings about a file's small faults are no business of the
   // player's; errors still reach standard error.
-  av_log_set_level(AV_LOG_ERROR);
+  Av().av_log_set_level(AV_LOG_ERROR);
   if (!IsRegularFile(path)) return Failed(MovieFailure::kOpen, "not a regular file");
   std::string error;
   auto format = OpenContainer(path, &error);
