@@ -11,12 +11,9 @@ source_dir=$2
 media="$(dirname "$velquorin")/demo_media"
 [ -x "$media" ] || fail "no media tool at $media"
 setup_sanitizers "$source_dir"
-work=$(mktemp -d)
-[ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
+make_work_dir
 stop_copy() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true; }
 trap 'stop_copy; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 game="$work/game"
 mkdir "$game"
