@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/files/instance_lock.h"
@@ -133,6 +134,10 @@ class Platform {
   // --- dialogs ----------------------------------------------------------------
   virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;
   virtual bool MessageBoxYesNo(std::string_view caption, std::string_view text) = 0;
+
+  // --- sound ------------------------------------------------------------------
+  // The four sound channels and their mixer (platform/audio.h).
+  virtual AudioOutput& Audio() = 0;
 
   // --- glyphs -----------------------------------------------------------------
   virtual GlyphRenderer& Glyphs() = 0;

@@ -41,13 +41,7 @@ void SetDefineDefaults(Engine& e) {
   e.text.window_effect_ms = 0;
   e.text.window_effect_mask.clear();
   e.sound.cd_fade_time_ms = 1000;
-  for (auto* voices :
-       {&e.sound.click_voice[0], &e.sound.click_voice[1], &e.sound.lookback_voice[0], &e.sound.lookback_voice[1]})
-    voices->clear();
-  for (int i = 0; i < 3; ++i) {
-    e.sound.select_voice[i].clear();
-    e.sound.menu_select_voice[i].clear();
-  }
+  ResetSoundAtEngineStart(e);
   e.text.default_face = Sjis("ＭＳ ゴシック");
   SetGraphicsEngineStartDefaults(e);
   ResetTextAtEngineStart(e);

@@ -5,21 +5,6 @@
 namespace velq {
 namespace {
 
-// Each channel's stop. No channel can be playing in this build (the play
-// commands report themselves unavailable), so stopping leaves only the
-// bookkeeping to clear.
-void StopCd(Engine& e) {
-  e.sound.cd_track = -1;
-}
-void StopMidi(Engine& e) {
-  e.sound.midi_name.clear();
-}
-void StopWave(Engine& e) {
-  e.sound.wave_name.clear();
-}
-void StopMp3(Engine& e) {
-  e.sound.mp3_name.clear();
-}
 void StopMovie(Engine& e) {
   e.sound.movie_temp_file = false;
 }
@@ -35,15 +20,12 @@ void StopEverySound(Engine& e) {
   StopMovie(e);
 }
 
-// No MIDI or CD device is opened in this build, so there is never a
-// stopped piece to restart or a device to close.
-void MidiLoopPoll(Engine&) {}
-void CdPlayFinished(Engine&) {}
-void CloseCdDevice(Engine&) {}
-
-void PlayWave(Engine& e, std::string_view name) {
-  if (name.empty() || !e.shell.wave_enabled) return;
-  e.platform.Trace("sound", "wave play " + std::string(name));
+void ResetSoundAtEngineStart(Engine& e) {
+  for (std::string& voice : e.sound.click_voice) voice.clear();
+  for (std::string& voice : e.sound.lookback_voice) voice.clear();
+  for (std::string& voice : e.sound.select_voice) voice.clear();
+  for (std::string& voice : e.sound.menu_select_voice) voice.clear();
+  e.sound.sound_plugins.clear();
 }
 
 }  // namespace velq

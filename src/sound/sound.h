@@ -1,6 +1,9 @@
-// Sound channel operations other subsystems call.
+// Sound channel operations other subsystems call. All run on the engine's
+// thread. A missing sound file ends the run ("ファイル%sを開けません。");
+// a file that is there but cannot be played plays nothing (result 0).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace velq {
@@ -13,8 +16,8 @@ struct Engine;
 // caller sets the CD fade time beforehand where it wants an immediate stop.
 void StopEverySound(Engine& e);
 
-// Timer 1 (every 100 ms): when the MIDI loop flag is set and the device
-// reports the piece stopped, starts it again.
+// Timer 1 (every 100 ms): when the MIDI loop flag is set and the piece has
+// stopped, starts it again from its start.
 void MidiLoopPoll(Engine& e);
 
 // The CD device reported a finished play: a looping current track starts
@@ -24,8 +27,32 @@ void CdPlayFinished(Engine& e);
 // Closes the CD device (the window's destruction).
 void CloseCdDevice(Engine& e);
 
-// Plays a WAVE file once and waits for it (menu and click voices). Does
-// nothing for an empty name or when WAVE is switched off.
-void PlayWave(Engine& e, std::string_view name);
+// The defaults of a new engine start: no voices, no sound plug-ins.
+void ResetSoundAtEngineStart(Engine& e);
+
+// A voice of the menus, choices, waits or lookback: played once through
+// PlayWave when its name is set; an empty name leaves the WAVE alone.
+// Returns at once (the voice plays on while the caller goes on).
+void PlayVoice(Engine& e, std::string_view name);
+
+// The channels' play and stop operations, as the commands and a loaded
+// game use them. `loop` is 0 or 1. A loaded game restarts its sound with
+// these (after StopEverySound with the fade time at 0): PlayCd with the
+// saved track and CD loop flag when the track is not -1, PlayMidi with the
+// MIDI name and loop flag when the name is set, PlayWave looping when the
+// WAVE name is set and its loop flag is non-zero, PlayMp3 looping when the
+// MP3 name is set. A save stores the names and flags of SoundState as
+// they are (the MP3 name only when its loop flag is set).
+int PlayCd(Engine& e, int32_t track, int32_t loop);
+int StopCd(Engine& e);
+int PlayMidi(Engine& e, std::string_view name, int32_t loop);
+int StopMidi(Engine& e);
+// Nothing plays (result 1) for an empty name, with WAVE switched off or
+// in skip mode.
+int PlayWave(Engine& e, std::string_view name, int32_t loop);
+void StopWave(Engine& e);
+// Stops any MP3 first; waits for its thread at most 4 seconds.
+int PlayMp3(Engine& e, std::string_view name, int32_t loop);
+int StopMp3(Engine& e);
 
 }  // namespace velq

@@ -1,20 +1,49 @@
-// Sound state kept in the engine: loop flags, current pieces, fade time.
+// Sound state kept in the engine: loop flags, current pieces, fade time,
+// the CD device, temporary files, sound plug-ins and voices.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace velq {
 
+class Mp3Stream;
+
+// A file a channel plays from, and whether the channel made it (unpacked
+// from an archive or converted) and must delete it when it stops.
+struct SoundTempFile {
+  std::string path;
+  bool owned = false;
+};
+
 struct SoundState {
   int32_t loop_cd = 0, loop_midi = 0, loop_wave = 0, loop_mp3 = 0;
-  int32_t cd_track = -1;
+  int32_t cd_track = -1;  // -1: none
   std::string midi_name, wave_name, mp3_name;
   int32_t cd_fade_time_ms = 1000;
-  std::string click_voice[2];
-  std::string select_voice[3];
-  std::string menu_select_voice[3];
-  std::string lookback_voice[2];
+
+  // The CD "device": the game's track files under cd/.
+  bool cd_open = false, cd_playing = false;
+  int32_t cd_track_count = 0;
+  int32_t cd_sounding_track = 0;  // what the device plays, for the transcript
+
+  bool midi_open = false;
+  SoundTempFile midi_temp, wave_temp, mp3_temp;
+
+  // "library|extension" entries of soundpressplgin, lower-cased.
+  static constexpr size_t kMaxSoundPlugins = 50;
+  std::vector<std::string> sound_plugins;
+
+  std::string click_voice[2];        // inside a page, end of a page
+  std::string select_voice[3];       // shown, pointer moved, chosen
+  std::string menu_select_voice[7];  // open, cancel, moved, chosen, refused, yes, no
+  std::string lookback_voice[1];     // page turned
+
+  // The running MP3 stream (its thread), when one plays.
+  std::shared_ptr<Mp3Stream> mp3;
+
   bool movie_temp_file = false;
   int32_t movie_playing = 0;  // a movie owns the window: paint leaves it alone
 };

@@ -117,7 +117,7 @@ void ClickWait(Engine& e) {
     if (animates) AnimateCursor(e, *image, saved, cell_width);
   }
 
-  if (!s.skip_to_choice) PlayWave(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
+  if (!s.skip_to_choice) PlayVoice(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
   if (image) {
     RestoreArea(e, saved);
     if (saved.width > 0 && saved.height > 0) CopyDisplayToWindow(e, saved.x, saved.y, saved.width, saved.height);

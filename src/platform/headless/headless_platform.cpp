@@ -178,6 +178,8 @@ void HeadlessPlatform::AdvanceTo(uint32_t target_ms) {
   if (next_event_ == events_.size())
     target_ms = static_cast<uint32_t>(std::min<uint64_t>(target_ms, uint64_t{last_activity_ms_} + kIdleLimitMs));
   if (target_ms > now_ms_) now_ms_ = target_ms;
+  audio_.AdvanceToMs(now_ms_);
+  if (audio_.TakeTrackFinished()) queue_.Push(Message{MessageKind::kCdNotify, 0, 0, 1});
   DeliverDue();
   CheckUntil();
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/mixer.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 
@@ -76,6 +77,10 @@ class HeadlessPlatform : public Platform {
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
 
+  // No device: the mixer follows the virtual clock, so pieces end and
+  // loops come round in virtual time, and MIDI plays without a SoundFont.
+  AudioOutput& Audio() override { return audio_; }
+  MixerAudio& Mixer() { return audio_; }
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view kind, std::string_view payload) override;
   bool IsHeadless() const override { return true; }
@@ -129,6 +134,7 @@ class HeadlessPlatform : public Platform {
   bool full_screen_ = false;
   std::string title_;
   int pointer_x_ = 0, pointer_y_ = 0;
+  MixerAudio audio_{MixerOptions{}};
 };
 
 }  // namespace velq

@@ -1,0 +1,45 @@
+// The audio of a real run: SDL's audio subsystem (nothing else of SDL)
+// opens one output stream that pulls from our mixer. A run without a
+// device plays silently: the mixer then follows the wall clock, so pieces
+// still end and loops still come round.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/audio/mixer.h"
+
+namespace velq {
+
+// The SoundFont for MIDI: `configured` when it names a file, else the
+// first usual Debian location that exists; empty when there is none.
+std::string FindSoundFont(const std::string& configured);
+
+class SdlAudio {
+ public:
+  // `wake` is called from the device's thread when the engine must look at
+  // the audio (a CD track ended). Writes one line to standard error when
+  // there is no device or no SoundFont.
+  SdlAudio(const std::string& soundfont, std::function<void()> wake);
+  ~SdlAudio();
+  SdlAudio(const SdlAudio&) = delete;
+  SdlAudio& operator=(const SdlAudio&) = delete;
+
+  MixerAudio& Mixer() { return *mixer_; }
+  bool HasDevice() const { return device_ != 0; }
+  // Without a device: renders up to `now_ms` of the wall clock.
+  void Follow(uint32_t now_ms);
+  // The device's buffer, in frames (0 without a device).
+  uint32_t BufferFrames() const { return buffer_frames_; }
+
+ private:
+  static void Pull(void* self, uint8_t* stream, int bytes);
+  std::unique_ptr<MixerAudio> mixer_;
+  uint32_t device_ = 0;
+  uint32_t buffer_frames_ = 0;
+};
+
+}  // namespace velq

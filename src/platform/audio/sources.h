@@ -1,0 +1,69 @@
+// The mixer's channel sources, and the decoders behind them.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/audio/mixer.h"
+#include "platform/audio/wave_reader.h"
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct SwrContext;
+struct AVPacket;
+struct AVFrame;
+
+namespace velq {
+
+// Steps through interleaved stereo samples at `rate_hz`, producing output
+// at the mixer's rate by linear interpolation. Fed a block at a time.
+struct RateStepper {
+  double position = 0;  // in source frames, from the start of the block
+  double step = 1;
+  explicit RateStepper(uint32_t rate_hz = MixerAudio::kRateHz)
+      : step(static_cast<double>(rate_hz) / MixerAudio::kRateHz) {}
+  // Writes up to `frames` frames from `block` (`block_frames` long) into
+  // `out`; returns how many were written (fewer when the block runs out,
+  // `position` then counts on into the next block).
+  size_t Take(const float* block, size_t block_frames, float* out, size_t frames);
+};
+
+// A WAVE sound played from memory, once or looping.
+std::unique_ptr<MixerSource> MakeWaveSource(WaveSound sound, bool loop);
+
+// Any audio file libav can read, decoded step by step into the mixer's
+// format (44,100 Hz, stereo, float).
+class TrackDecoder {
+ public:
+  // Nothing when the file cannot be opened or holds no audio.
+  static std::unique_ptr<TrackDecoder> Open(const std::string& path);
+  ~TrackDecoder();
+  // Writes up to `frames` frames; fewer only at the end of the file.
+  size_t Read(float* out, size_t frames);
+
+ private:
+  TrackDecoder() = default;
+  bool DecodeMore();  // appends to pending_; false at the end
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  SwrContext* resampler_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  AVFrame* frame_ = nullptr;
+  int stream_ = -1;
+  bool flushed_ = false, drained_ = false;
+  std::vector<float> pending_;
+  size_t pending_at_ = 0;
+};
+
+std::unique_ptr<MixerSource> MakeTrackSource(std::unique_ptr<TrackDecoder> decoder);
+
+// The MP3 decoder through mpg123 (fed from memory).
+std::unique_ptr<Mp3Decoder> MakeMpg123Decoder();
+
+// The PCM queue of the MP3 channel.
+std::unique_ptr<PcmQueue> MakePcmQueue(MixerAudio& mixer, const PcmFormat& format, std::function<void(int)> done);
+
+}  // namespace velq

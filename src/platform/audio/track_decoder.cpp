@@ -1,0 +1,157 @@
+// Audio files through libavformat, libavcodec and libswresample: CD tracks
+// kept as files, and the conversion that stands in for sound plug-ins.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+}
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/audio/sources.h"
+
+namespace velq {
+
+std::unique_ptr<TrackDecoder> TrackDecoder::Open(const std::string& path) {
+  // Outside input: a regular file only, never a pipe or a device.
+  if (!IsRegularFile(path)) return nullptr;
+  av_log_set_level(AV_LOG_QUIET);
+  std::unique_ptr<TrackDecoder> d(new TrackDecoder);
+  if (avformat_open_input(&d->format_, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  if (avformat_find_stream_info(d->format_, nullptr) < 0) return nullptr;
+  const AVCodec* codec = nullptr;
+  d->stream_ = av_find_best_stream(d->format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  if (d->stream_ < 0 || !codec) return nullptr;
+  d->codec_ = avcodec_alloc_context3(codec);
+  if (!d->codec_ || avcodec_parameters_to_context(d->codec_, d->format_->streams[d->stream_]->codecpar) < 0 ||
+      avcodec_open2(d->codec_, codec, nullptr) < 0)
+    return nullptr;
+  if (d->codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+    av_channel_layout_default(&d->codec_->ch_layout, d->codec_->ch_layout.nb_channels);
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  if (swr_alloc_set_opts2(&d->resampler_, &stereo, AV_SAMPLE_FMT_FLT, MixerAudio::kRateHz, &d->codec_->ch_layout,
+                          d->codec_->sample_fmt, d->codec_->sample_rate, 0, nullptr) < 0 ||
+      swr_init(d->resampler_) < 0)
+    return nullptr;
+  d->packet_ = av_packet_alloc();
+  d->frame_ = av_frame_alloc();
+  if (!d->packet_ || !d->frame_) return nullptr;
+  return d;
+}
+
+TrackDecoder::~TrackDecoder() {
+  av_frame_free(&frame_);
+  av_packet_free(&packet_);
+  swr_free(&resampler_);
+  avcodec_free_context(&codec_);
+  avformat_close_input(&format_);
+}
+
+// One decoded frame (or the resampler's tail at the end) appended to pending_.
+bool TrackDecoder::DecodeMore() {
+  while (!drained_) {
+    const int got = avcodec_receive_frame(codec_, frame_);
+    if (got == 0) {
+      const int room = swr_get_out_samples(resampler_, frame_->nb_samples);
+      const size_t old = pending_.size();
+      pending_.resize(old + 2 * static_cast<size_t>(std::max(room, 0)));
+      uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
+      const int n = swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame_->extended_data),
+                                frame_->nb_samples);
+      pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
+      av_frame_unref(frame_);
+      if (n > 0) return true;
+      continue;
+    }
+    if (got == AVERROR_EOF) {
+      drained_ = true;
+      break;
+    }
+    if (got != AVERROR(EAGAIN)) {
+      drained_ = true;
+      break;
+    }
+    if (flushed_) {
+      drained_ = true;
+      break;
+    }
+    // The decoder wants the next packet of our stream.
+    const int read = av_read_frame(format_, packet_);
+    if (read < 0) {
+      avcodec_send_packet(codec_, nullptr);
+      flushed_ = true;
+      continue;
+    }
+    if (packet_->stream_index == stream_) avcodec_send_packet(codec_, packet_);
+    av_packet_unref(packet_);
+  }
+  // What the resampler still holds.
+  const size_t old = pending_.size();
+  pending_.resize(old + 2 * 4096);
+  uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
+  const int n = swr_convert(resampler_, &out, 4096, nullptr, 0);
+  pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
+  return n > 0;
+}
+
+size_t TrackDecoder::Read(float* out, size_t frames) {
+  size_t done = 0;
+  while (done < frames) {
+    if (pending_at_ >= pending_.size()) {
+      pending_.clear();
+      pending_at_ = 0;
+      if (!DecodeMore()) break;
+      continue;
+    }
+    const size_t n = std::min(frames - done, (pending_.size() - pending_at_) / 2);
+    std::memcpy(out + 2 * done, pending_.data() + pending_at_, n * 2 * sizeof(float));
+    pending_at_ += 2 * n;
+    done += n;
+  }
+  return done;
+}
+
+namespace {
+
+class TrackSource : public MixerSource {
+ public:
+  explicit TrackSource(std::unique_ptr<TrackDecoder> decoder) : decoder_(std::move(decoder)) {}
+  bool Render(float* out, size_t frames) override {
+    const size_t n = decoder_->Read(out, frames);
+    std::fill(out + 2 * n, out + 2 * frames, 0.0f);
+    return n == frames;
+  }
+
+ private:
+  std::unique_ptr<TrackDecoder> decoder_;
+};
+
+}  // namespace
+
+std::unique_ptr<MixerSource> MakeTrackSource(std::unique_ptr<TrackDecoder> decoder) {
+  return std::make_unique<TrackSource>(std::move(decoder));
+}
+
+bool MixerAudio::ConvertToWave(const std::string& source, const std::string& output) {
+  auto decoder = TrackDecoder::Open(source);
+  if (!decoder) return false;
+  std::vector<int16_t> pcm;
+  std::vector<float> block(2 * 4096);
+  // A sound converted for playing is held in memory anyway; one hour is
+  // far beyond any voice or effect.
+  constexpr size_t kMaxFrames = size_t{kRateHz} * 3600;
+  for (size_t n; pcm.size() / 2 < kMaxFrames && (n = decoder->Read(block.data(), 4096)) > 0;)
+    for (size_t i = 0; i < 2 * n; ++i)
+      pcm.push_back(static_cast<int16_t>(std::clamp(block[i], -1.0f, 1.0f) * 32767.0f));
+  if (pcm.empty()) return false;
+  const std::vector<uint8_t> image = EncodeWave16(pcm, kRateHz);
+  FILE* f = std::fopen(output.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(image.data(), 1, image.size(), f) == image.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace velq

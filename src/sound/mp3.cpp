@@ -1,0 +1,37 @@
+// The MP3 channel: `mp3` and `mp3loop` start a stream on its own thread.
+#include "core/engine.h"
+#include "sound/mp3_stream.h"
+#include "sound/sound.h"
+#include "sound/sound_files.h"
+
+namespace velq {
+namespace {
+
+// How long a stop waits for the stream's thread before going on.
+constexpr uint32_t kStopWaitMs = 4000;
+
+}  // namespace
+
+int StopMp3(Engine& e) {
+  if (e.sound.mp3_name.empty()) return 1;
+  if (e.sound.mp3) e.sound.mp3->Stop(kStopWaitMs);
+  e.sound.mp3.reset();
+  ReleaseTempFile(e.sound.mp3_temp);
+  TraceSound(e, "mp3", "stop", e.sound.mp3_name);
+  e.sound.mp3_name.clear();
+  return 1;
+}
+
+int PlayMp3(Engine& e, std::string_view name, int32_t loop) {
+  StopMp3(e);
+  e.sound.loop_mp3 = 0;
+  if (name.empty()) return 1;
+  e.sound.mp3_name = std::string(name);
+  std::string path = FindSoundFile(e, name, e.sound.mp3_temp);
+  e.sound.loop_mp3 = loop;
+  e.sound.mp3 = Mp3Stream::Start(e.platform.Audio(), std::move(path), loop != 0);
+  TraceSound(e, "mp3", loop ? "loop" : "play", name);
+  return 1;
+}
+
+}  // namespace velq
