@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "support/sound_fixtures.h"
+#include "support/test_game.h"
 #include "core/commands.h"
 #include "text_fixture.h"
 
@@ -167,6 +169,10 @@ namespace velq::test {
 namespace {
 
 TEST(ClickWait, ClickVoicesPlayForTheirKindOfWaitButNotInSkipMode) {
+  TempGame game;
+  game.WriteBytes("tick.wav", ToneWave(50));
+  game.WriteBytes("page.wav", ToneWave(50));
+  ScopedCurrentDir in_game(game.dir());
   TextFixture f("100 click 1 1\n200 click 1 1\n");
   Engine& e = f.engine();
   e.text.window.speed_ms = 0;

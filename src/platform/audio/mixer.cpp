@@ -32,7 +32,15 @@ class MidiSource : public MixerSource {
     fluid_synth_system_reset(synth_);
   }
   bool Usable() const { return player_ != nullptr; }
-  bool Playing() const { return player_ && fluid_player_get_status(player_) == FLUID_PLAYER_PLAYING; }
+  bool Play() { return player_ && fluid_player_play(player_) == FLUID_OK; }
+  // The player itself reports the end only seconds later, after the
+  // release tails; the piece has ended when its last tick has passed.
+  bool Playing() const {
+    // (Before its first tick the file is not loaded and has no length.)
+    if (!player_ || fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return false;
+    const int total = fluid_player_get_total_ticks(player_);
+    return total == 0 || fluid_player_get_current_tick(player_) < total;
+  }
   bool Render(float* out, size_t frames) override {
     fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
     return true;
@@ -68,6 +76,8 @@ fluid_synth_t* MixerAudio::Synth() {
   fluid_settings_setnum(fluid_settings_, "synth.gain", 0.5);
   // Samples are loaded as the piece uses them, not the whole font at once.
   fluid_settings_setint(fluid_settings_, "synth.dynamic-sample-loading", 1);
+  // The player keeps time by the samples rendered, not by a clock thread.
+  fluid_settings_setstr(fluid_settings_, "player.timing-source", "sample");
   synth_ = new_fluid_synth(fluid_settings_);
   if (synth_ && !options_.soundfont.empty() && fluid_synth_sfload(synth_, options_.soundfont.c_str(), 1) < 0)
     std::fprintf(stderr, "velquorin: cannot load the SoundFont %s; MIDI plays silently\n", options_.soundfont.c_str());
@@ -108,7 +118,7 @@ bool MixerAudio::RestartMidi() {
   if (!owned_[kMidi]) return false;
   owned_[kMidi].reset();
   auto source = std::make_unique<MidiSource>(synth_, midi_file_);
-  if (!source->Usable()) return false;
+  if (!source->Play()) return false;
   owned_[kMidi] = std::move(source);
   return true;
 }
