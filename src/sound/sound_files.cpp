@@ -47,7 +47,8 @@ std::optional<std::string> ConvertWithPlugin(Engine& e, const std::string& path,
   for (const std::string& entry : e.sound.sound_plugins) {
     // An entry without "|" names a library for files without an extension.
     const size_t bar = entry.find('|');
-    const std::string_view ext = bar == std::string::npos ? std::string_view() : std::string_view(entry).substr(bar + 1);
+    const std::string_view ext =
+        bar == std::string::npos ? std::string_view() : std::string_view(entry).substr(bar + 1);
     if (ext == extension) {
       found = &entry;
       break;

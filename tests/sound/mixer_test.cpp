@@ -1,5 +1,7 @@
 // The mixer and its sources, without a device: what reaches the output
 // stream, at what level and for how long.
+#include "platform/audio/mixer.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/audio/mixer.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/audio/wave_reader.h"
 #include "sound/mp3_stream.h"
@@ -94,8 +95,8 @@ TEST(WaveReader, DamagedOrForeignImagesAreRefused) {
   compressed[20] = 2;  // ADPCM
   std::string no_channels = good;
   no_channels[22] = 0;
-  for (const std::string& image :
-       {std::string(), good.substr(0, 11), std::string("RIFF....AVI "), no_format, huge_format, compressed, no_channels})
+  for (const std::string& image : {std::string(), good.substr(0, 11), std::string("RIFF....AVI "), no_format,
+                                   huge_format, compressed, no_channels})
     EXPECT_FALSE(ParseWave(reinterpret_cast<const uint8_t*>(image.data()), image.size())) << image.size();
   // A data chunk cut short plays what is there.
   const std::string cut = good.substr(0, good.size() - 100);

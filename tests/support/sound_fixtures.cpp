@@ -127,8 +127,7 @@ bool EncodeTone(const std::filesystem::path& path, int ms, double hz, double amp
   if (avcodec_open2(enc.codec, codec, nullptr) < 0) return false;
   avcodec_parameters_from_context(stream->codecpar, enc.codec);
   stream->time_base = enc.codec->time_base;
-  if (avio_open(&enc.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 ||
-      avformat_write_header(enc.format, nullptr) < 0)
+  if (avio_open(&enc.format->pb, path.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(enc.format, nullptr) < 0)
     return false;
   enc.frame = av_frame_alloc();
   enc.packet = av_packet_alloc();

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "core/commands.h"
 #include "support/sound_fixtures.h"
 #include "support/test_game.h"
-#include "core/commands.h"
 #include "text_fixture.h"
 
 namespace velq::test {

@@ -13,7 +13,9 @@ namespace {
 class StreamQueue : public PcmQueue, public MixerSource {
  public:
   StreamQueue(MixerAudio& mixer, const PcmFormat& format, std::function<void(int)> done)
-      : mixer_(mixer), channels_(format.channels == 1 ? 1 : 2), stepper_(format.rate_hz ? format.rate_hz : 44100),
+      : mixer_(mixer),
+        channels_(format.channels == 1 ? 1 : 2),
+        stepper_(format.rate_hz ? format.rate_hz : 44100),
         done_(std::move(done)) {
     mixer_.AttachStream(this);
     thread_ = std::thread([this] { ReturnBuffers(); });

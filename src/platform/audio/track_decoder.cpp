@@ -59,8 +59,8 @@ bool TrackDecoder::DecodeMore() {
       const size_t old = pending_.size();
       pending_.resize(old + 2 * static_cast<size_t>(std::max(room, 0)));
       uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
-      const int n = swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame_->extended_data),
-                                frame_->nb_samples);
+      const int n =
+          swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
       pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
       av_frame_unref(frame_);
       if (n > 0) return true;

@@ -99,7 +99,9 @@ class HeadlessPlatform : public Platform {
   void WriteFinalScreenshot();
 
  private:
-  void AdvanceTo(uint32_t target_ms);  // moves the clock, delivering events and timer ticks
+  // Moves the clock, delivering events and timer ticks; with
+  // `stop_at_message`, stops early where a CD track's end is reported.
+  void AdvanceTo(uint32_t target_ms, bool stop_at_message = false);
   void ExpectWakeAt(uint32_t deadline_ms);
   void DeliverDue();
   void Deliver(const InputEvent& event);
@@ -111,6 +113,7 @@ class HeadlessPlatform : public Platform {
   static constexpr uint32_t kIdleLimitMs = 600'000;
   // The per-statement yield: this many advance the clock by 1 ms.
   static constexpr uint32_t kYieldsPerMs = 10'000;
+  static constexpr uint32_t kTrackStepMs = 5;
 
   HeadlessOptions options_;
   uint32_t last_activity_ms_ = 0;

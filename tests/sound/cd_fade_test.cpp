@@ -1,0 +1,108 @@
+// The CD fade's gain curve on the virtual clock, seen at the seam.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/engine.h"
+#include "platform/headless/headless_platform.h"
+#include "sound/sound.h"
+#include "support/sound_fixtures.h"
+#include "support/test_game.h"
+
+namespace velq::test {
+namespace {
+
+// Passes everything to the headless mixer and notes each gain change.
+class GainRecorder : public AudioOutput {
+ public:
+  GainRecorder(MixerAudio& mixer, Platform& clock) : mixer_(mixer), clock_(clock) {}
+  struct Change {
+    uint32_t ms;
+    AudioChannel channel;
+    float gain;
+  };
+  std::vector<Change> changes;
+
+  bool PlayWave(const std::vector<uint8_t>& image, bool loop) override { return mixer_.PlayWave(image, loop); }
+  void StopWave() override { mixer_.StopWave(); }
+  bool OpenMidi(const std::string& path) override { return mixer_.OpenMidi(path); }
+  bool RestartMidi() override { return mixer_.RestartMidi(); }
+  bool MidiPlaying() override { return mixer_.MidiPlaying(); }
+  void CloseMidi() override { mixer_.CloseMidi(); }
+  bool PlayTrack(const std::string& path) override { return mixer_.PlayTrack(path); }
+  void StopTrack() override { mixer_.StopTrack(); }
+  bool TrackPlaying() override { return mixer_.TrackPlaying(); }
+  bool TakeTrackFinished() override { return mixer_.TakeTrackFinished(); }
+  void SetGain(AudioChannel channel, float gain) override {
+    changes.push_back({clock_.NowMs(), channel, gain});
+    mixer_.SetGain(channel, gain);
+  }
+  std::unique_ptr<Mp3Decoder> CreateMp3Decoder() override { return mixer_.CreateMp3Decoder(); }
+  std::unique_ptr<PcmQueue> OpenPcmQueue(const PcmFormat& f, std::function<void(int)> done) override {
+    return mixer_.OpenPcmQueue(f, std::move(done));
+  }
+  bool ConvertToWave(const std::string& source, const std::string& output) override {
+    return mixer_.ConvertToWave(source, output);
+  }
+
+ private:
+  MixerAudio& mixer_;
+  Platform& clock_;
+};
+
+class RecordingAudioPlatform : public HeadlessPlatform {
+ public:
+  explicit RecordingAudioPlatform(GlyphRenderer& glyphs) : HeadlessPlatform(Options(), {}, glyphs) {}
+  AudioOutput& Audio() override { return recorder; }
+  GainRecorder recorder{Mixer(), *this};
+
+ private:
+  static HeadlessOptions Options() {
+    HeadlessOptions o;
+    o.transcript = stderr;
+    return o;
+  }
+};
+
+TEST(CdFade, NinetyNineStepsOfAHundredthThenTheGainComesBack) {
+  TempGame game;
+  std::filesystem::create_directories(game.dir() / "cd");
+  game.WriteBytes("cd/track02.wav", ToneWave(3000));
+  ScopedCurrentDir in_game(game.dir());
+  auto glyphs = CreateGlyphRenderer();
+  RecordingAudioPlatform platform(*glyphs);
+  Engine e(platform);
+  e.sound.cd_fade_time_ms = 2000;
+  PlayCd(e, 2, 1);
+  const uint32_t start = platform.NowMs();
+  StopCd(e);
+  const auto& changes = platform.recorder.changes;
+  ASSERT_EQ(changes.size(), 100u);
+  for (int step = 0; step < 99; ++step) {
+    EXPECT_EQ(changes[step].channel, AudioChannel::kCd);
+    EXPECT_FLOAT_EQ(changes[step].gain, (99 - step) / 100.0f) << step;
+    EXPECT_EQ(changes[step].ms, start + 20u * step) << step;
+  }
+  EXPECT_FLOAT_EQ(changes.back().gain, 1.0f);
+  EXPECT_EQ(changes.back().ms, start + 1980);
+  EXPECT_EQ(e.sound.cd_track, -1);
+  EXPECT_FALSE(platform.Mixer().TrackPlaying());
+}
+
+TEST(CdFade, TheMixedLevelFollowsTheSteps) {
+  TempGame game;
+  game.WriteBytes("t.wav", ToneWave(3000));
+  MixerAudio mixer({});
+  ASSERT_TRUE(mixer.PlayTrack((game.dir() / "t.wav").string()));
+  std::vector<float> out(2 * 4410);
+  for (int k : {99, 50, 10}) {
+    mixer.SetGain(AudioChannel::kCd, k / 100.0f);
+    mixer.Render(out.data(), 4410);
+    double sum = 0;
+    for (size_t i = 441; i < 4410; ++i) sum += double{out[2 * i]} * out[2 * i];
+    EXPECT_NEAR(std::sqrt(sum / (4410 - 441)), 0.3536 * k / 100, 0.004) << k;
+  }
+}
+
+}  // namespace
+}  // namespace velq::test
