@@ -176,12 +176,15 @@ TEST(Mixer, WithoutADeviceEveryPlaySucceedsSilently) {
   audio.Follow(100000);  // renders and drops; never waits
 }
 
-// Moves the mixer's clock on until `done` holds (real time bounds it).
+// Renders on, 1,024 frames at a time as a device asks (half a PCM buffer,
+// so buffers end exactly on a boundary), until `done` holds (real time
+// bounds it). `ms` counts the rendered time.
 template <typename Done>
 bool AdvanceUntil(MixerAudio& mixer, uint64_t* ms, Done done) {
+  std::vector<float> out(2 * 1024);
   for (int i = 0; i < 5000 && !done(); ++i) {
-    *ms += 10;
-    mixer.AdvanceToMs(*ms);
+    mixer.Render(out.data(), 1024);
+    *ms += 23;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return done();
@@ -189,10 +192,7 @@ bool AdvanceUntil(MixerAudio& mixer, uint64_t* ms, Done done) {
 
 class Mp3StreamTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(EncodeTone(dir_.dir() / "m.mp3", 300));
-    mixer_.AdvanceToMs(0);
-  }
+  void SetUp() override { ASSERT_TRUE(EncodeTone(dir_.dir() / "m.mp3", 300)); }
   std::string Path() const { return (dir_.dir() / "m.mp3").string(); }
   TempGame dir_;
   MixerAudio mixer_{MixerOptions{}};
@@ -220,8 +220,7 @@ TEST_F(Mp3StreamTest, ALoopingPieceStartsAgainUntilStopped) {
 
 TEST_F(Mp3StreamTest, StopInTheMiddleEndsTheThreadAndADamagedFileEndsAtOnce) {
   auto stream = Mp3Stream::Start(mixer_, Path(), true);
-  ms_ += 50;
-  mixer_.AdvanceToMs(ms_);
+  AdvanceUntil(mixer_, &ms_, [&] { return ms_ > 50; });
   EXPECT_TRUE(stream->Stop(4000));
   EXPECT_TRUE(stream->Ended());
 

@@ -57,7 +57,7 @@ class StreamQueue : public PcmQueue, public MixerSource {
     while (done < frames && !queued_.empty()) {
       Buffer& b = queued_.front();
       done += stepper_.Take(b.stereo.data(), b.stereo.size() / 2, out + 2 * done, frames - done);
-      if (done < frames) ReturnFront();
+      if (stepper_.PassedEnd(b.stereo.size() / 2)) ReturnFront();
     }
     std::fill(out + 2 * done, out + 2 * frames, 0.0f);
     return true;

@@ -26,9 +26,11 @@ struct RateStepper {
   explicit RateStepper(uint32_t rate_hz = MixerAudio::kRateHz)
       : step(static_cast<double>(rate_hz) / MixerAudio::kRateHz) {}
   // Writes up to `frames` frames from `block` (`block_frames` long) into
-  // `out`; returns how many were written (fewer when the block runs out,
-  // `position` then counts on into the next block).
+  // `out`; returns how many were written (fewer when the block runs out).
   size_t Take(const float* block, size_t block_frames, float* out, size_t frames);
+  // True once `position` is past the block's end; it then counts on from
+  // the start of the next block.
+  bool PassedEnd(size_t block_frames);
 };
 
 // A WAVE sound played from memory, once or looping.

@@ -17,8 +17,13 @@ size_t RateStepper::Take(const float* block, size_t block_frames, float* out, si
     ++written;
     position += step;
   }
-  if (static_cast<size_t>(position) >= block_frames) position -= static_cast<double>(block_frames);
   return written;
+}
+
+bool RateStepper::PassedEnd(size_t block_frames) {
+  if (static_cast<size_t>(position) < block_frames) return false;
+  position -= static_cast<double>(block_frames);
+  return true;
 }
 
 namespace {
@@ -33,7 +38,7 @@ class WaveSource : public MixerSource {
       const size_t n = stepper_.Take(sound_.stereo.data(), sound_.Frames(), out + 2 * done, frames - done);
       done += n;
       // The block ran out: a looping sound goes round, another one ends.
-      if (done < frames && (!loop_ || sound_.Frames() == 0)) ended_ = true;
+      if (stepper_.PassedEnd(sound_.Frames()) && (!loop_ || sound_.Frames() == 0)) ended_ = true;
     }
     std::fill(out + 2 * done, out + 2 * frames, 0.0f);
     return !ended_;
