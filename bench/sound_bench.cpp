@@ -2,7 +2,6 @@
 // process's CPU time, the MP3 stream's own threads included, per second of
 // audio: that figure is the fraction of a core), and the latency from
 // `wave` to its first sample in the device's buffer.
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -72,46 +71,23 @@ void BM_MixerAllFourChannelsPerSecondOfAudio(benchmark::State& state) {
 }
 BENCHMARK(BM_MixerAllFourChannelsPerSecondOfAudio)->MeasureProcessCPUTime()->Unit(benchmark::kMillisecond);
 
-// A device of our own over SDL (the dummy driver when there is no sound
-// card) pulls from the mixer and notes when the first sound arrives.
+// The real device path (the dummy driver when there is no sound card),
+// watched for the first sound to arrive in a buffer.
 struct LatencyDevice {
-  MixerAudio mixer{MixerOptions{}};
   std::atomic<int64_t> first_sound_ns{0};
-  SDL_AudioDeviceID device = 0;
-  static void Pull(void* self, uint8_t* stream, int bytes) {
-    auto* d = static_cast<LatencyDevice*>(self);
-    const size_t frames = static_cast<size_t>(bytes) / 8;
-    float* out = reinterpret_cast<float*>(stream);
-    d->mixer.Render(out, frames);
-    for (size_t i = 0; i < 2 * frames; ++i)
-      if (out[i] != 0 && d->first_sound_ns == 0) {
-        d->first_sound_ns = std::chrono::steady_clock::now().time_since_epoch().count();
-        break;
-      }
-  }
-  bool Open() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    SDL_AudioSpec want{}, have{};
-    want.freq = MixerAudio::kRateHz;
-    want.format = AUDIO_F32SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = &LatencyDevice::Pull;
-    want.userdata = this;
-    device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device) SDL_PauseAudioDevice(device, 0);
-    return device != 0;
-  }
-  ~LatencyDevice() {
-    if (device) SDL_CloseAudioDevice(device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  SdlAudio audio{FindSoundFont(""), nullptr, [this](const float* out, size_t frames) {
+                   for (size_t i = 0; i < 2 * frames; ++i)
+                     if (out[i] != 0) {
+                       if (first_sound_ns == 0)
+                         first_sound_ns = std::chrono::steady_clock::now().time_since_epoch().count();
+                       return;
+                     }
+                 }};
 };
 
 class LatencyPlatform : public HeadlessPlatform {
  public:
-  LatencyPlatform(GlyphRenderer& glyphs, AudioOutput& audio)
-      : HeadlessPlatform(Options(), {}, glyphs), audio_(audio) {}
+  LatencyPlatform(GlyphRenderer& glyphs, AudioOutput& audio) : HeadlessPlatform(Options(), {}, glyphs), audio_(audio) {}
   AudioOutput& Audio() override { return audio_; }
 
  private:
@@ -129,12 +105,12 @@ void BM_WaveToFirstSampleInTheDeviceBuffer(benchmark::State& state) {
   const Fixtures& f = Files();
   if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 0);
   LatencyDevice device;
-  if (!device.Open()) {
+  if (!device.audio.HasDevice()) {
     state.SkipWithError("no SDL audio device");
     return;
   }
   auto glyphs = CreateGlyphRenderer();
-  LatencyPlatform platform(*glyphs, device.mixer);
+  LatencyPlatform platform(*glyphs, device.audio.Mixer());
   Engine e(platform);
   e.shell.wave_enabled = 1;
   fs::current_path(f.dir);

@@ -16,7 +16,9 @@ std::string FindSoundFont(const std::string& configured) {
   return "";
 }
 
-SdlAudio::SdlAudio(const std::string& soundfont, std::function<void()> wake) {
+SdlAudio::SdlAudio(const std::string& soundfont, std::function<void()> wake,
+                   std::function<void(const float*, size_t)> watch)
+    : watch_(std::move(watch)) {
   if (soundfont.empty())
     std::fputs("velquorin: no SoundFont found (install fluid-soundfont-gm); MIDI plays silently\n", stderr);
   mixer_ = std::make_unique<MixerAudio>(MixerOptions{soundfont, std::move(wake)});
@@ -51,7 +53,9 @@ SdlAudio::~SdlAudio() {
 
 void SdlAudio::Pull(void* self, uint8_t* stream, int bytes) {
   auto* audio = static_cast<SdlAudio*>(self);
-  audio->mixer_->Render(reinterpret_cast<float*>(stream), static_cast<size_t>(bytes) / (2 * sizeof(float)));
+  const size_t frames = static_cast<size_t>(bytes) / (2 * sizeof(float));
+  audio->mixer_->Render(reinterpret_cast<float*>(stream), frames);
+  if (audio->watch_) audio->watch_(reinterpret_cast<const float*>(stream), frames);
 }
 
 void SdlAudio::Follow(uint32_t now_ms) {

@@ -23,7 +23,10 @@ class SdlAudio {
   // `wake` is called from the device's thread when the engine must look at
   // the audio (a CD track ended). Writes one line to standard error when
   // there is no device or no SoundFont.
-  SdlAudio(const std::string& soundfont, std::function<void()> wake);
+  // `watch`, when given, sees every buffer the device is handed, on the
+  // device's thread, after the mixer filled it (for measuring).
+  SdlAudio(const std::string& soundfont, std::function<void()> wake,
+           std::function<void(const float* stereo, size_t frames)> watch = nullptr);
   ~SdlAudio();
   SdlAudio(const SdlAudio&) = delete;
   SdlAudio& operator=(const SdlAudio&) = delete;
@@ -38,6 +41,7 @@ class SdlAudio {
  private:
   static void Pull(void* self, uint8_t* stream, int bytes);
   std::unique_ptr<MixerAudio> mixer_;
+  std::function<void(const float*, size_t)> watch_;
   uint32_t device_ = 0;
   uint32_t buffer_frames_ = 0;
 };
