@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <thread>
 
 #include "platform/audio/sdl_audio.h"
@@ -103,6 +104,22 @@ TEST(WaveReader, DamagedOrForeignImagesAreRefused) {
   auto sound = ParseWave(reinterpret_cast<const uint8_t*>(cut.data()), cut.size());
   ASSERT_TRUE(sound);
   EXPECT_EQ(sound->Frames(), FramesFor(10) - 25);
+}
+
+TEST(WaveReader, ReadsEachSampleFormatPastOtherChunks) {
+  // The fuzz seeds: 64 frames of a sine each, behind an odd-sized LIST chunk.
+  const std::filesystem::path seeds = std::filesystem::path(VELQ_SOURCE_DIR) / "tests/fuzz/corpus/wave";
+  for (const char* name : {"pcm16_stereo.wav", "pcm8_mono.wav", "pcm24.wav", "float32.wav", "extensible.wav"}) {
+    std::ifstream in(seeds / name, std::ios::binary);
+    const std::string image((std::istreambuf_iterator<char>(in)), {});
+    auto sound = ParseWave(reinterpret_cast<const uint8_t*>(image.data()), image.size());
+    ASSERT_TRUE(sound) << name;
+    EXPECT_EQ(sound->Frames(), 64u) << name;
+    // sin(1/5) at the second frame: the same sign and a sensible size in every format.
+    EXPECT_GT(sound->stereo[2], 0.05f) << name;
+    EXPECT_LT(sound->stereo[2], 0.5f) << name;
+    EXPECT_EQ(sound->stereo[2], sound->stereo[3]) << name;  // mono is heard on both sides
+  }
 }
 
 TEST(Mixer, MidiSoundsThroughTheSoundFontUntilItsEndAndRestarts) {
