@@ -3,6 +3,7 @@
 #include "platform/audio/mixer.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cmath>
@@ -162,6 +163,8 @@ TEST(Mixer, TrackFilesOfEachKindPlayAndReportTheirEndOnce) {
   MixerAudio mixer({});
   EXPECT_FALSE(mixer.PlayTrack((dir.dir() / "none.ogg").string()));
   EXPECT_FALSE(mixer.PlayTrack(dir.dir().string()));  // a folder is no track
+  ASSERT_EQ(mkfifo((dir.dir() / "fifo.ogg").c_str(), 0600), 0);
+  EXPECT_FALSE(mixer.PlayTrack((dir.dir() / "fifo.ogg").string()));  // refused, without blocking
   ASSERT_TRUE(mixer.PlayTrack((dir.dir() / "t.wav").string()));
   mixer.StopTrack();
   RenderMs(mixer, 300);

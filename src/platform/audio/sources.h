@@ -15,6 +15,7 @@ struct AVCodecContext;
 struct SwrContext;
 struct AVPacket;
 struct AVFrame;
+struct AVIOContext;
 
 namespace velq {
 
@@ -48,7 +49,10 @@ class TrackDecoder {
 
  private:
   TrackDecoder() = default;
+  bool OpenInput(const std::string& path);
   bool DecodeMore();  // appends to pending_; false at the end
+  int fd_ = -1;
+  AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;
   AVCodecContext* codec_ = nullptr;
   SwrContext* resampler_ = nullptr;

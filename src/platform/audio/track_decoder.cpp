@@ -8,6 +8,10 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -15,12 +19,52 @@ extern "C" {
 
 namespace velq {
 
+namespace {
+
+constexpr int kIoBufferBytes = 32 * 1024;
+
+int ReadFd(void* opaque, uint8_t* buffer, int size) {
+  const ssize_t n = ::read(*static_cast<int*>(opaque), buffer, static_cast<size_t>(size));
+  return n > 0 ? static_cast<int>(n) : AVERROR_EOF;
+}
+
+int64_t SeekFd(void* opaque, int64_t offset, int whence) {
+  const int fd = *static_cast<int*>(opaque);
+  if (whence & AVSEEK_SIZE) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  }
+  return ::lseek(fd, offset, whence & ~AVSEEK_FORCE);
+}
+
+}  // namespace
+
+// libav reads through our own descriptor, opened without blocking and
+// checked to be a regular file, so a pipe or device put in a track's
+// place is never read.
+bool TrackDecoder::OpenInput(const std::string& path) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  struct stat st;
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+  if (!buffer) return false;
+  io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, &fd_, ReadFd, nullptr, SeekFd);
+  if (!io_) {
+    av_free(buffer);
+    return false;
+  }
+  format_ = avformat_alloc_context();
+  if (!format_) return false;
+  format_->pb = io_;
+  format_->flags |= AVFMT_FLAG_CUSTOM_IO;
+  // On failure libav frees the context itself.
+  return avformat_open_input(&format_, nullptr, nullptr, nullptr) >= 0;
+}
+
 std::unique_ptr<TrackDecoder> TrackDecoder::Open(const std::string& path) {
-  // Outside input: a regular file only, never a pipe or a device.
-  if (!IsRegularFile(path)) return nullptr;
   av_log_set_level(AV_LOG_QUIET);
   std::unique_ptr<TrackDecoder> d(new TrackDecoder);
-  if (avformat_open_input(&d->format_, path.c_str(), nullptr, nullptr) < 0) return nullptr;
+  if (!d->OpenInput(path)) return nullptr;
   if (avformat_find_stream_info(d->format_, nullptr) < 0) return nullptr;
   const AVCodec* codec = nullptr;
   d->stream_ = av_find_best_stream(d->format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
@@ -48,6 +92,9 @@ TrackDecoder::~TrackDecoder() {
   swr_free(&resampler_);
   avcodec_free_context(&codec_);
   avformat_close_input(&format_);
+  if (io_) av_freep(&io_->buffer);
+  avio_context_free(&io_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 // One decoded frame (or the resampler's tail at the end) appended to pending_.
