@@ -1,10 +1,9 @@
 #include "platform/audio/mixer.h"
 
-#include <fluidsynth.h>
-
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/audio/lazy_libraries.h"
 #include "platform/audio/sources.h"
 
 namespace velq {
@@ -20,33 +19,34 @@ constexpr size_t kMaxMidiBytes = 16u << 20;
 // whether a device pulls it or a clock does.
 class MidiSource : public MixerSource {
  public:
-  MidiSource(fluid_synth_t* synth, const std::vector<uint8_t>& file) : synth_(synth) {
-    player_ = new_fluid_player(synth_);
-    if (player_ && fluid_player_add_mem(player_, file.data(), file.size()) != FLUID_OK) {
-      delete_fluid_player(player_);
+  MidiSource(const LibFluid& fl, fluid_synth_t* synth, const std::vector<uint8_t>& file) : fl_(fl), synth_(synth) {
+    player_ = fl_.new_fluid_player(synth_);
+    if (player_ && fl_.fluid_player_add_mem(player_, file.data(), file.size()) != FLUID_OK) {
+      fl_.delete_fluid_player(player_);
       player_ = nullptr;
     }
   }
   ~MidiSource() override {
-    if (player_) delete_fluid_player(player_);
-    fluid_synth_system_reset(synth_);
+    if (player_) fl_.delete_fluid_player(player_);
+    fl_.fluid_synth_system_reset(synth_);
   }
   bool Usable() const { return player_ != nullptr; }
-  bool Play() { return player_ && fluid_player_play(player_) == FLUID_OK; }
+  bool Play() { return player_ && fl_.fluid_player_play(player_) == FLUID_OK; }
   // The player itself reports the end only seconds later, after the
   // release tails; the piece has ended when its last tick has passed.
   bool Playing() const {
     // (Before its first tick the file is not loaded and has no length.)
-    if (!player_ || fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return false;
-    const int total = fluid_player_get_total_ticks(player_);
-    return total == 0 || fluid_player_get_current_tick(player_) < total;
+    if (!player_ || fl_.fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return false;
+    const int total = fl_.fluid_player_get_total_ticks(player_);
+    return total == 0 || fl_.fluid_player_get_current_tick(player_) < total;
   }
   bool Render(float* out, size_t frames) override {
-    fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
+    fl_.fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
     return true;
   }
 
  private:
+  const LibFluid& fl_;
   fluid_synth_t* synth_;
   fluid_player_t* player_ = nullptr;
 };
@@ -62,24 +62,26 @@ MixerAudio::MixerAudio(MixerOptions options) : options_(std::move(options)) {
 MixerAudio::~MixerAudio() {
   std::lock_guard<std::mutex> hold(lock_);
   for (auto& source : owned_) source.reset();
-  if (synth_) delete_fluid_synth(synth_);
-  if (fluid_settings_) delete_fluid_settings(fluid_settings_);
+  if (synth_) fluid_->delete_fluid_synth(synth_);
+  if (fluid_settings_) fluid_->delete_fluid_settings(fluid_settings_);
 }
 
 fluid_synth_t* MixerAudio::Synth() {
   if (synth_) return synth_;
+  fluid_ = LoadLibFluid();
+  if (!fluid_) return nullptr;
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-    fluid_set_log_function(level, Quiet, nullptr);
-  fluid_settings_ = new_fluid_settings();
+    fluid_->fluid_set_log_function(level, Quiet, nullptr);
+  fluid_settings_ = fluid_->new_fluid_settings();
   if (!fluid_settings_) return nullptr;
-  fluid_settings_setnum(fluid_settings_, "synth.sample-rate", kRateHz);
-  fluid_settings_setnum(fluid_settings_, "synth.gain", 0.5);
+  fluid_->fluid_settings_setnum(fluid_settings_, "synth.sample-rate", kRateHz);
+  fluid_->fluid_settings_setnum(fluid_settings_, "synth.gain", 0.5);
   // Samples are loaded as the piece uses them, not the whole font at once.
-  fluid_settings_setint(fluid_settings_, "synth.dynamic-sample-loading", 1);
+  fluid_->fluid_settings_setint(fluid_settings_, "synth.dynamic-sample-loading", 1);
   // The player keeps time by the samples rendered, not by a clock thread.
-  fluid_settings_setstr(fluid_settings_, "player.timing-source", "sample");
-  synth_ = new_fluid_synth(fluid_settings_);
-  if (synth_ && !options_.soundfont.empty() && fluid_synth_sfload(synth_, options_.soundfont.c_str(), 1) < 0)
+  fluid_->fluid_settings_setstr(fluid_settings_, "player.timing-source", "sample");
+  synth_ = fluid_->new_fluid_synth(fluid_settings_);
+  if (synth_ && !options_.soundfont.empty() && fluid_->fluid_synth_sfload(synth_, options_.soundfont.c_str(), 1) < 0)
     std::fprintf(stderr, "velquorin: cannot load the SoundFont %s; MIDI plays silently\n", options_.soundfont.c_str());
   return synth_;
 }
@@ -106,7 +108,7 @@ bool MixerAudio::OpenMidi(const std::string& path) {
   midi_file_ = std::move(*file);
   fluid_synth_t* synth = Synth();
   if (!synth) return false;
-  auto source = std::make_unique<MidiSource>(synth, midi_file_);
+  auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_);
   if (!source->Usable()) return false;
   owned_[kMidi] = std::move(source);
   return true;
@@ -117,7 +119,7 @@ bool MixerAudio::RestartMidi() {
   std::lock_guard<std::mutex> hold(lock_);
   if (!owned_[kMidi]) return false;
   owned_[kMidi].reset();
-  auto source = std::make_unique<MidiSource>(synth_, midi_file_);
+  auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_);
   if (!source->Play()) return false;
   owned_[kMidi] = std::move(source);
   return true;

@@ -21,6 +21,7 @@ typedef struct _fluid_hashtable_t fluid_settings_t;
 namespace velq {
 
 class MixerSource;
+struct LibFluid;
 
 struct MixerOptions {
   // The SoundFont for MIDI; empty: play MIDI in silence (timing intact).
@@ -85,6 +86,7 @@ class MixerAudio : public AudioOutput {
   std::vector<float> scratch_;
   std::atomic<bool> track_finished_{false};
   std::atomic<bool> device_listening_{false};
+  const LibFluid* fluid_ = nullptr;  // loaded with the first MIDI piece
   fluid_settings_t* fluid_settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;
   bool soundfont_tried_ = false;

@@ -18,6 +18,10 @@ struct AVFrame;
 struct AVIOContext;
 
 namespace velq {
+struct LibAv;
+}
+
+namespace velq {
 
 // Steps through interleaved stereo samples at `rate_hz`, producing output
 // at the mixer's rate by linear interpolation. Fed a block at a time.
@@ -51,6 +55,7 @@ class TrackDecoder {
   TrackDecoder() = default;
   bool OpenInput(const std::string& path);
   bool DecodeMore();  // appends to pending_; false at the end
+  const LibAv* av_ = nullptr;
   int fd_ = -1;
   AVIOContext* io_ = nullptr;
   AVFormatContext* format_ = nullptr;

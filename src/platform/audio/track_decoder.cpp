@@ -1,12 +1,5 @@
 // Audio files through libavformat, libavcodec and libswresample: CD tracks
 // kept as files, and the conversion that stands in for sound plug-ins.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/opt.h>
-#include <libswresample/swresample.h>
-}
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +8,7 @@ extern "C" {
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio/lazy_libraries.h"
 #include "platform/audio/sources.h"
 
 namespace velq {
@@ -46,70 +40,72 @@ bool TrackDecoder::OpenInput(const std::string& path) {
   fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st;
   if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferBytes));
+  auto* buffer = static_cast<uint8_t*>(av_->av_malloc(kIoBufferBytes));
   if (!buffer) return false;
-  io_ = avio_alloc_context(buffer, kIoBufferBytes, 0, &fd_, ReadFd, nullptr, SeekFd);
+  io_ = av_->avio_alloc_context(buffer, kIoBufferBytes, 0, &fd_, ReadFd, nullptr, SeekFd);
   if (!io_) {
-    av_free(buffer);
+    av_->av_free(buffer);
     return false;
   }
-  format_ = avformat_alloc_context();
+  format_ = av_->avformat_alloc_context();
   if (!format_) return false;
   format_->pb = io_;
   format_->flags |= AVFMT_FLAG_CUSTOM_IO;
   // On failure libav frees the context itself.
-  return avformat_open_input(&format_, nullptr, nullptr, nullptr) >= 0;
+  return av_->avformat_open_input(&format_, nullptr, nullptr, nullptr) >= 0;
 }
 
 std::unique_ptr<TrackDecoder> TrackDecoder::Open(const std::string& path) {
-  av_log_set_level(AV_LOG_QUIET);
+  const LibAv* av = LoadLibAv();
+  if (!av) return nullptr;
   std::unique_ptr<TrackDecoder> d(new TrackDecoder);
+  d->av_ = av;
   if (!d->OpenInput(path)) return nullptr;
-  if (avformat_find_stream_info(d->format_, nullptr) < 0) return nullptr;
+  if (d->av_->avformat_find_stream_info(d->format_, nullptr) < 0) return nullptr;
   const AVCodec* codec = nullptr;
-  d->stream_ = av_find_best_stream(d->format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+  d->stream_ = d->av_->av_find_best_stream(d->format_, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
   if (d->stream_ < 0 || !codec) return nullptr;
-  d->codec_ = avcodec_alloc_context3(codec);
-  if (!d->codec_ || avcodec_parameters_to_context(d->codec_, d->format_->streams[d->stream_]->codecpar) < 0 ||
-      avcodec_open2(d->codec_, codec, nullptr) < 0)
+  d->codec_ = d->av_->avcodec_alloc_context3(codec);
+  if (!d->codec_ || d->av_->avcodec_parameters_to_context(d->codec_, d->format_->streams[d->stream_]->codecpar) < 0 ||
+      d->av_->avcodec_open2(d->codec_, codec, nullptr) < 0)
     return nullptr;
   if (d->codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
-    av_channel_layout_default(&d->codec_->ch_layout, d->codec_->ch_layout.nb_channels);
+    d->av_->av_channel_layout_default(&d->codec_->ch_layout, d->codec_->ch_layout.nb_channels);
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  if (swr_alloc_set_opts2(&d->resampler_, &stereo, AV_SAMPLE_FMT_FLT, MixerAudio::kRateHz, &d->codec_->ch_layout,
+  if (d->av_->swr_alloc_set_opts2(&d->resampler_, &stereo, AV_SAMPLE_FMT_FLT, MixerAudio::kRateHz, &d->codec_->ch_layout,
                           d->codec_->sample_fmt, d->codec_->sample_rate, 0, nullptr) < 0 ||
-      swr_init(d->resampler_) < 0)
+      d->av_->swr_init(d->resampler_) < 0)
     return nullptr;
-  d->packet_ = av_packet_alloc();
-  d->frame_ = av_frame_alloc();
+  d->packet_ = d->av_->av_packet_alloc();
+  d->frame_ = d->av_->av_frame_alloc();
   if (!d->packet_ || !d->frame_) return nullptr;
   return d;
 }
 
 TrackDecoder::~TrackDecoder() {
-  av_frame_free(&frame_);
-  av_packet_free(&packet_);
-  swr_free(&resampler_);
-  avcodec_free_context(&codec_);
-  avformat_close_input(&format_);
-  if (io_) av_freep(&io_->buffer);
-  avio_context_free(&io_);
+  av_->av_frame_free(&frame_);
+  av_->av_packet_free(&packet_);
+  av_->swr_free(&resampler_);
+  av_->avcodec_free_context(&codec_);
+  av_->avformat_close_input(&format_);
+  if (io_) av_->av_freep(&io_->buffer);
+  av_->avio_context_free(&io_);
   if (fd_ >= 0) ::close(fd_);
 }
 
 // One decoded frame (or the resampler's tail at the end) appended to pending_.
 bool TrackDecoder::DecodeMore() {
   while (!drained_) {
-    const int got = avcodec_receive_frame(codec_, frame_);
+    const int got = av_->avcodec_receive_frame(codec_, frame_);
     if (got == 0) {
-      const int room = swr_get_out_samples(resampler_, frame_->nb_samples);
+      const int room = av_->swr_get_out_samples(resampler_, frame_->nb_samples);
       const size_t old = pending_.size();
       pending_.resize(old + 2 * static_cast<size_t>(std::max(room, 0)));
       uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
       const int n =
-          swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+          av_->swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
       pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
-      av_frame_unref(frame_);
+      av_->av_frame_unref(frame_);
       if (n > 0) return true;
       continue;
     }
@@ -126,20 +122,20 @@ bool TrackDecoder::DecodeMore() {
       break;
     }
     // The decoder wants the next packet of our stream.
-    const int read = av_read_frame(format_, packet_);
+    const int read = av_->av_read_frame(format_, packet_);
     if (read < 0) {
-      avcodec_send_packet(codec_, nullptr);
+      av_->avcodec_send_packet(codec_, nullptr);
       flushed_ = true;
       continue;
     }
-    if (packet_->stream_index == stream_) avcodec_send_packet(codec_, packet_);
-    av_packet_unref(packet_);
+    if (packet_->stream_index == stream_) av_->avcodec_send_packet(codec_, packet_);
+    av_->av_packet_unref(packet_);
   }
   // What the resampler still holds.
   const size_t old = pending_.size();
   pending_.resize(old + 2 * 4096);
   uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
-  const int n = swr_convert(resampler_, &out, 4096, nullptr, 0);
+  const int n = av_->swr_convert(resampler_, &out, 4096, nullptr, 0);
   pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
   return n > 0;
 }
