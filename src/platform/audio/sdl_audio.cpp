@@ -1,6 +1,8 @@
 #include "platform/audio/sdl_audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -16,15 +18,50 @@ std::string FindSoundFont(const std::string& configured) {
   return "";
 }
 
+namespace {
+
+// ALSA writes a dozen lines of its own to standard error when there is no
+// sound card; we say it once, in our words. Standard error is quiet only
+// while the device opens, at start, before any other thread runs.
+class QuietStderr {
+ public:
+  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+    if (null >= 0) close(null);
+  }
+  ~QuietStderr() {
+    if (saved_ < 0) return;
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+  }
+
+ private:
+  int saved_;
+};
+
+}  // namespace
+
 SdlAudio::SdlAudio(const std::string& soundfont, std::function<void()> wake,
                    std::function<void(const float*, size_t)> watch)
     : watch_(std::move(watch)) {
   if (soundfont.empty())
     std::fputs("velquorin: no SoundFont found (install fluid-soundfont-gm); MIDI plays silently\n", stderr);
   mixer_ = std::make_unique<MixerAudio>(MixerOptions{soundfont, std::move(wake)});
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    std::fprintf(stderr, "velquorin: no audio device (%s); the game plays silently\n", SDL_GetError());
+  if (!OpenDevice()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) {
+    mixer_->SetDeviceListening(true);
+    SDL_PauseAudioDevice(device_, 0);
     return;
+  }
+  std::fprintf(stderr, "velquorin: no audio device (%s); the game plays silently\n", error_.c_str());
+}
+
+bool SdlAudio::OpenDevice() {
+  QuietStderr quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error_ = SDL_GetError();
+    return false;
   }
   SDL_AudioSpec want{}, have{};
   want.freq = MixerAudio::kRateHz;
@@ -35,13 +72,11 @@ SdlAudio::SdlAudio(const std::string& soundfont, std::function<void()> wake,
   want.userdata = this;
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    std::fprintf(stderr, "velquorin: no audio device (%s); the game plays silently\n", SDL_GetError());
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return;
+    error_ = SDL_GetError();
+    return false;
   }
   buffer_frames_ = have.samples;
-  mixer_->SetDeviceListening(true);
-  SDL_PauseAudioDevice(device_, 0);
+  return true;
 }
 
 SdlAudio::~SdlAudio() {

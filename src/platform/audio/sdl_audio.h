@@ -40,6 +40,8 @@ class SdlAudio {
 
  private:
   static void Pull(void* self, uint8_t* stream, int bytes);
+  bool OpenDevice();  // false with `error_` set
+  std::string error_;
   std::unique_ptr<MixerAudio> mixer_;
   std::function<void(const float*, size_t)> watch_;
   uint32_t device_ = 0;

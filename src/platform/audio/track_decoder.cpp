@@ -72,8 +72,9 @@ std::unique_ptr<TrackDecoder> TrackDecoder::Open(const std::string& path) {
   if (d->codec_->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
     d->av_->av_channel_layout_default(&d->codec_->ch_layout, d->codec_->ch_layout.nb_channels);
   AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  if (d->av_->swr_alloc_set_opts2(&d->resampler_, &stereo, AV_SAMPLE_FMT_FLT, MixerAudio::kRateHz, &d->codec_->ch_layout,
-                          d->codec_->sample_fmt, d->codec_->sample_rate, 0, nullptr) < 0 ||
+  if (d->av_->swr_alloc_set_opts2(&d->resampler_, &stereo, AV_SAMPLE_FMT_FLT, MixerAudio::kRateHz,
+                                  &d->codec_->ch_layout, d->codec_->sample_fmt, d->codec_->sample_rate, 0,
+                                  nullptr) < 0 ||
       d->av_->swr_init(d->resampler_) < 0)
     return nullptr;
   d->packet_ = d->av_->av_packet_alloc();
@@ -102,8 +103,8 @@ bool TrackDecoder::DecodeMore() {
       const size_t old = pending_.size();
       pending_.resize(old + 2 * static_cast<size_t>(std::max(room, 0)));
       uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
-      const int n =
-          av_->swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
+      const int n = av_->swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame_->extended_data),
+                                     frame_->nb_samples);
       pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
       av_->av_frame_unref(frame_);
       if (n > 0) return true;
