@@ -13,14 +13,6 @@
 namespace velq {
 namespace {
 
-// Everything stops at once: no fade on a reset.
-void StopSoundNow(Engine& e) {
-  const int32_t fade_ms = e.sound.cd_fade_time_ms;
-  e.sound.cd_fade_time_ms = 0;
-  StopEverySound(e);
-  e.sound.cd_fade_time_ms = fade_ms;
-}
-
 void ResetPlayNames(Engine& e) {
   e.text.text_mode_on = 1;
   e.text.erase_on_picture_change = 1;
@@ -82,7 +74,7 @@ void ResetPictures(PictureState& p) {
 }  // namespace
 
 void Reset(Engine& e) {
-  StopSoundNow(e);
+  StopEverySoundNow(e);  // no fade on a reset
   ResetPlayNames(e);
   e.text.current_face = e.text.selected_face;
   e.text.right_click_enabled = 1;

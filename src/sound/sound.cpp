@@ -20,6 +20,37 @@ void StopEverySound(Engine& e) {
   StopMovie(e);
 }
 
+void StopEverySoundNow(Engine& e) {
+  const int32_t fade_ms = e.sound.cd_fade_time_ms;
+  e.sound.cd_fade_time_ms = 0;
+  StopEverySound(e);
+  e.sound.cd_fade_time_ms = fade_ms;
+}
+
+void RestartSavedSound(Engine& e) {
+  SoundState& s = e.sound;
+  // Taken out first: each play operation starts by stopping its channel,
+  // which clears the name it would play.
+  const int32_t track = s.cd_track, loop_cd = s.loop_cd, loop_midi = s.loop_midi, loop_wave = s.loop_wave;
+  const std::string midi = s.midi_name, wave = s.wave_name, mp3 = s.mp3_name;
+  s.cd_track = -1;
+  s.midi_name.clear();
+  s.wave_name.clear();
+  s.mp3_name.clear();
+  if (track != -1) {
+    const int32_t fade_ms = s.cd_fade_time_ms;
+    s.cd_fade_time_ms = 0;
+    PlayCd(e, track, loop_cd);
+    s.cd_fade_time_ms = fade_ms;
+  }
+  if (!midi.empty()) PlayMidi(e, midi, loop_midi);
+  if (!wave.empty() && loop_wave)
+    PlayWave(e, wave, 1);
+  else
+    s.wave_name = wave;
+  if (!mp3.empty()) PlayMp3(e, mp3, 1);
+}
+
 void ResetSoundAtEngineStart(Engine& e) {
   for (std::string& voice : e.sound.click_voice) voice.clear();
   for (std::string& voice : e.sound.lookback_voice) voice.clear();

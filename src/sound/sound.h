@@ -16,6 +16,18 @@ struct Engine;
 // caller sets the CD fade time beforehand where it wants an immediate stop.
 void StopEverySound(Engine& e);
 
+// StopEverySound with the CD fade time at 0 for the call, so the CD stops
+// at once too (a reset, a loaded game).
+void StopEverySoundNow(Engine& e);
+
+// A loaded game's sound, from the names and loop flags just restored into
+// SoundState (after StopEverySoundNow): the CD track with its loop flag
+// (without a fade), the MIDI piece with its loop flag, a looping WAVE and
+// a looping MP3 start again, each through its channel's play operation. A
+// WAVE played once is not restarted; its name stays. A missing file ends
+// the run as the play operation does.
+void RestartSavedSound(Engine& e);
+
 // Timer 1 (every 100 ms): when the MIDI loop flag is set and the piece has
 // stopped, starts it again from its start.
 void MidiLoopPoll(Engine& e);
@@ -35,13 +47,8 @@ void ResetSoundAtEngineStart(Engine& e);
 // Returns at once (the voice plays on while the caller goes on).
 void PlayVoice(Engine& e, std::string_view name);
 
-// The channels' play and stop operations, as the commands and a loaded
-// game use them. `loop` is 0 or 1. A loaded game restarts its sound with
-// these (after StopEverySound with the fade time at 0): PlayCd with the
-// saved track and CD loop flag when the track is not -1, PlayMidi with the
-// MIDI name and loop flag when the name is set, PlayWave looping when the
-// WAVE name is set and its loop flag is non-zero, PlayMp3 looping when the
-// MP3 name is set. A save stores the names and flags of SoundState as
+// The channels' play and stop operations, as the commands use them.
+// `loop` is 0 or 1. A save stores the names and flags of SoundState as
 // they are (the MP3 name only when its loop flag is set).
 int PlayCd(Engine& e, int32_t track, int32_t loop);
 int StopCd(Engine& e);

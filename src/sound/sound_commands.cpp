@@ -1,4 +1,5 @@
 // The sound commands of the script.
+#include <array>
 #include <cctype>
 #include <cstdint>
 
@@ -34,9 +35,10 @@ void PlayMusic(Engine& e, int32_t loop) {
     PlayMidi(e, name, loop);
 }
 
-// `count` voice names separated by commas, into `slots`.
-void ReadVoices(Engine& e, std::string* slots, int count) {
-  for (int i = 0; i < count; ++i) {
+// Voice names separated by commas, one for each slot.
+template <size_t kCount>
+void ReadVoices(Engine& e, std::array<std::string, kCount>& slots) {
+  for (size_t i = 0; i < kCount; ++i) {
     if (i > 0) ExpectComma(e);
     ReadBuffer buffer;
     slots[i] = std::string(ReadString(e, buffer));
@@ -107,19 +109,19 @@ void cmd_soundpressplgin(Engine& e) {
 }
 
 void cmd_clickvoice(Engine& e) {
-  ReadVoices(e, e.sound.click_voice, 2);
+  ReadVoices(e, e.sound.click_voice);
 }
 
 void cmd_selectvoice(Engine& e) {
-  ReadVoices(e, e.sound.select_voice, 3);
+  ReadVoices(e, e.sound.select_voice);
 }
 
 void cmd_menuselectvoice(Engine& e) {
-  ReadVoices(e, e.sound.menu_select_voice, 7);
+  ReadVoices(e, e.sound.menu_select_voice);
 }
 
 void cmd_lookbackvoice(Engine& e) {
-  ReadVoices(e, e.sound.lookback_voice, 1);
+  ReadVoices(e, e.sound.lookback_voice);
 }
 
 }  // namespace velq

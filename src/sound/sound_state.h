@@ -2,6 +2,7 @@
 // the CD device, temporary files, sound plug-ins and voices.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -36,10 +37,10 @@ struct SoundState {
   static constexpr size_t kMaxSoundPlugins = 50;
   std::vector<std::string> sound_plugins;
 
-  std::string click_voice[2];        // inside a page, end of a page
-  std::string select_voice[3];       // shown, pointer moved, chosen
-  std::string menu_select_voice[7];  // open, cancel, moved, chosen, refused, yes, no
-  std::string lookback_voice[1];     // page turned
+  std::array<std::string, 2> click_voice;        // inside a page, end of a page
+  std::array<std::string, 3> select_voice;       // shown, pointer moved, chosen
+  std::array<std::string, 7> menu_select_voice;  // open, cancel, moved, chosen, refused, yes, no
+  std::array<std::string, 1> lookback_voice;     // page turned
 
   // The running MP3 stream (its thread), when one plays.
   std::shared_ptr<Mp3Stream> mp3;

@@ -1,7 +1,9 @@
-// The CD fade's gain curve on the virtual clock, seen at the seam.
+// The sound operations inside one engine: the CD fade's gain curve on the
+// virtual clock, seen at the seam, and a loaded game's sound restarting.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 
 #include "core/engine.h"
 #include "platform/headless/headless_platform.h"
@@ -101,6 +103,49 @@ TEST(CdFade, TheMixedLevelFollowsTheSteps) {
     double sum = 0;
     for (size_t i = 441; i < 4410; ++i) sum += double{out[2 * i]} * out[2 * i];
     EXPECT_NEAR(std::sqrt(sum / (4410 - 441)), 0.3536 * k / 100, 0.004) << k;
+  }
+}
+
+TEST(RestartSavedSound, EveryRestoredPieceStartsThroughItsOwnPlay) {
+  TempGame game;
+  std::filesystem::create_directories(game.dir() / "cd");
+  game.WriteBytes("cd/track02.wav", ToneWave(3000));
+  game.WriteBytes("bgm.mid", TinyMidi(2, 150));
+  game.WriteBytes("se.wav", ToneWave(100));
+  ASSERT_TRUE(EncodeTone(game.dir() / "m.mp3", 300));
+  ScopedCurrentDir in_game(game.dir());
+  struct Case {
+    int32_t loop_wave;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, {"cd loop 2", "midi play bgm.mid", "wave loop se.wav", "mp3 loop m.mp3"}},
+      // A WAVE played once is not restarted.
+      {0, {"cd loop 2", "midi play bgm.mid", "mp3 loop m.mp3"}},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    Engine& e = f.engine();
+    StopEverySoundNow(e);
+    // As a load leaves them: the names and flags of the file.
+    e.sound.cd_track = 2;
+    e.sound.loop_cd = 1;
+    e.sound.midi_name = "bgm.mid";
+    e.sound.loop_midi = 0;
+    e.sound.wave_name = "se.wav";
+    e.sound.loop_wave = c.loop_wave;
+    e.sound.mp3_name = "m.mp3";
+    e.sound.loop_mp3 = 1;
+    const uint32_t before = f.platform().NowMs();
+    RestartSavedSound(e);
+    EXPECT_EQ(f.platform().NowMs(), before);  // no fade anywhere
+    std::vector<std::string> lines;
+    std::istringstream in(f.Transcript());
+    for (std::string line; std::getline(in, line);)
+      if (auto at = line.find(" sound: "); at != std::string::npos) lines.push_back(line.substr(at + 8));
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(e.sound.wave_name, "se.wav");
+    EXPECT_EQ(e.sound.cd_track, 2);
+    StopEverySoundNow(e);
   }
 }
 
