@@ -144,7 +144,7 @@ void BM_CrossFadeFrame(benchmark::State& state) {
   BenchEngine b;
   Pattern(b.engine.graphics.display, 3);
   Pattern(b.engine.graphics.screen, 4);
-  const EffectArea whole{0, 0, 639, 479, 640, 480};
+  const PixelRect whole = kScreenRect;
   int level = 1, parity = 0;
   for (auto _ : state) {
     parity ^= 1;
@@ -164,7 +164,7 @@ void BM_MaskFadeFrame(benchmark::State& state) {
   for (size_t i = 0; i + 2 < g.work.pixels.size(); i += 3)
     g.work.pixels[i + 1] = g.work.pixels[i + 2] = g.work.pixels[i];
   const std::vector<uint8_t> old_picture = g.display.pixels;
-  const EffectArea whole{0, 0, 639, 479, 640, 480};
+  const PixelRect whole = kScreenRect;
   // A level in the middle of the fade: most pixels are blending.
   for (auto _ : state) {
     MaskFadeFrame(b.engine, whole, 200, old_picture);

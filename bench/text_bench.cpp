@@ -49,7 +49,7 @@ void BM_CharacterCell(benchmark::State& state) {
   for (auto _ : state) {
     RenderGlyphCell(e, text.data() + k);
     BlendGlyphCell(e, 100, 100);
-    CopyDisplayToWindow(e, 100, 100, 27, 26);
+    CopyDisplayToWindow(e, PixelRect::At(100, 100, 27, 26));
     k = (k + 2) % text.size();
   }
   state.SetItemsProcessed(state.iterations());

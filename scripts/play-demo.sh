@@ -7,7 +7,9 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQ_TESTS=OFF
 cmake --build build/release --target velquorin
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display found. To play the demo without a window:" >&2
-  echo "  build/release/velquorin --headless examples/demo" >&2
+  echo "  build/release/velquorin --headless build/release/demo" >&2
   exit 1
 fi
-exec build/release/velquorin examples/demo
+# The build puts the demo game (script and drawn pictures) together in
+# build/release/demo, leaving the source tree untouched.
+exec build/release/velquorin build/release/demo

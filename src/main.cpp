@@ -55,7 +55,7 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
       *done = true;
       return 0;
     } else if (arg == "--version") {
-      std::puts("velquorin 0.1.0");
+      std::puts("velquorin " VELQ_VERSION);
       *done = true;
       return 0;
     } else if (arg == "--headless") {
@@ -104,8 +104,25 @@ bool EnterGameDir(const std::string& dir) {
   return false;
 }
 
+// The process exit status for the way a run ended. A fatal script error
+// is a failure for an automated play-through (status 1); a player's window
+// closes after it as after any other end (status 0).
+int ExitStatus(velq::ExitReason reason, bool headless) {
+  switch (reason) {
+    case velq::ExitReason::kFatal:
+      return headless ? 1 : 0;
+    case velq::ExitReason::kNoInput:
+      return 3;
+    case velq::ExitReason::kEnd:
+    case velq::ExitReason::kClose:
+    case velq::ExitReason::kUntil:
+      break;
+  }
+  return 0;
+}
+
 // The engine run between the temporary directory's creation and its removal.
-int RunEngine(velq::Platform& platform, const std::string& temp_dir) {
+velq::ExitReason RunEngine(velq::Platform& platform, const std::string& temp_dir) {
   auto engine = std::make_unique<velq::Engine>(platform);
   engine->shell.temp_dir = temp_dir;
   return velq::EngineRun(*engine);
@@ -151,9 +168,9 @@ int RunHeadless(const CommandLine& cl) {
   velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
   // Headless runs take no lock: many may run side by side, each with its
   // own temporary directory.
-  int status = RunEngine(platform, MakeTempDir(true));
+  const velq::ExitReason reason = RunEngine(platform, MakeTempDir(true));
   platform.WriteFinalScreenshot();
-  return status;
+  return ExitStatus(reason, true);
 }
 
 // The second copy's refusal, in a box when there is a display.
@@ -185,7 +202,7 @@ int RunDesktop(const CommandLine& cl) {
     if (!temp_dir.empty()) velq::RemoveTempDirectory(temp_dir);
     return 1;
   }
-  return RunEngine(*platform, temp_dir);
+  return ExitStatus(RunEngine(*platform, temp_dir), false);
 }
 
 }  // namespace

@@ -20,6 +20,9 @@ inline constexpr int kGosubDepth = 1000;
 struct ScriptImage {
   std::vector<char> text;  // the script, LF line ends, NUL at the end
   uint32_t pos = 0;        // the one read position shared by every reader
+
+  // The byte at `pos`: NUL at the end of the image, and past it too.
+  char ByteAtPos() const { return pos < text.size() ? text[pos] : '\0'; }
 };
 
 struct LabelEntry {
@@ -65,8 +68,8 @@ struct CoreState {
   Variables vars;
   GosubStack gosub;
   RunMode run_mode = RunMode::kDefine;  // the mode of the running interpreter
-  int32_t restart_flag = 0;             // set by definereset
-  int32_t define_done = 0;              // set by game
+  bool restart_flag = false;            // set by definereset
+  bool define_done = false;             // set by game
   std::string trap_label;               // armed by trap; empty: none
   // The version box's two lines (ASCII defaults; versionstr replaces them).
   std::string version_line1 = "Velquorin Version 1.07b";

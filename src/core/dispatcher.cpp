@@ -27,7 +27,7 @@ void ExecuteCommand(Engine& e, std::string_view name, RunMode mode) {
     entry.handler(e);
     return;
   }
-  FatalError(e, Sjis("構文エラー"), FormatMessage(Sjis("不正な命令\"%s\"です。"), name));
+  FatalError(e, Sjis(kSyntaxErrorTitle), FormatMessage(Sjis("不正な命令\"%s\"です。"), name));
 }
 
 }  // namespace velq

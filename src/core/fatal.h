@@ -4,17 +4,17 @@
 #include <string>
 #include <string_view>
 
+#include "platform/run_end.h"
+
 namespace velq {
 
 struct Engine;
 
-// Why the main window is being destroyed. The engine run catches this one
-// exception type and performs the window's destruction sequence.
-enum class ExitReason { kEnd, kClose, kFatal, kUntil, kNoInput };
-
-struct EngineExit {
-  ExitReason reason;
-};
+// Message box titles that many errors share (UTF-8, as every literal in the
+// source; callers convert with Sjis).
+inline constexpr std::string_view kErrorTitle = "エラー";
+inline constexpr std::string_view kSyntaxErrorTitle = "構文エラー";
+inline constexpr std::string_view kDivisionErrorTitle = "０除算エラー";
 
 // Shows the message box (title and message are Shift-JIS), stops every
 // sound channel and the movie, then destroys the main window. Never returns.

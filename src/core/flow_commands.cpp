@@ -14,11 +14,11 @@ namespace velq {
 namespace {
 
 [[noreturn]] void SkipOutOfRange(Engine& e) {
-  FatalError(e, Sjis("構文エラー"), Sjis("SKIPがスクリプトの範囲を飛び出しました。"));
+  FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("SKIPがスクリプトの範囲を飛び出しました。"));
 }
 
 [[noreturn]] void BadCondition(Engine& e) {
-  FatalError(e, Sjis("エラー"), Sjis("if条件式が間違っています。"));
+  FatalError(e, Sjis(kErrorTitle), Sjis("if条件式が間違っています。"));
 }
 
 enum class Compare { kEqual, kNotEqual, kGreater, kGreaterEqual, kLess, kLessEqual };
@@ -52,11 +52,11 @@ Compare ReadOperator(Engine& e) {
 
 bool EvaluateCondition(Engine& e) {
   SkipBlanks(e);
-  if (e.core.script.text[e.core.script.pos] == 'f') {
+  if (ByteAtPos(e) == 'f') {
     ReadBuffer token;
     if (ReadToken(e, token) != "fchk") BadCondition(e);
     if (e.core.run_mode == RunMode::kDefine)
-      FatalError(e, Sjis("エラー"), Sjis("fchk条件式は、定義ブロックでは使えません。"));
+      FatalError(e, Sjis(kErrorTitle), Sjis("fchk条件式は、定義ブロックでは使えません。"));
     ReadBuffer name;
     return FileLogContains(e, ReadString(e, name));
   }
@@ -176,11 +176,11 @@ void cmd_end(Engine& e) {
 }
 
 void cmd_definereset(Engine& e) {
-  e.core.restart_flag = 1;
+  e.core.restart_flag = true;
 }
 
 void cmd_game(Engine& e) {
-  e.core.define_done = 1;
+  e.core.define_done = true;
   e.text.selected_face = e.text.default_face;
 }
 

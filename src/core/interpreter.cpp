@@ -24,7 +24,7 @@ struct TextLine {
 
 void Append(Engine& e, TextLine& line, const char* bytes, uint32_t n) {
   if (line.length + n > kTextLineCapacity - 1)
-    FatalError(e, Sjis("構文エラー"), Sjis("表示文が長すぎます（503バイトまで）。"));
+    FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("表示文が長すぎます（503バイトまで）。"));
   std::memcpy(line.bytes + line.length, bytes, n);
   line.length += n;
 }
@@ -62,7 +62,7 @@ void CheckTrap(Engine& e) {
   if (e.core.trap_label.empty()) return;
   bool fired = e.platform.RemoveMessages({MessageKind::kLButtonUp}, 1) > 0;
   if (!fired && e.shell.left_click) {
-    e.shell.left_click = 0;
+    e.shell.left_click = false;
     fired = true;
   }
   if (!fired) return;
@@ -105,7 +105,7 @@ void RunInterpreter(Engine& e, RunMode mode) {
   if (mode == RunMode::kDefine) {
     JumpToLabel(e, "define");
     core.trap_label.clear();
-    core.define_done = 0;
+    core.define_done = false;
   }
   SkipBlanks(e);
   ReadBuffer name;
@@ -114,7 +114,7 @@ void RunInterpreter(Engine& e, RunMode mode) {
     e.platform.SleepMs(0);
     CheckTrap(e);
     if (mode == RunMode::kGame && e.text.cursor.column == 0 && e.text.cursor.row == 0) TakeSnapshot(e);
-    const char c = core.script.text[core.script.pos];
+    const char c = core.script.ByteAtPos();
     switch (c) {
       case '\0':
         FatalError(e, Sjis("スクリプトエラー"), Sjis("ファイルの終端に達しました。"));

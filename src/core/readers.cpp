@@ -17,9 +17,6 @@ constexpr uint32_t kMaxStringLength = 254;
 inline char Fold(char c) {
   return FoldAscii(c);
 }
-inline bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 inline bool IsTokenStart(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -54,7 +51,7 @@ int32_t ReadDigits(Engine& e, int32_t sign) {
   uint32_t value = 0;
   while (IsDigit(text[pos])) {
     if (pos - start == kMaxDigits) {
-      FatalError(e, Sjis("構文エラー"),
+      FatalError(e, Sjis(kSyntaxErrorTitle),
                  FormatMessage(Sjis("数字が長すぎます。:%s"), std::string_view(text + start, kMaxDigits + 1)));
     }
     value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
@@ -65,6 +62,10 @@ int32_t ReadDigits(Engine& e, int32_t sign) {
 }
 
 }  // namespace
+
+char ByteAtPos(const Engine& e) {
+  return e.core.script.ByteAtPos();
+}
 
 void SkipBlanks(Engine& e) {
   const char* text = Text(e);
@@ -108,7 +109,7 @@ int32_t ReadNumberAlias(Engine& e) {
   ReadBuffer token;
   int32_t value = 0;
   if (!FindNumberAlias(e, ReadToken(e, token), &value))
-    FatalError(e, Sjis("構文エラー"), Sjis("数字がくるべきところに数字がありません。"));
+    FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("数字がくるべきところに数字がありません。"));
   return value;
 }
 
@@ -157,10 +158,11 @@ std::string_view ReadString(Engine& e, ReadBuffer& out) {
   } else if (c == '"') {
     const uint32_t start = ++pos;
     while (text[pos] != '"') {
-      if (text[pos] == '\n' || text[pos] == '\0') FatalError(e, Sjis("構文エラー"), Sjis("文字列中に改行が有ります。"));
+      if (text[pos] == '\n' || text[pos] == '\0')
+        FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("文字列中に改行が有ります。"));
       ++pos;
       if (pos - start > kMaxStringLength) {
-        FatalError(e, Sjis("構文エラー"),
+        FatalError(e, Sjis(kSyntaxErrorTitle),
                    FormatMessage(Sjis("文字列が長すぎます。:%s"), std::string_view(text + start, pos - start)));
       }
     }
@@ -170,7 +172,7 @@ std::string_view ReadString(Engine& e, ReadBuffer& out) {
     ReadBuffer token;
     std::string_view value;
     if (!FindStringAlias(e, ReadToken(e, token), &value))
-      FatalError(e, Sjis("構文エラー"), Sjis("文字列が来るべきところに文字列がありません。"));
+      FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("文字列が来るべきところに文字列がありません。"));
     Store(out, CutToBuffer(value));
   }
   SkipBlanks(e);
@@ -193,7 +195,7 @@ std::string_view ReadLabel(Engine& e, ReadBuffer& out) {
     }
     return s.substr(1);
   }
-  FatalError(e, Sjis("構文エラー"), Sjis("ラベル名が来るべきところにラベル名が来ませんでした。"));
+  FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("ラベル名が来るべきところにラベル名が来ませんでした。"));
 }
 
 bool ParseColorDigits(std::string_view digits, uint32_t* value) {
@@ -212,11 +214,14 @@ bool ParseColorDigits(std::string_view digits, uint32_t* value) {
   return true;
 }
 
+void ColorError(Engine& e) {
+  FatalError(e, Sjis(kSyntaxErrorTitle),
+             Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
+}
+
 uint32_t ReadColorDigits(Engine& e, std::string_view digits) {
   uint32_t value = 0;
-  if (!ParseColorDigits(digits, &value))
-    FatalError(e, Sjis("構文エラー"),
-               Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
+  if (!ParseColorDigits(digits, &value)) ColorError(e);
   return value;
 }
 
@@ -226,17 +231,46 @@ uint32_t ReadColor(Engine& e, uint32_t at) {
   return ReadColorDigits(e, std::string_view(text, strnlen(text, 6)));
 }
 
+uint32_t ReadColorAtPos(Engine& e) {
+  const uint32_t color = ReadColor(e, e.core.script.pos + 1);
+  e.core.script.pos += 7;
+  return color;
+}
+
+std::string ReadStringValue(Engine& e) {
+  ReadBuffer buffer;
+  return std::string(ReadString(e, buffer));
+}
+
+char TargetMarker(Engine& e) {
+  SkipBlanks(e);
+  return e.core.script.ByteAtPos();
+}
+
+int32_t ReadVariableTarget(Engine& e, char marker, const char* utf8_message) {
+  if (TargetMarker(e) != marker) FatalError(e, Sjis(kSyntaxErrorTitle), Sjis(utf8_message));
+  ++e.core.script.pos;
+  return CheckVariableNumber(e, ReadNumber(e));
+}
+
+bool TakeOptionalComma(Engine& e) {
+  SkipBlanks(e);
+  if (e.core.script.ByteAtPos() != ',') return false;
+  ++e.core.script.pos;
+  return true;
+}
+
 void ExpectComma(Engine& e) {
   SkipBlanks(e);
   uint32_t& pos = e.core.script.pos;
   const char c = Text(e)[pos];
-  if (c != ',') FatalError(e, Sjis("構文エラー"), Sjis("コンマが必要なところにコンマが有りません。"));
+  if (c != ',') FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("コンマが必要なところにコンマが有りません。"));
   ++pos;
 }
 
 int32_t CheckVariableNumber(Engine& e, int32_t n) {
   if (n < 0 || n >= kVariableCount)
-    FatalError(e, Sjis("構文エラー"),
+    FatalError(e, Sjis(kSyntaxErrorTitle),
                FormatMessage(Sjis("変数番号%dは範囲外です（0～4095）。"), static_cast<long long>(n)));
   return n;
 }

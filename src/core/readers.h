@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velq {
@@ -20,6 +21,17 @@ struct ReadBuffer {
   std::string_view view() const { return {bytes, length}; }
   const char* c_str() const { return bytes; }
 };
+
+// An ASCII decimal digit; every reader of numbers, in scripts and in text,
+// uses this one test.
+constexpr bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The byte at the read position; NUL at the end of the image (and, should
+// `pos` ever be past it, there too). The same as e.core.script.ByteAtPos(),
+// which the main loop calls inline.
+char ByteAtPos(const Engine& e);
 
 // Skips spaces and tabs.
 void SkipBlanks(Engine& e);
@@ -42,6 +54,16 @@ int32_t ReadNumber(Engine& e);
 // (without splitting a two-byte character).
 std::string_view ReadString(Engine& e, ReadBuffer& out);
 
+// ReadString into an owned copy, for values the engine keeps.
+std::string ReadStringValue(Engine& e);
+
+// A variable target: after blanks, `marker` (`%` or `$`) and a variable
+// number in 0..4095. Any other byte in the marker's place ends the run with
+// the syntax error `utf8_message`. TargetMarker only looks: the byte a
+// target starts with, after blanks, for commands that take either kind.
+int32_t ReadVariableTarget(Engine& e, char marker, const char* utf8_message);
+char TargetMarker(Engine& e);
+
 // A label parameter: `*name` (folded), or a string that starts with `*`
 // (the name as written). Returns the name without the `*`.
 std::string_view ReadLabel(Engine& e, ReadBuffer& out);
@@ -50,12 +72,20 @@ std::string_view ReadLabel(Engine& e, ReadBuffer& out);
 // `pos`: callers test for `#` at `pos`, call ReadColor(e, pos + 1) and then
 // advance `pos` by 7.
 uint32_t ReadColor(Engine& e, uint32_t at);
+// The colour parameter whose `#` the caller found at `pos`: reads the six
+// digits behind it and moves `pos` past all seven bytes.
+uint32_t ReadColorAtPos(Engine& e);
 
 // The same six digits taken from any text (a display line, an image tag):
 // false when fewer than six are there or another byte is among them.
 bool ParseColorDigits(std::string_view digits, uint32_t* value);
 // As ParseColorDigits, ending the run with the colour error on failure.
 uint32_t ReadColorDigits(Engine& e, std::string_view digits);
+// The colour error every malformed colour ends the run with.
+[[noreturn]] void ColorError(Engine& e);
+
+// True (and the comma consumed) when the next non-blank byte is a comma.
+bool TakeOptionalComma(Engine& e);
 
 // Requires one `,` after optional blanks. The byte in its place is
 // consumed even when it is not a comma (the error is fatal anyway).

@@ -16,7 +16,7 @@ namespace velq {
 namespace {
 
 [[noreturn]] void ScriptTooLong(Engine& e) {
-  FatalError(e, Sjis("エラー"), Sjis("シナリオが長すぎます。"));
+  FatalError(e, Sjis(kErrorTitle), Sjis("シナリオが長すぎます。"));
 }
 
 // Numbered text files: gaps allowed, each file ends a line. Each file is
@@ -86,8 +86,9 @@ void ScanLabels(Engine& e) {
       ++s.pos;
     } else if (c == '*') {
       std::string_view folded = ReadLabel(e, name);
-      if (seen.count(folded)) FatalError(e, Sjis("エラー"), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));
-      if (labels.count >= kMaxLabels) FatalError(e, Sjis("エラー"), Sjis("ラベルが5000を超えました。"));
+      if (seen.count(folded))
+        FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));
+      if (labels.count >= kMaxLabels) FatalError(e, Sjis(kErrorTitle), Sjis("ラベルが5000を超えました。"));
       SkipBlanks(e);
       if (text[s.pos] == '\n') ++s.pos;
       labels.entries.push_back(LabelEntry{s.pos, std::string(folded)});

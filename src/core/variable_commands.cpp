@@ -12,32 +12,20 @@
 namespace velq {
 namespace {
 
-// The first byte of a command's target, after blanks: '%', '$' or other.
-char TargetKind(Engine& e) {
-  SkipBlanks(e);
-  return e.core.script.text[e.core.script.pos];
-}
-
-// Consumes the marker at `pos` and reads the variable number behind it.
-int32_t ReadTargetNumber(Engine& e) {
-  ++e.core.script.pos;
-  return CheckVariableNumber(e, ReadNumber(e));
-}
-
-[[noreturn]] void WrongTarget(Engine& e, const char* utf8_message) {
-  FatalError(e, Sjis("構文エラー"), Sjis(utf8_message));
-}
-
 // `%n` of a command that takes only a numeric target.
 int32_t ReadNumberTarget(Engine& e, const char* utf8_message) {
-  if (TargetKind(e) != '%') WrongTarget(e, utf8_message);
-  return ReadTargetNumber(e);
+  return ReadVariableTarget(e, '%', utf8_message);
 }
 
 // `$n` of a command that takes only a string target.
 int32_t ReadStringTarget(Engine& e, const char* utf8_message) {
-  if (TargetKind(e) != '$') WrongTarget(e, utf8_message);
-  return ReadTargetNumber(e);
+  return ReadVariableTarget(e, '$', utf8_message);
+}
+
+// `%n` or `$n`: the marker read is left in `kind`.
+int32_t ReadEitherTarget(Engine& e, const char* utf8_message, char* kind) {
+  *kind = TargetMarker(e);
+  return ReadVariableTarget(e, *kind == '$' ? '$' : '%', utf8_message);
 }
 
 int32_t Wrap(int64_t value) {
@@ -56,9 +44,8 @@ void NumberOperation(Engine& e, const char* utf8_message, Op op) {
 }  // namespace
 
 void cmd_mov(Engine& e) {
-  const char kind = TargetKind(e);
-  if (kind != '%' && kind != '$') WrongTarget(e, "movの第一引数は数字／文字変数です。");
-  const int32_t n = ReadTargetNumber(e);
+  char kind = 0;
+  const int32_t n = ReadEitherTarget(e, "movの第一引数は数字／文字変数です。", &kind);
   ExpectComma(e);
   if (kind == '%') {
     SetNumberVariable(e, n, ReadNumber(e));
@@ -69,9 +56,8 @@ void cmd_mov(Engine& e) {
 }
 
 void cmd_add(Engine& e) {
-  const char kind = TargetKind(e);
-  if (kind != '%' && kind != '$') WrongTarget(e, "addの第一引数は数字／文字変数です。");
-  const int32_t n = ReadTargetNumber(e);
+  char kind = 0;
+  const int32_t n = ReadEitherTarget(e, "addの第一引数は数字／文字変数です。", &kind);
   ExpectComma(e);
   if (kind == '%') {
     const int32_t value = ReadNumber(e);
@@ -96,7 +82,7 @@ void cmd_mul(Engine& e) {
 // -2147483648 / -1 wraps to -2147483648, as every other overflow does.
 void cmd_div(Engine& e) {
   NumberOperation(e, "divの第一引数は数字変数です。", [](Engine& e, int32_t a, int32_t b) {
-    if (b == 0) FatalError(e, Sjis("０除算エラー"), Sjis("０で除算しました。"));
+    if (b == 0) FatalError(e, Sjis(kDivisionErrorTitle), Sjis("０で除算しました。"));
     return b == -1 ? Wrap(-int64_t{a}) : a / b;
   });
 }
@@ -104,7 +90,7 @@ void cmd_div(Engine& e) {
 // The remainder of anything by -1 is 0 (the hardware traps on -2147483648).
 void cmd_mod(Engine& e) {
   NumberOperation(e, "modの第一引数は数字変数です。", [](Engine& e, int32_t a, int32_t b) {
-    if (b == 0) FatalError(e, Sjis("０除算エラー"), Sjis("０で剰余演算しました。"));
+    if (b == 0) FatalError(e, Sjis(kDivisionErrorTitle), Sjis("０で剰余演算しました。"));
     return b == -1 ? 0 : a % b;
   });
 }
@@ -121,7 +107,7 @@ void cmd_dec(Engine& e) {
 
 void cmd_rnd(Engine& e) {
   NumberOperation(e, "rndの第一引数は数字変数です。", [](Engine& e, int32_t, int32_t max) {
-    if (max == 0) FatalError(e, Sjis("０除算エラー"), Sjis("rndの範囲が０です。"));
+    if (max == 0) FatalError(e, Sjis(kDivisionErrorTitle), Sjis("rndの範囲が０です。"));
     return NextRandom(e) % max;
   });
 }
@@ -133,7 +119,7 @@ void cmd_rnd2(Engine& e) {
   ExpectComma(e);
   const int32_t max = ReadNumber(e);
   const int32_t range = Wrap(int64_t{max} - min + 1);
-  if (range == 0) FatalError(e, Sjis("０除算エラー"), Sjis("rnd2の範囲が空です。"));
+  if (range == 0) FatalError(e, Sjis(kDivisionErrorTitle), Sjis("rnd2の範囲が空です。"));
   SetNumberVariable(e, n, Wrap(int64_t{NextRandom(e) % range} + min));
 }
 
@@ -195,12 +181,12 @@ void cmd_intlimit(Engine& e) {
 
 void cmd_numalias(Engine& e) {
   std::vector<NumAliasEntry>& aliases = e.core.vars.num_aliases;
-  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis("エラー"), Sjis("数字エイリアスが多すぎます。"));
+  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis(kErrorTitle), Sjis("数字エイリアスが多すぎます。"));
   ReadBuffer name;
   ReadToken(e, name);
   for (const NumAliasEntry& alias : aliases)
     if (alias.name == name.view())
-      FatalError(e, Sjis("エラー"), FormatMessage(Sjis("数字エイリアス%sが二重定義されています。"), name.view()));
+      FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("数字エイリアス%sが二重定義されています。"), name.view()));
   ExpectComma(e);
   const int32_t value = ReadNumber(e);
   aliases.push_back(NumAliasEntry{std::string(name.view()), value});
@@ -208,12 +194,12 @@ void cmd_numalias(Engine& e) {
 
 void cmd_stralias(Engine& e) {
   std::vector<StrAliasEntry>& aliases = e.core.vars.str_aliases;
-  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis("エラー"), Sjis("文字列エイリアスが多すぎます。"));
+  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis(kErrorTitle), Sjis("文字列エイリアスが多すぎます。"));
   ReadBuffer name, value;
   ReadToken(e, name);
   for (const StrAliasEntry& alias : aliases)
     if (alias.name == name.view())
-      FatalError(e, Sjis("エラー"), FormatMessage(Sjis("文字列エイリアス%sが二重定義されています。"), name.view()));
+      FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("文字列エイリアス%sが二重定義されています。"), name.view()));
   ExpectComma(e);
   ReadString(e, value);
   aliases.push_back(StrAliasEntry{std::string(name.view()), std::string(value.view())});

@@ -64,8 +64,8 @@ void ResetCoreAtEngineStart(Engine& e) {
   c.vars.str_aliases.clear();
   c.labels.entries.clear();
   c.labels.count = 0;
-  c.restart_flag = 0;
-  c.define_done = 0;
+  c.restart_flag = false;
+  c.define_done = false;
   c.gosub.depth = 0;
   c.trap_label.clear();
 }

@@ -1,11 +1,10 @@
-// Cell animation of sprites and standing pictures, and the timed waits that
-// keep it running.
+// Cell animation: the strips of sprites and standing pictures, and the
+// rules every animated strip shares (the click cursors use them too).
 #include <algorithm>
-#include <limits>
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
-#include "shell/shell.h"
+#include "graphics/wait.h"
 
 namespace velq {
 namespace {
@@ -64,25 +63,32 @@ void ForEachAnimated(Engine& e, Visit visit) {
 
 }  // namespace
 
-// Worked out from the time each cell has been shown, as AnimatePictures
-// tests it, so a cell time near the largest number cannot look due already.
-uint32_t NextAnimationDue(Engine& e, uint32_t now, uint32_t limit) {
-  // UINT32_MAX is "no limit"; any other limit is compared as a clock value.
-  if (limit != UINT32_MAX && static_cast<int32_t>(limit - now) <= 0) return limit;
-  uint32_t wait_ms = limit - now;
+CellStep StepCell(Surface& s, uint32_t now_ms) {
+  if (now_ms - s.animation_timestamp_ms <= CellTime(s)) return CellStep::kNotDue;
+  if (!Advance(s)) return CellStep::kHeld;
+  s.animation_timestamp_ms = now_ms;
+  return CellStep::kMoved;
+}
+
+// Worked out from the time the cell has been shown, as StepCell tests it,
+// so a cell time near the largest number cannot look due already.
+std::optional<uint32_t> NextCellDue(const Surface& s, uint32_t now_ms) {
+  // A strip held on its last cell never comes due again.
+  if (s.animation_mode == AnimationMode::kOnce && s.current_cell == s.cell_count - 1) return std::nullopt;
+  const uint32_t shown_ms = now_ms - s.animation_timestamp_ms;
+  const uint32_t stay_ms = CellTime(s);
+  if (shown_ms > stay_ms) return now_ms;
+  return now_ms + (stay_ms - shown_ms + 1);
+}
+
+std::optional<uint32_t> NextAnimationDue(Engine& e, uint32_t now_ms) {
+  std::optional<uint32_t> soonest;
   ForEachAnimated(e, [&](Surface& s, int, int) {
-    // A strip held on its last cell never comes due again.
-    if (s.animation_mode == AnimationMode::kOnce && s.current_cell == s.cell_count - 1) return true;
-    const uint32_t shown_ms = now - s.animation_timestamp_ms;
-    const uint32_t stay_ms = CellTime(s);
-    if (shown_ms > stay_ms) {
-      wait_ms = 0;
-      return false;
-    }
-    wait_ms = std::min(wait_ms, stay_ms - shown_ms + 1);
-    return true;
+    const std::optional<uint32_t> due = NextCellDue(s, now_ms);
+    if (due) soonest = soonest ? ClockSooner(now_ms, *soonest, *due) : *due;
+    return !(soonest && *soonest == now_ms);
   });
-  return now + wait_ms;
+  return soonest;
 }
 
 void AnimatePictures(Engine& e) {
@@ -90,39 +96,15 @@ void AnimatePictures(Engine& e) {
   bool changed = false;
   ForEachAnimated(e, [&](Surface& s, int x, int y) {
     if (InputPending(e)) return false;
-    if (now - s.animation_timestamp_ms <= CellTime(s)) return true;
-    if (!Advance(s)) return true;
+    if (StepCell(s, now) != CellStep::kMoved) return true;
     AddPictureArea(e, s, x, y);
-    s.animation_timestamp_ms = now;
     changed = true;
     return true;
   });
   if (!changed) return;
   ComposeScreen(e, e.graphics.dirty);
-  const DirtyRect area = e.graphics.dirty;
+  const PixelRect area = e.graphics.dirty;
   RunEffect(e, 1, 0, {}, &area);
-}
-
-void TimedWait(Engine& e, uint32_t ms, bool click_ends) {
-  e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  const uint32_t end = e.platform.NowMs() + ms;
-  while (true) {
-    Message next;
-    const bool pending = e.platform.PeekMessage(&next);
-    if (pending && PumpOneMessage(e) && click_ends && next.kind == MessageKind::kLButtonUp) return;
-    AnimatePictures(e);
-    const uint32_t now = e.platform.NowMs();
-    if (static_cast<int32_t>(end - now) <= 0) return;
-    if (!pending) e.platform.WaitMessage(NextAnimationDue(e, now, end));
-  }
-}
-
-void WaitForTimer(Engine& e, uint32_t target_ms) {
-  PumpOneMessage(e);
-  while (static_cast<int32_t>(target_ms - e.platform.NowMs()) > 0) {
-    if (!PumpOneMessage(e)) e.platform.WaitMessage(NextAnimationDue(e, e.platform.NowMs(), target_ms));
-    AnimatePictures(e);
-  }
 }
 
 }  // namespace velq

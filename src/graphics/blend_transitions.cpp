@@ -7,8 +7,8 @@
 #include "core/engine.h"
 #include "graphics/blend.h"
 #include "graphics/graphics.h"
-#include "graphics/pacing.h"
 #include "graphics/transitions.h"
+#include "graphics/wait.h"
 #include "graphics/window_picture.h"
 #include "shell/shell.h"
 
@@ -17,14 +17,14 @@ namespace {
 
 constexpr size_t kScreenBytes = static_cast<size_t>(kScreenStride) * kScreenHeight;
 
-void ShowArea(Engine& e, const Surface& from, const EffectArea& a) {
-  CopyToWindow(e, from, a.l, a.t, a.cw, a.ch, a.l, a.t);
-  PresentWindow(e, a.l, a.t, a.cw, a.ch);
+void ShowArea(Engine& e, const Surface& from, const PixelRect& a) {
+  CopyToWindow(e, from, a.left, a.top, a.Width(), a.Height(), a.left, a.top);
+  PresentWindow(e, a);
 }
 
 }  // namespace
 
-void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity) {
+void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity) {
   const auto& t = MulTable();
   const auto& keep = t[255 - level];
   const auto& take = t[level];
@@ -33,13 +33,13 @@ void CrossFadeFrame(Engine& e, const EffectArea& a, int level, int parity) {
     for (size_t k = 0, i = static_cast<size_t>(parity); k < pairs; ++k, i += 2)
       w[i] = static_cast<uint8_t>(keep[old_px[i]] + take[new_px[i]]);
   };
-  if (a.l == 0 && a.t == 0 && a.cw == kScreenWidth && a.ch == kScreenHeight) {
+  if (a == kScreenRect) {
     run(g.work.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2);
     return;
   }
-  const size_t pairs = static_cast<size_t>(3 * a.cw) / 2;
-  for (int y = a.t; y < a.t + a.ch; ++y)
-    run(g.work.Row(y) + a.l * 3, g.display.Row(y) + a.l * 3, g.screen.Row(y) + a.l * 3, pairs);
+  const size_t pairs = static_cast<size_t>(3 * a.Width()) / 2;
+  for (int y = a.top; y < a.bottom; ++y)
+    run(g.work.Row(y) + a.left * 3, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs);
 }
 
 namespace {
@@ -94,10 +94,10 @@ class LevelPacer {
 
 }  // namespace
 
-void RunCrossFade(Engine& e, const EffectArea& a, int32_t duration_ms) {
+void RunCrossFade(Engine& e, const PixelRect& a, int32_t duration_ms) {
   // Without a length there is nothing to fade through: the common end shows
   // the new picture at once.
-  if (duration_ms <= 0 || a.cw == 0 || a.ch == 0) return;
+  if (duration_ms <= 0 || a.Empty()) return;
   auto& g = e.graphics;
   g.work.pixels = g.display.pixels;
   int level = 1, parity = 0;
@@ -111,16 +111,16 @@ void RunCrossFade(Engine& e, const EffectArea& a, int32_t duration_ms) {
   }
 }
 
-void RunMaskWipe(Engine& e, const EffectArea& a, int32_t duration_ms, std::string_view mask) {
+void RunMaskWipe(Engine& e, const PixelRect& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
   LevelPacer pacer(e, duration_ms, 1, 255);
   for (int level = 1; level < 255; level = pacer.Next(level)) {
-    for (int y = a.t; y < a.t + a.ch; ++y) {
-      uint8_t* w = g.work.Row(y) + a.l * 3;
-      const uint8_t* s = g.screen.Row(y) + a.l * 3;
-      uint8_t* o = g.display.Row(y) + a.l * 3;
-      for (int x = 0; x < a.cw; ++x, w += 3, s += 3, o += 3) {
+    for (int y = a.top; y < a.bottom; ++y) {
+      uint8_t* w = g.work.Row(y) + a.left * 3;
+      const uint8_t* s = g.screen.Row(y) + a.left * 3;
+      uint8_t* o = g.display.Row(y) + a.left * 3;
+      for (int x = 0; x < a.Width(); ++x, w += 3, s += 3, o += 3) {
         if (w[0] > level) continue;
         o[0] = s[0], o[1] = s[1], o[2] = s[2];
         w[0] = 255;
@@ -130,7 +130,7 @@ void RunMaskWipe(Engine& e, const EffectArea& a, int32_t duration_ms, std::strin
   }
 }
 
-void RunMaskFade(Engine& e, const EffectArea& a, int32_t duration_ms, std::string_view mask) {
+void RunMaskFade(Engine& e, const PixelRect& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
   const std::vector<uint8_t> old_picture = g.display.pixels;
@@ -141,13 +141,13 @@ void RunMaskFade(Engine& e, const EffectArea& a, int32_t duration_ms, std::strin
   }
 }
 
-void MaskFadeFrame(Engine& e, const EffectArea& a, int level, const std::vector<uint8_t>& old_picture) {
+void MaskFadeFrame(Engine& e, const PixelRect& a, int level, const std::vector<uint8_t>& old_picture) {
   auto& g = e.graphics;
   const size_t stride = static_cast<size_t>(g.display.Stride());
-  const size_t bytes = static_cast<size_t>(a.cw) * 3;
+  const size_t bytes = static_cast<size_t>(a.Width()) * 3;
   const auto lv = static_cast<int16_t>(level);
-  for (int y = a.t; y < a.t + a.ch; ++y) {
-    const size_t row_at = static_cast<size_t>(kScreenHeight - 1 - y) * stride + a.l * 3;
+  for (int y = a.top; y < a.bottom; ++y) {
+    const size_t row_at = static_cast<size_t>(kScreenHeight - 1 - y) * stride + a.left * 3;
     const uint8_t* __restrict w = g.work.pixels.data() + row_at;
     const uint8_t* __restrict s = g.screen.pixels.data() + row_at;
     const uint8_t* __restrict old_px = old_picture.data() + row_at;
@@ -183,7 +183,7 @@ void MosaicFrame(Surface& dst, const Surface& src, int b) {
 
 void ShowWhole(Engine& e, const Surface& s) {
   CopyToWindow(e, s, 0, 0, kScreenWidth, kScreenHeight, 0, 0);
-  PresentWindow(e, 0, 0, kScreenWidth, kScreenHeight);
+  PresentWindow(e, kScreenRect);
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ void RunMosaicOut(Engine& e, int32_t duration_ms) {
     EndStep(e, start, d);
   }
   PauseFor(e, g.effect_blank_ms);
-  AddDirty(e, 0, 0, kScreenWidth - 1, kScreenHeight - 1);
+  AddDirty(e, kScreenRect);
 }
 
 void RunMosaicIn(Engine& e, int32_t duration_ms) {

@@ -10,25 +10,6 @@
 
 namespace velq {
 
-// The byte at the read position (NUL at the end of the image).
-inline char ByteAtPos(const Engine& e) {
-  const auto& s = e.core.script;
-  return s.pos < s.text.size() ? s.text[s.pos] : '\0';
-}
-
-// True (and the comma consumed) when the next non-blank byte is a comma.
-inline bool TakeOptionalComma(Engine& e) {
-  SkipBlanks(e);
-  if (ByteAtPos(e) != ',') return false;
-  ++e.core.script.pos;
-  return true;
-}
-
-inline std::string ReadStringValue(Engine& e) {
-  ReadBuffer buffer;
-  return std::string(ReadString(e, buffer));
-}
-
 // Picture positions are held within +-2^30: far beyond anything that can
 // reach the screen, yet no sum of a position and a picture size overflows.
 inline constexpr int32_t kPositionLimit = int32_t{1} << 30;

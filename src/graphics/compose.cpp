@@ -15,12 +15,6 @@ void CreateScreenSurfaces(Engine& e) {
   }
 }
 
-void SetGraphicsEngineStartDefaults(Engine& e) {
-  e.graphics.transparency_default = TransparencyMode::kLeftUp;
-  e.graphics.image_plugins.clear();
-  e.graphics.effect_table = DefaultEffectTable();
-}
-
 void EnsureScreenSurfaces(Engine& e) {
   auto& g = e.graphics;
   for (Surface* s : {&g.display, &g.screen, &g.work}) {
@@ -30,20 +24,8 @@ void EnsureScreenSurfaces(Engine& e) {
   if (!g.background.HasImage()) g.background.Create(kScreenWidth, kScreenHeight, 24);
 }
 
-void AddDirty(Engine& e, int left, int top, int right, int bottom) {
-  DirtyRect& d = e.graphics.dirty;
-  if (d.Empty()) {
-    d = DirtyRect{left, top, right, bottom};
-  } else {
-    d.left = std::min(d.left, left);
-    d.top = std::min(d.top, top);
-    d.right = std::max(d.right, right);
-    d.bottom = std::max(d.bottom, bottom);
-  }
-  d.left = std::max(d.left, 0);
-  d.top = std::max(d.top, 0);
-  d.right = std::min(d.right, kScreenWidth - 1);
-  d.bottom = std::min(d.bottom, kScreenHeight - 1);
+void AddDirty(Engine& e, const PixelRect& area) {
+  e.graphics.dirty = Union(e.graphics.dirty, area);
 }
 
 void AddPictureArea(Engine& e, const Surface& s, int x, int y) {
@@ -52,35 +34,28 @@ void AddPictureArea(Engine& e, const Surface& s, int x, int y) {
   auto far = [](int from, int size) {
     return static_cast<int>(std::min<int64_t>(int64_t{from} + size + 1, std::numeric_limits<int>::max()));
   };
-  AddDirty(e, x, y, far(x, s.CellWidth()), far(y, s.height));
+  AddDirty(e, PixelRect::FromInclusive(x, y, far(x, s.CellWidth()), far(y, s.height)));
 }
 
 namespace {
 
-// The area clamped to the screen; false when nothing of it is on screen.
-bool ClampArea(const DirtyRect& in, DirtyRect* out) {
-  *out = DirtyRect{std::max(in.left, 0), std::max(in.top, 0), std::min(in.right, kScreenWidth - 1),
-                   std::min(in.bottom, kScreenHeight - 1)};
-  return out->left <= out->right && out->top <= out->bottom;
+bool IsWholeScreen(const PixelRect& a) {
+  return a == kScreenRect;
 }
 
-bool IsWholeScreen(const DirtyRect& a) {
-  return a.left == 0 && a.top == 0 && a.right == kScreenWidth - 1 && a.bottom == kScreenHeight - 1;
-}
-
-void ComposeBackground(Engine& e, const DirtyRect& a) {
+void ComposeBackground(Engine& e, const PixelRect& a) {
   Surface& dst = e.graphics.screen;
   const Surface& bg = e.graphics.background;
   const PictureState& p = e.graphics.pictures;
   const bool offset = p.bg_offset_x != -1;
   const int ox = offset ? p.bg_offset_x : 0, oy = offset ? p.bg_offset_y : 0;
-  if (offset) dst.Fill(a.left, a.top, a.right + 1, a.bottom + 1, 0, 0, 0);
+  if (offset) dst.Fill(a, 0, 0, 0);
   if (bg.bits_per_pixel != 24) return;
   int max_w = bg.width, max_h = bg.height;
   if (offset) max_w = std::min<int>(max_w, p.bg_offset_width), max_h = std::min<int>(max_h, p.bg_offset_height);
   // Screen columns [x0, x1) and rows [y0, y1) that take a background pixel.
-  const int x0 = std::max(a.left, ox), x1 = std::min(a.right + 1, ox + max_w);
-  const int y0 = std::max(a.top, oy), y1 = std::min(a.bottom + 1, oy + max_h);
+  const int x0 = std::max(a.left, ox), x1 = std::min(a.right, ox + max_w);
+  const int y0 = std::max(a.top, oy), y1 = std::min(a.bottom, oy + max_h);
   if (x0 >= x1 || y0 >= y1) return;
   if (!offset && bg.width == kScreenWidth && bg.height == kScreenHeight && IsWholeScreen(a)) {
     std::memcpy(dst.pixels.data(), bg.pixels.data(), dst.pixels.size());  // same size, same layout: one copy
@@ -101,21 +76,21 @@ void ComposeSprites(Engine& e, const PixelRect& clip, int from, int to) {
 // Applies `op` to every byte of the area: one flat run for the whole
 // screen, row by row otherwise.
 template <typename Op>
-void ForEachAreaRow(Surface& s, const DirtyRect& a, Op op) {
+void ForEachAreaRow(Surface& s, const PixelRect& a, Op op) {
   if (IsWholeScreen(a)) {
     op(s.pixels.data(), static_cast<size_t>(kScreenWidth) * kScreenHeight);
     return;
   }
-  for (int y = a.top; y <= a.bottom; ++y) op(s.Row(y) + a.left * 3, static_cast<size_t>(a.right - a.left + 1));
+  for (int y = a.top; y < a.bottom; ++y) op(s.Row(y) + a.left * 3, static_cast<size_t>(a.Width()));
 }
 
-void Invert(Surface& s, const DirtyRect& a) {
+void Invert(Surface& s, const PixelRect& a) {
   ForEachAreaRow(s, a, [](uint8_t* p, size_t pixels) {
     for (size_t i = 0; i < pixels * 3; ++i) p[i] = static_cast<uint8_t>(255 - p[i]);
   });
 }
 
-void Monochrome(Surface& s, const DirtyRect& a, const PictureState& ps) {
+void Monochrome(Surface& s, const PixelRect& a, const PictureState& ps) {
   const auto& t = MulTable();
   const int mb = std::clamp(ps.mono_blue, 0, 255), mg = std::clamp(ps.mono_green, 0, 255),
             mr = std::clamp(ps.mono_red, 0, 255);
@@ -129,16 +104,15 @@ void Monochrome(Surface& s, const DirtyRect& a, const PictureState& ps) {
   });
 }
 
-// Multiplies every pixel of [l..r] x [t..b] by the window colour.
-void TintWindow(Surface& target, int window_color, int l, int t, int r, int b) {
+// Multiplies every pixel of the area by the window colour.
+void TintWindow(Surface& target, int window_color, const PixelRect& area) {
   const auto& m = MulTable();
   const int red = (window_color >> 16) & 0xFF, green = (window_color >> 8) & 0xFF, blue = window_color & 0xFF;
   if (red == 255 && green == 255 && blue == 255) return;
-  l = std::max(l, 0), t = std::max(t, 0);
-  r = std::min<int>(r, target.width - 1), b = std::min<int>(b, target.height - 1);
-  for (int y = t; y <= b; ++y) {
-    uint8_t* p = target.Row(y) + l * 3;
-    for (int x = l; x <= r; ++x, p += 3) {
+  const PixelRect a = Intersect(area, target.Bounds());
+  for (int y = a.top; y < a.bottom; ++y) {
+    uint8_t* p = target.Row(y) + a.left * 3;
+    for (int x = a.left; x < a.right; ++x, p += 3) {
       p[0] = m[blue][p[0]];
       p[1] = m[green][p[1]];
       p[2] = m[red][p[2]];
@@ -146,33 +120,32 @@ void TintWindow(Surface& target, int window_color, int l, int t, int r, int b) {
   }
 }
 
-void ComposeTextLayer(Engine& e, const DirtyRect& area) {
+// `area` is already on the screen.
+void ComposeTextLayer(Engine& e, const PixelRect& area) {
   TextState& ts = e.text;
   const TextWindow& w = ts.window;
-  DirtyRect a{std::max(area.left, w.left), std::max(area.top, w.top), std::min(area.right, w.right),
-              std::min(area.bottom, w.bottom)};
-  DirtyRect part;
-  if (!ClampArea(a, &part)) return;
+  const PixelRect part = Intersect(area, w.Rect());
+  if (part.Empty()) return;
   Surface& dst = e.graphics.screen;
   if (w.window_color == -1)
-    DrawSurface(w.window_image, dst, PixelRect{part.left, part.top, part.right + 1, part.bottom + 1}, w.left, w.top);
+    DrawSurface(w.window_image, dst, part, w.left, w.top);
   else
-    TintWindow(dst, w.window_color, part.left, part.top, part.right, part.bottom);
-  ts.text_window_shown = 1;
+    TintWindow(dst, w.window_color, part);
+  ts.text_window_shown = true;
   const Surface& layer = ts.text_layer;
   if (layer.bits_per_pixel != 24 || layer.width != kScreenWidth || layer.height != kScreenHeight) return;
   if (ts.coverage_mask.size() < static_cast<size_t>(kScreenWidth) * kScreenHeight) return;
   const auto& t = MulTable();
-  for (int y = part.top; y <= part.bottom; ++y) {
+  for (int y = part.top; y < part.bottom; ++y) {
     const uint8_t* cov = ts.coverage_mask.data() + static_cast<size_t>(kScreenHeight - 1 - y) * kScreenWidth;
     const uint8_t* tl = layer.Row(y);
     uint8_t* p = dst.Row(y);
-    for (int x = part.left; x <= part.right; ++x) {
+    for (int x = part.left; x < part.right; ++x) {
       const int c = cov[x];
       if (c == 0) continue;
       uint8_t* px = p + x * 3;
       for (int k = 0; k < 3; ++k) px[k] = static_cast<uint8_t>(std::min(255, t[px[k]][255 - c] + tl[x * 3 + k]));
-      if (w.shadow && x + 1 <= area.right && x + 1 <= kScreenWidth - 1)
+      if (w.shadow && x + 1 < area.right)
         for (int k = 3; k < 6; ++k) px[k] = t[px[k]][255 - c];
     }
   }
@@ -181,16 +154,16 @@ void ComposeTextLayer(Engine& e, const DirtyRect& area) {
 }  // namespace
 
 void ComposeScreen(Engine& e) {
-  ComposeScreen(e, DirtyRect{0, 0, kScreenWidth - 1, kScreenHeight - 1});
+  ComposeScreen(e, kScreenRect);
 }
 
-void ComposeScreen(Engine& e, const DirtyRect& area) {
+void ComposeScreen(Engine& e, const PixelRect& area) {
   EnsureScreenSurfaces(e);
-  DirtyRect a;
-  if (!ClampArea(area, &a)) return;
+  const PixelRect a = Intersect(area, kScreenRect);
+  if (a.Empty()) return;
   auto& g = e.graphics;
   const PictureState& p = g.pictures;
-  const PixelRect clip{a.left, a.top, a.right + 1, a.bottom + 1};
+  const PixelRect& clip = a;
   ComposeBackground(e, a);
   const int humanz = std::clamp(p.humanz, -1, 255);
   ComposeSprites(e, clip, kSpriteCount - 1, humanz + 1);
@@ -204,15 +177,21 @@ void ComposeScreen(Engine& e, const DirtyRect& area) {
   if (e.text.text_in_composition && e.text.text_mode_on) ComposeTextLayer(e, a);
 }
 
-void DrawWindowBackground(Engine& e, int left, int top, int right, int bottom, Surface& target) {
-  const int w = std::min(right - left + 1, kScreenWidth), h = std::min(bottom - top + 1, kScreenHeight);
+void DrawWindowBackground(Engine& e, const PixelRect& area, Surface& target) {
+  const int64_t w = std::min<int64_t>(int64_t{area.right} - area.left, kScreenWidth);
+  const int64_t h = std::min<int64_t>(int64_t{area.bottom} - area.top, kScreenHeight);
   if (w < 1 || h < 1) return;
-  e.text.text_window_shown = 1;
+  e.text.text_window_shown = true;
   const TextWindow& win = e.text.window;
-  if (win.window_color == -1)
-    DrawSurface(win.window_image, target, PixelRect{left, top, right + 2, bottom + 2}, win.left, win.top);
-  else
-    TintWindow(target, win.window_color, left, top, left + w - 1, top + h - 1);
+  if (win.window_color == -1) {
+    // The image may reach one pixel past the window on the right and below,
+    // where the text shadow falls.
+    const PixelRect clip{area.left, area.top, PixelRect::Saturate(int64_t{area.right} + 1),
+                         PixelRect::Saturate(int64_t{area.bottom} + 1)};
+    DrawSurface(win.window_image, target, clip, win.left, win.top);
+  } else {
+    TintWindow(target, win.window_color, PixelRect::At(area.left, area.top, static_cast<int>(w), static_cast<int>(h)));
+  }
 }
 
 }  // namespace velq

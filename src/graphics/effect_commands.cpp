@@ -16,16 +16,16 @@ void RunEffectParameter(Engine& e) {
     std::string mask;
     if (TakeOptionalComma(e)) mask = ReadStringValue(e);
     ComposeScreen(e, g.dirty);
-    const DirtyRect area = g.dirty;
+    const PixelRect area = g.dirty;
     RunEffect(e, number, duration_ms, mask, &area);
     return;
   }
   if (number == 0) return;
   // Numbers past the table's 50 entries were never defined by `effect`.
-  if (number < 0 || number >= kEffectCount) FatalError(e, Sjis("エラー"), Sjis("未定義のエフェクトを使いました"));
+  if (number < 0 || number >= kEffectCount) FatalError(e, Sjis(kErrorTitle), Sjis("未定義のエフェクトを使いました"));
   const EffectEntry entry = g.effect_table[number];
   ComposeScreen(e, g.dirty);
-  const DirtyRect area = g.dirty;
+  const PixelRect area = g.dirty;
   RunEffect(e, entry.builtin, entry.duration_ms, entry.mask, &area);
 }
 

@@ -10,7 +10,7 @@ namespace velq {
 void cmd_monocro(Engine& e) {
   auto& p = e.graphics.pictures;
   const auto syntax_error = [&e] {
-    FatalError(e, Sjis("構文エラー"),
+    FatalError(e, Sjis(kSyntaxErrorTitle),
                Sjis("monocro命令の次は#rrggbbで色指定、もしくは、offでモノクロ指定を解除、です。"));
   };
   const char c = ByteAtPos(e);
@@ -20,22 +20,21 @@ void cmd_monocro(Engine& e) {
     p.monochrome = 0;
   } else {
     if (c != '#') syntax_error();
-    const uint32_t rgb = ReadColor(e, e.core.script.pos + 1);
-    e.core.script.pos += 7;
+    const uint32_t rgb = ReadColorAtPos(e);
     p.mono_red = (rgb >> 16) & 0xFF, p.mono_green = (rgb >> 8) & 0xFF, p.mono_blue = rgb & 0xFF;
     p.monochrome = 1;
   }
-  AddDirty(e, 0, 0, kScreenWidth, kScreenHeight);
+  AddDirty(e, kScreenRect);
 }
 
 void cmd_nega(Engine& e) {
   e.graphics.pictures.nega = ReadNumber(e);
-  AddDirty(e, 0, 0, kScreenWidth, kScreenHeight);
+  AddDirty(e, kScreenRect);
 }
 
 void cmd_humanz(Engine& e) {
   const int32_t z = ReadNumber(e);
-  if (z < 0 || z > 255) FatalError(e, Sjis("エラー"), Sjis("humanz指定が範囲外です。"));
+  if (z < 0 || z > 255) FatalError(e, Sjis(kErrorTitle), Sjis("humanz指定が範囲外です。"));
   e.graphics.pictures.humanz = z;
 }
 
@@ -55,7 +54,7 @@ void cmd_transmode(Engine& e) {
     g.transparency_default = TransparencyMode::kAlpha;
   } else {
     // Reported like a command the table does not know.
-    FatalError(e, Sjis("構文エラー"), FormatMessage(Sjis("不正な命令\"%s\"です。"), "transmode"));
+    FatalError(e, Sjis(kSyntaxErrorTitle), FormatMessage(Sjis("不正な命令\"%s\"です。"), "transmode"));
   }
 }
 

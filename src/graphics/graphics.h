@@ -1,10 +1,11 @@
-// Graphics operations other subsystems call. Areas are inclusive screen
-// rectangles (DirtyRect); clip rectangles are exclusive on the right and
-// bottom (PixelRect).
+// Graphics operations other subsystems call. Every area and clip rectangle
+// is a PixelRect (right and bottom outside); callers holding inclusive
+// edges convert with PixelRect::FromInclusive.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "graphics/graphics_state.h"
@@ -22,10 +23,10 @@ const MulTableType& MulTable();
 // inside `clip`, honouring src's transparency mode and alpha.
 void DrawSurface(const Surface& src, Surface& dst, const PixelRect& clip, int x, int y);
 
-// Grows the DirtyRect by an inclusive rectangle.
-void AddDirty(Engine& e, int left, int top, int right, int bottom);
-// Adds the area a picture covers at (x, y): one pixel more than the cell on
-// the right and below.
+// Grows the dirty area by `area`; an empty area adds nothing.
+void AddDirty(Engine& e, const PixelRect& area);
+// Adds the area of a picture at (x, y): its cell and two more columns and
+// rows on the right and below, {x, y, x + cell width + 2, y + height + 2}.
 void AddPictureArea(Engine& e, const Surface& s, int x, int y);
 
 // Creates the four 640x480x24 screen Surfaces (display, screen, background,
@@ -35,20 +36,26 @@ void CreateScreenSurfaces(Engine& e);
 // What every start of the engine gives the define block to work from: the
 // transmode default, no image plug-ins, only effect numbers 0 and 1.
 void SetGraphicsEngineStartDefaults(Engine& e);
+// The play reset's graphics, in its order: the dirty area emptied, the
+// display black and shown at once, the screen and background black.
+void ResetGraphicsForPlay(Engine& e);
+// The play reset's pictures: background "black", no standing pictures,
+// every sprite at (0, 0) with no name, monocro and nega off.
+void ResetPicturesForPlay(Engine& e);
 void EnsureScreenSurfaces(Engine& e);
 
-// Rebuilds an inclusive area of the ScreenSurface from every layer; with no
-// area, the whole screen.
+// Rebuilds an area of the ScreenSurface from every layer (the part on the
+// screen); with no area, the whole screen.
 void ComposeScreen(Engine& e);
-void ComposeScreen(Engine& e, const DirtyRect& area);
+void ComposeScreen(Engine& e, const PixelRect& area);
 
-// The text window background over [left..right] x [top..bottom] of target
-// (colour tint or window image); sets TextWindowShown.
-void DrawWindowBackground(Engine& e, int left, int top, int right, int bottom, Surface& target);
+// The text window background over `area` of target (colour tint, or the
+// window image clipped one pixel wider and taller); sets TextWindowShown.
+void DrawWindowBackground(Engine& e, const PixelRect& area, Surface& target);
 
-// Shows an inclusive area (whole screen when `area` is null) of the
-// ScreenSurface through built-in transition `number`.
-void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const DirtyRect* area);
+// Shows an area (whole screen when `area` is null) of the ScreenSurface
+// through built-in transition `number`.
+void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const PixelRect* area);
 
 // Hides a shown text window before a picture changes (when allowed).
 void PrepareTextWindowForPicture(Engine& e);
@@ -56,11 +63,13 @@ void PrepareTextWindowForPicture(Engine& e);
 // Loads a picture with its optional tag prefix into `surface`.
 void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name);
 
-// Copies a rectangle of the DisplaySurface to the window picture and shows it.
-void CopyDisplayToWindow(Engine& e, int x, int y, int width, int height);
+// Copies an area of the DisplaySurface to the window picture and shows it.
+void CopyDisplayToWindow(Engine& e, const PixelRect& area);
 
-// Waits `ms` while pumping messages and animating; a left click ends it
-// when `click_ends`.
+// Waits `ms` while handling messages and animating (delay, wait and the
+// text's !d and !w): input given before it is discarded; a left-button
+// release ends it when `click_ends`. It always handles one round, so a
+// zero-length wait still lets a pending message through.
 void TimedWait(Engine& e, uint32_t ms, bool click_ends);
 
 // Handles messages and animates until the clock reaches `target_ms`
@@ -71,8 +80,20 @@ void WaitForTimer(Engine& e, uint32_t target_ms);
 void AnimatePictures(Engine& e);
 
 // The clock value at which the next animation step of a shown sprite or
-// standing picture is due, `now` when one is overdue, or `limit` when none
-// comes sooner (UINT32_MAX: no limit).
-uint32_t NextAnimationDue(Engine& e, uint32_t now, uint32_t limit);
+// standing picture is due: `now_ms` when one is overdue, nothing when no
+// strip will move again.
+std::optional<uint32_t> NextAnimationDue(Engine& e, uint32_t now_ms);
+
+// The animation rules every strip of cells shares (sprites, standing
+// pictures, the click cursors): when the current cell has been shown longer
+// than its time (the cell time, or its entry of the per-cell list), the
+// strip moves on by its step in its mode. kMoved: the strip shows another
+// cell now and is re-timed; kHeld: a once-through strip stays on its last
+// cell, not re-timed and not to be redrawn.
+enum class CellStep { kNotDue, kHeld, kMoved };
+CellStep StepCell(Surface& s, uint32_t now_ms);
+// The clock value at which StepCell will next move the strip (`now_ms` when
+// overdue); nothing for a strip held on its last cell.
+std::optional<uint32_t> NextCellDue(const Surface& s, uint32_t now_ms);
 
 }  // namespace velq

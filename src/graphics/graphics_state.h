@@ -8,16 +8,11 @@
 #include <vector>
 
 #include "graphics/surface.h"
+#include "platform/pixel_rect.h"
 
 namespace velq {
 
 inline constexpr int kSpriteCount = 256;
-
-// Inclusive screen rectangle; all four zero means empty.
-struct DirtyRect {
-  int32_t left = 0, top = 0, right = 0, bottom = 0;
-  bool Empty() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
-};
 
 struct StandingPicture {
   std::string name;
@@ -67,8 +62,12 @@ struct GraphicsState {
   Surface work;
   Surface button;
   PictureState pictures;
-  DirtyRect dirty;
-  int32_t tolerate_missing_images = 0;  // a missing image yields a blank 1x1 picture
+  // The area still to be recomposed and shown. It keeps the edges as added,
+  // off-screen parts included, and is clipped where it is used: clipping
+  // each area first would let one wholly off the screen add nothing, where
+  // it still widens the area toward what is added after it.
+  PixelRect dirty;
+  bool tolerate_missing_images = false;  // a missing image yields a blank 1x1 picture
   std::array<EffectEntry, kEffectCount> effect_table = DefaultEffectTable();
   int32_t effect_blank_ms = 30;  // pause after every transition but the instant one
   TransparencyMode transparency_default = TransparencyMode::kLeftUp;  // transmode

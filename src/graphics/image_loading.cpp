@@ -3,6 +3,7 @@
 
 #include "core/engine.h"
 #include "core/fatal.h"
+#include "core/readers.h"
 #include "graphics/bmp_reader.h"
 #include "graphics/graphics.h"
 #include "graphics/image_tag.h"
@@ -101,8 +102,7 @@ void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
     case TagParse::kTagError:
       FatalError(e, Sjis("タグエラー"), Sjis("タグの指定がおかしいです。"));
     case TagParse::kColorError:
-      FatalError(e, Sjis("構文エラー"),
-                 Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
+      ColorError(e);
   }
   ApplyTag(e, tag, surface);
   std::string file(name.substr(file_start));
@@ -119,7 +119,7 @@ void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
     }
   }
   Decode(e, surface, file);
-  if (!surface.HasImage()) FatalError(e, Sjis("エラー"), Sjis("ロード失敗!"));
+  if (!surface.HasImage()) FatalError(e, Sjis(kErrorTitle), Sjis("ロード失敗!"));
 }
 
 }  // namespace velq

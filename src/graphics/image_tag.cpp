@@ -7,10 +7,6 @@
 namespace velq {
 namespace {
 
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-
 // Reads a non-negative decimal at `*i` (none: 0) and moves past its digits.
 // Values beyond the 32-bit range stay at its maximum.
 int32_t ReadDecimal(std::string_view s, size_t* i) {

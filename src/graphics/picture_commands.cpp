@@ -59,7 +59,7 @@ void CentreBackground(Engine& e) {
   Surface& work = e.graphics.work;
   const int cw = bg.CellWidth(), h = bg.height;
   if (cw == kScreenWidth && h == kScreenHeight && bg.bits_per_pixel == 24 && bg.cell_count == 1) return;
-  work.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  work.Fill(kScreenRect, 0, 0, 0);
   const int left = 320 - cw / 2, top = 240 - h / 2;
   for (int y = std::max(0, -top); y < h && top + y < kScreenHeight; ++y) {
     uint8_t* row = work.Row(top + y);
@@ -86,12 +86,10 @@ void ReadBackground(Engine& e) {
   if (ByteAtPos(e) == '"') return LoadBackgroundPicture(e, ReadStringValue(e));
   const uint32_t word_start = e.core.script.pos;
   if (ByteAtPos(e) == '#') {
-    const char* at = e.core.script.text.data() + word_start;
-    const uint32_t rgb = ReadColor(e, word_start + 1);
-    g.pictures.background_name.assign(at, 7);
-    e.core.script.pos += 7;
+    const uint32_t rgb = ReadColorAtPos(e);
+    g.pictures.background_name.assign(e.core.script.text.data() + word_start, 7);
     RecreateBackground(e);
-    g.background.Fill(0, 0, kScreenWidth, kScreenHeight, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+    g.background.Fill(kScreenRect, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
     return;
   }
   ReadBuffer word;
@@ -100,7 +98,7 @@ void ReadBackground(Engine& e) {
     g.pictures.background_name = token;
     RecreateBackground(e);
     const uint8_t v = token == "white" ? 255 : 0;
-    g.background.Fill(0, 0, kScreenWidth, kScreenHeight, v, v, v);
+    g.background.Fill(kScreenRect, v, v, v);
     return;
   }
   // Not a colour word: a string variable or alias names the picture.
@@ -119,7 +117,7 @@ void cmd_bg(Engine& e) {
     e.graphics.standing_surfaces[i].Release();
   }
   ExpectComma(e);
-  e.graphics.dirty = DirtyRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
+  e.graphics.dirty = kScreenRect;
   RunEffectParameter(e);
 }
 

@@ -4,63 +4,58 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "graphics/graphics.h"
-#include "graphics/pacing.h"
 #include "graphics/transitions.h"
+#include "graphics/wait.h"
 #include "graphics/window_picture.h"
 
 namespace velq {
 namespace {
 
-EffectArea ReadArea(const DirtyRect* area) {
-  DirtyRect in = area ? *area : DirtyRect{0, 0, kScreenWidth - 1, kScreenHeight - 1};
-  EffectArea a;
-  a.l = std::clamp(in.left, 0, kScreenWidth - 1);
-  a.t = std::clamp(in.top, 0, kScreenHeight - 1);
-  a.r = std::min(in.right, kScreenWidth - 1);
-  a.b = std::min(in.bottom, kScreenHeight - 1);
-  a.cw = std::clamp(a.r - a.l + 1, 0, kScreenWidth);
-  a.ch = std::clamp(a.b - a.t + 1, 0, kScreenHeight);
-  return a;
+// The transition's area on the screen. The first column and row are held
+// on the screen even when the whole area lies past its right or bottom
+// edge, so such an area shows the screen's last column or row.
+PixelRect ReadArea(const PixelRect* area) {
+  const PixelRect in = area ? *area : kScreenRect;
+  const int l = std::clamp(in.left, 0, kScreenWidth - 1), t = std::clamp(in.top, 0, kScreenHeight - 1);
+  const int64_t w = std::clamp<int64_t>(int64_t{std::min(in.right, kScreenWidth)} - l, 0, kScreenWidth);
+  const int64_t h = std::clamp<int64_t>(int64_t{std::min(in.bottom, kScreenHeight)} - t, 0, kScreenHeight);
+  return PixelRect::At(l, t, static_cast<int>(w), static_cast<int>(h));
 }
 
-void PresentArea(Engine& e, const EffectArea& a) {
-  PresentWindow(e, a.l, a.t, a.cw, a.ch);
+void CopyColumn(Engine& e, const PixelRect& a, int x) {
+  CopyToWindow(e, e.graphics.screen, x, a.top, 1, a.Height(), x, a.top);
+}
+void CopyRow(Engine& e, const PixelRect& a, int y) {
+  CopyToWindow(e, e.graphics.screen, a.left, y, a.Width(), 1, a.left, y);
 }
 
-void CopyColumn(Engine& e, const EffectArea& a, int x) {
-  CopyToWindow(e, e.graphics.screen, x, a.t, 1, a.ch, x, a.t);
-}
-void CopyRow(Engine& e, const EffectArea& a, int y) {
-  CopyToWindow(e, e.graphics.screen, a.l, y, a.cw, 1, a.l, y);
-}
-
-void CommonEnd(Engine& e, int number, const EffectArea& a) {
+void CommonEnd(Engine& e, int number, const PixelRect& a) {
   auto& g = e.graphics;
-  for (int y = a.t; y < a.t + a.ch; ++y)
-    std::copy_n(g.screen.Row(y) + a.l * 3, static_cast<size_t>(a.cw) * 3, g.display.Row(y) + a.l * 3);
-  CopyDisplayToWindow(e, a.l, a.t, a.cw, a.ch);
+  for (int y = a.top; y < a.bottom; ++y)
+    std::copy_n(g.screen.Row(y) + a.left * 3, static_cast<size_t>(a.Width()) * 3, g.display.Row(y) + a.left * 3);
+  CopyDisplayToWindow(e, a);
   if (number != 1) PauseFor(e, g.effect_blank_ms);
 }
 
 }  // namespace
 
-void RunBlinds(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse) {
+void RunBlinds(Engine& e, const PixelRect& a, int32_t duration_ms, bool columns, bool reverse) {
   const int32_t d = duration_ms / 16;
   for (int step = 0; step < 16; ++step) {
     const int i = reverse ? 15 - step : step;
     const uint32_t start = e.platform.NowMs();
-    if (a.cw > 0 && a.ch > 0) {
+    if (!a.Empty()) {
       if (columns)
-        for (int x = a.l + i; x <= a.r; x += 16) CopyColumn(e, a, x);
+        for (int x = a.left + i; x < a.right; x += 16) CopyColumn(e, a, x);
       else
-        for (int y = a.t + i; y <= a.b; y += 16) CopyRow(e, a, y);
-      PresentArea(e, a);
+        for (int y = a.top + i; y < a.bottom; y += 16) CopyRow(e, a, y);
+      PresentWindow(e, a);
     }
     EndStep(e, start, d);
   }
 }
 
-void RunComb(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, bool reverse) {
+void RunComb(Engine& e, const PixelRect& a, int32_t duration_ms, bool columns, bool reverse) {
   // Columns: 49 steps over 0..1152 (or 1169..17); rows: 43 over 0..1008.
   const int steps = columns ? 49 : 43;
   const int32_t d = duration_ms / (steps - 1);
@@ -69,13 +64,13 @@ void RunComb(Engine& e, const EffectArea& a, int32_t duration_ms, bool columns, 
   for (int n = 0; n < steps; ++n) {
     const int s = first + n * delta;
     const uint32_t start = e.platform.NowMs();
-    if (a.cw > 0 && a.ch > 0) {
+    if (!a.Empty()) {
       for (int k = 0; k < 24; ++k) {
         const int v = s - 23 * k;
-        if (columns && v >= a.l && v <= a.r) CopyColumn(e, a, v);
-        if (!columns && v >= a.t && v <= a.b) CopyRow(e, a, v);
+        if (columns && v >= a.left && v < a.right) CopyColumn(e, a, v);
+        if (!columns && v >= a.top && v < a.bottom) CopyRow(e, a, v);
       }
-      PresentArea(e, a);
+      PresentWindow(e, a);
     }
     EndStep(e, start, d);
   }
@@ -104,17 +99,17 @@ void RunScroll(Engine& e, int32_t duration_ms, int number) {
         CopyToWindow(e, screen, 0, 6 * n, kScreenWidth, 6, 0, 474);
         break;
     }
-    PresentWindow(e, 0, 0, kScreenWidth, kScreenHeight);
+    PresentWindow(e, kScreenRect);
     EndStep(e, start, d);
   }
 }
 
-void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const DirtyRect* area) {
-  if (number == -1) FatalError(e, Sjis("エラー"), Sjis("未定義のエフェクトを使いました"));
+void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const PixelRect* area) {
+  if (number == -1) FatalError(e, Sjis(kErrorTitle), Sjis("未定義のエフェクトを使いました"));
   if (number == 0) return;
   EnsureScreenSurfaces(e);
-  const EffectArea a = ReadArea(area);
-  e.graphics.dirty = DirtyRect{};
+  const PixelRect a = ReadArea(area);
+  e.graphics.dirty = PixelRect{};
   switch (number) {
     case 1:
       break;
@@ -156,7 +151,7 @@ void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, co
       RunMaskFade(e, a, duration_ms, mask);
       break;
     default:
-      FatalError(e, Sjis("エラー"), Sjis("不正なエフェクト番号です。EFFECT命令をチェックしてください。"));
+      FatalError(e, Sjis(kErrorTitle), Sjis("不正なエフェクト番号です。EFFECT命令をチェックしてください。"));
   }
   CommonEnd(e, number, a);
 }
@@ -168,12 +163,12 @@ namespace velq {
 void PrepareTextWindowForPicture(Engine& e) {
   TextState& ts = e.text;
   if (ts.text_window_shown != 1 || !ts.erase_on_picture_change) return;
-  ts.text_in_composition = 0;
-  ts.text_window_shown = 0;
+  ts.text_in_composition = false;
+  ts.text_window_shown = false;
   const TextWindow& w = ts.window;
-  AddDirty(e, w.left, w.top, w.right, w.bottom);
+  AddDirty(e, w.Rect());
   ComposeScreen(e, e.graphics.dirty);
-  const DirtyRect area = e.graphics.dirty;
+  const PixelRect area = e.graphics.dirty;
   RunEffect(e, ts.window_effect, ts.window_effect_ms, ts.window_effect_mask, &area);
 }
 

@@ -19,7 +19,7 @@ void AddSpriteArea(Engine& e, int n) {
 int ReadDefinedSprite(Engine& e) {
   const int n = ReadSpriteNumber(e);
   if (e.graphics.pictures.sprites[n].name.empty())
-    FatalError(e, Sjis("エラー"), FormatMessage(Sjis("定義されていないスプライト%dを使おうとしました。"), n));
+    FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("定義されていないスプライト%dを使おうとしました。"), n));
   return n;
 }
 
@@ -59,7 +59,7 @@ int ReadSpriteNumber(Engine& e) {
 
 int CheckSpriteNumber(Engine& e, int32_t n) {
   if (n < 0 || n >= kSpriteCount)
-    FatalError(e, Sjis("エラー"), FormatMessage(Sjis("スプライト番号%dが範囲外です。"), n));
+    FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("スプライト番号%dが範囲外です。"), n));
   return n;
 }
 

@@ -25,15 +25,12 @@ void Surface::Release() {
   width = height = image_size = palette_size = 0;
 }
 
-void Surface::Fill(int left, int top, int right, int bottom, uint8_t red, uint8_t green, uint8_t blue) {
+void Surface::Fill(const PixelRect& area, uint8_t red, uint8_t green, uint8_t blue) {
   if (bits_per_pixel != 24) return;
-  left = std::max(left, 0);
-  top = std::max(top, 0);
-  right = std::min(right, static_cast<int>(width));
-  bottom = std::min(bottom, static_cast<int>(height));
-  for (int y = top; y < bottom; ++y) {
-    uint8_t* p = Row(y) + left * 3;
-    for (int x = left; x < right; ++x, p += 3) {
+  const PixelRect a = Intersect(area, Bounds());
+  for (int y = a.top; y < a.bottom; ++y) {
+    uint8_t* p = Row(y) + a.left * 3;
+    for (int x = a.left; x < a.right; ++x, p += 3) {
       p[0] = blue;
       p[1] = green;
       p[2] = red;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "platform/pixel_rect.h"
+
 namespace velq {
 
 enum class TransparencyMode : int32_t { kLeftUp = 0, kAlpha = 1, kColorKey = 2, kCopy = 3 };
@@ -52,8 +54,9 @@ class Surface {
   void Create(int32_t w, int32_t h, int32_t bits);
   // Frees the image; the tag fields stay as they are.
   void Release();
-  // Fills [left, right) x [top, bottom) with a solid colour (clipped).
-  void Fill(int left, int top, int right, int bottom, uint8_t red, uint8_t green, uint8_t blue);
+  // Fills an area with a solid colour (clipped to the picture).
+  void Fill(const PixelRect& area, uint8_t red, uint8_t green, uint8_t blue);
+  PixelRect Bounds() const { return PixelRect{0, 0, width, height}; }
   int CellWidth() const;
   // Blue, green, red of pixel (x, y) (y from the top) for any depth with a
   // palette or 24 bits; black outside the picture or the palette.

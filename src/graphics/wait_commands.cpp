@@ -4,6 +4,8 @@
 #include "core/commands.h"
 #include "graphics/command_support.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
+#include "shell/shell_state.h"
 
 namespace velq {
 namespace {
@@ -14,6 +16,23 @@ uint32_t ReadLength(Engine& e) {
 }
 
 }  // namespace
+
+void TimedWait(Engine& e, uint32_t ms, bool click_ends) {
+  // A click made before the wait does not end it.
+  e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
+  WaitRules rules;
+  rules.deadline_ms = e.platform.NowMs() + ms;
+  rules.at_least_one_round = true;
+  rules.ends = [&](bool handled) { return handled && click_ends && e.shell.last_message == MessageKind::kLButtonUp; };
+  RunWait(e, rules);
+}
+
+void WaitForTimer(Engine& e, uint32_t target_ms) {
+  PumpPending(e);
+  WaitRules rules;
+  rules.deadline_ms = target_ms;
+  RunWait(e, rules);
+}
 
 void cmd_delay(Engine& e) {
   TimedWait(e, ReadLength(e), true);

@@ -32,12 +32,11 @@ void CopyToWindow(Engine& e, const Surface& src, int sx, int sy, int w, int h, i
 }
 
 void FillWindow(Engine& e, const PixelRect& rect, uint8_t red, uint8_t green, uint8_t blue) {
-  const int l = std::max(rect.left, 0), t = std::max(rect.top, 0);
-  const int r = std::min(rect.right, kScreenWidth), b = std::min(rect.bottom, kScreenHeight);
+  const PixelRect a = Intersect(rect, kScreenRect);
   WindowPicture& pic = e.platform.Picture();
-  for (int y = t; y < b; ++y) {
+  for (int y = a.top; y < a.bottom; ++y) {
     uint8_t* p = pic.PixelAt(0, y);
-    for (int x = l; x < r; ++x) p[x * 3] = blue, p[x * 3 + 1] = green, p[x * 3 + 2] = red;
+    for (int x = a.left; x < a.right; ++x) p[x * 3] = blue, p[x * 3 + 1] = green, p[x * 3 + 2] = red;
   }
 }
 
@@ -57,17 +56,17 @@ void ScrollWindow(Engine& e, int dx, int dy) {
   }
 }
 
-void PresentWindow(Engine& e, int x, int y, int w, int h) {
-  const int l = std::max(x, 0), t = std::max(y, 0);
-  const int r = std::min(x + w, kScreenWidth), b = std::min(y + h, kScreenHeight);
-  if (l >= r || t >= b) return;
-  e.platform.Present(PixelRect{l, t, r, b});
+void PresentWindow(Engine& e, const PixelRect& area) {
+  const PixelRect a = Intersect(area, kScreenRect);
+  if (!a.Empty()) e.platform.Present(a);
 }
 
-void CopyDisplayToWindow(Engine& e, int x, int y, int width, int height) {
+void CopyDisplayToWindow(Engine& e, const PixelRect& area) {
   EnsureScreenSurfaces(e);
-  CopyToWindow(e, e.graphics.display, x, y, width, height, x, y);
-  PresentWindow(e, x, y, width, height);
+  const PixelRect a = Intersect(area, kScreenRect);
+  if (a.Empty()) return;
+  CopyToWindow(e, e.graphics.display, a.left, a.top, a.Width(), a.Height(), a.left, a.top);
+  e.platform.Present(a);
 }
 
 }  // namespace velq

@@ -18,6 +18,6 @@ void FillWindow(Engine& e, const PixelRect& rect, uint8_t red, uint8_t green, ui
 // pixels until the caller draws over it.
 void ScrollWindow(Engine& e, int dx, int dy);
 // Shows an area of the window picture (clipped).
-void PresentWindow(Engine& e, int x, int y, int w, int h);
+void PresentWindow(Engine& e, const PixelRect& area);
 
 }  // namespace velq

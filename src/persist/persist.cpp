@@ -5,6 +5,10 @@
 
 namespace velq {
 
+void ResetPersistAtEngineStart(Engine& e) {
+  e.persist.save_slot_count = 9;
+}
+
 // Save files are not in this build: nothing is recorded yet.
 void TakeSnapshot(Engine&) {}
 

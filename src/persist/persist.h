@@ -12,6 +12,9 @@ void TakeSnapshot(Engine& e);
 // True when the file log holds `name` (compared ignoring ASCII case).
 bool FileLogContains(const Engine& e, std::string_view name);
 
+// What every start of the engine sets: nine save slots until `savenumber`.
+void ResetPersistAtEngineStart(Engine& e);
+
 // Engine start and the window's destruction.
 void ReadGlobalVariables(Engine& e);
 void WriteGlobalVariables(Engine& e);

@@ -8,8 +8,8 @@
 namespace velq {
 
 struct PersistState {
-  int32_t global_save_on = 0;         // globalon
-  int32_t file_log_on = 0;            // filelog
+  bool global_save_on = false;        // globalon
+  bool file_log_on = false;           // filelog
   int32_t save_slot_count = 9;        // savenumber
   std::vector<std::string> file_log;  // names of pictures seen
 };

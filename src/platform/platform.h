@@ -20,6 +20,8 @@
 #include "platform/files/instance_lock.h"
 #include "platform/files/temp_dir.h"
 #include "platform/fonts.h"
+#include "platform/pixel_rect.h"
+#include "platform/run_end.h"
 #include "platform/settings.h"
 
 namespace velq {
@@ -55,15 +57,11 @@ struct Message {
 inline constexpr int kScreenWidth = 640;
 inline constexpr int kScreenHeight = 480;
 inline constexpr int kScreenStride = kScreenWidth * 3;
+inline constexpr PixelRect kScreenRect{0, 0, kScreenWidth, kScreenHeight};
 
 struct WindowPicture {
   std::vector<uint8_t> pixels = std::vector<uint8_t>(kScreenStride * kScreenHeight);
   uint8_t* PixelAt(int x, int y) { return pixels.data() + (kScreenHeight - 1 - y) * kScreenStride + x * 3; }
-};
-
-// A rectangle with exclusive right and bottom, in window coordinates.
-struct PixelRect {
-  int left = 0, top = 0, right = 0, bottom = 0;
 };
 
 // Check state of one menu item, and the menu operations the engine needs.
@@ -146,20 +144,6 @@ class Platform {
   // One transcript line `<ms> <kind>: <payload>` (payload Shift-JIS). The
   // headless backend writes it to standard output; the desktop ignores it.
   virtual void Trace(std::string_view kind, std::string_view payload) = 0;
-  virtual bool IsHeadless() const = 0;
-};
-
-}  // namespace velq
-
-namespace velq {
-
-// Thrown by a backend when the run must end outside the script's control
-// (the headless clock reached --until, an input dialog found no queued
-// entry). The engine run performs the destruction sequence and exits with
-// `status`.
-struct RunStop {
-  int status = 0;
-  std::string reason;  // for the `exit` transcript line
 };
 
 }  // namespace velq

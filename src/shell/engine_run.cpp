@@ -17,36 +17,13 @@ constexpr std::string_view kConfigSwitch = "cdfadeoff";
 // taken as several lines of at most 255 bytes, each tested on its own.
 constexpr size_t kConfigLineBytes = 255;
 
-struct RunEnd {
-  int status = 0;
-  std::string reason;
-};
-
-RunEnd EndFor(const Engine& e, ExitReason reason) {
-  switch (reason) {
-    case ExitReason::kEnd:
-      return {0, "end"};
-    case ExitReason::kClose:
-      return {0, "close"};
-    case ExitReason::kFatal:
-      // A fatal script error is a failure for an automated play-through;
-      // the window closes as after any other end.
-      return {e.platform.IsHeadless() ? 1 : 0, "fatal"};
-    case ExitReason::kUntil:
-      return {0, "until"};
-    case ExitReason::kNoInput:
-      return {3, "no input"};
-  }
-  return {0, "end"};
-}
-
 // Plays until definereset: a reset, then the game, again after each return
 // without the restart flag.
 void PlayUntilRestart(Engine& e) {
   do {
     Reset(e);
     RunInterpreter(e, RunMode::kGame);
-  } while (e.core.restart_flag != 1);
+  } while (!e.core.restart_flag);
 }
 
 void ReleaseScript(Engine& e) {
@@ -66,13 +43,13 @@ void ReadConfig(Engine& e) {
     // A piece ends after its line feed, or after 255 bytes.
     size_t end = std::min(all.find('\n', start), all.size() - 1);
     end = std::min(end, start + kConfigLineBytes - 1);
-    if (all.substr(start, end + 1 - start).starts_with(kConfigSwitch)) e.shell.cd_fade_off = 1;
+    if (all.substr(start, end + 1 - start).starts_with(kConfigSwitch)) e.shell.cd_fade_off = true;
     start = end + 1;
   }
 }
 
-int EngineRun(Engine& e) {
-  RunEnd end;
+ExitReason EngineRun(Engine& e) {
+  ExitReason reason = ExitReason::kEnd;
   try {
     ReadConfig(e);
     for (;;) {
@@ -81,13 +58,11 @@ int EngineRun(Engine& e) {
       ReleaseScript(e);
     }
   } catch (const EngineExit& exit) {
-    end = EndFor(e, exit.reason);
-  } catch (const RunStop& stop) {
-    end = {stop.status, stop.reason};
+    reason = exit.reason;
   }
   RunDestructionSequence(e);
-  e.platform.Trace("exit", end.reason);
-  return end.status;
+  e.platform.Trace("exit", ExitReasonName(reason));
+  return reason;
 }
 
 }  // namespace velq

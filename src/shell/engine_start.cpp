@@ -16,55 +16,13 @@
 namespace velq {
 namespace {
 
-void ResetInputFlags(Engine& e) {
-  e.core.restart_flag = 0;
-  e.core.labels.count = 0;
-  e.core.labels.entries.clear();
-  e.shell.left_click = 0;
-  e.shell.right_click = 0;
-  e.text.reset_requested = 0;
-  e.text.game_loaded = 0;
-  e.text.system_menu_active = 0;
+// The shell's own part: no click pending, the menu's normal text speed and
+// WAVE switched on.
+void ResetShellAtEngineStart(Engine& e) {
+  e.shell.left_click = false;
+  e.shell.right_click = false;
   e.shell.text_speed_setting = 1;
   e.shell.wave_enabled = 1;
-  e.text.erase_on_picture_change = 1;
-  e.persist.save_slot_count = 9;
-}
-
-// The values the define-block commands start from.
-void SetDefineDefaults(Engine& e) {
-  e.sound.cd_track = -1;
-  e.sound.midi_name.clear();
-  e.text.speed_table = {40, 10, 0};
-  e.graphics.transparency_default = TransparencyMode::kLeftUp;
-  e.text.window_effect = 1;
-  e.text.window_effect_ms = 0;
-  e.text.window_effect_mask.clear();
-  e.sound.cd_fade_time_ms = 1000;
-  ResetSoundAtEngineStart(e);
-  e.text.default_face = Sjis("ＭＳ ゴシック");
-  SetGraphicsEngineStartDefaults(e);
-  ResetTextAtEngineStart(e);
-}
-
-void CreateWorkingSurfaces(Engine& e) {
-  // Display, screen, background and the transitions' work surface.
-  CreateScreenSurfaces(e);
-  // White text is drawn onto an opaque black cell.
-  e.text.glyph_buffer.Create(128, 128, 24);
-  e.text.glyph_buffer.Fill(0, 0, 128, 128, 0, 0, 0);
-}
-
-// Plug-ins and effects are declared again by each define block.
-void ClearPluginsAndEffects(Engine& e) {
-  e.graphics.image_plugins.clear();
-  e.graphics.effect_table = DefaultEffectTable();
-}
-
-void CreateTextLayer(Engine& e) {
-  e.text.text_layer.Create(kScreenWidth, kScreenHeight, 24);
-  e.text.text_layer.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
-  e.text.coverage_mask.assign(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
 }
 
 void LoadScriptAndRunDefine(Engine& e) {
@@ -77,18 +35,23 @@ void LoadScriptAndRunDefine(Engine& e) {
 
 void StartEngine(Engine& e) {
   StopEverySound(e);
-  // No bounds, no aliases, no labels, restart flag cleared.
+  // Each subsystem's defaults for the define block to work from: no
+  // variable bounds, aliases or labels, the restart flag cleared, and so on.
   ResetCoreAtEngineStart(e);
-  ResetInputFlags(e);
+  ResetShellAtEngineStart(e);
+  ResetTextAtEngineStart(e);
+  ResetPersistAtEngineStart(e);
   SeedRandom(e, e.platform.NowMs());
-  SetDefineDefaults(e);
-  CreateWorkingSurfaces(e);
+  ResetSoundAtEngineStart(e);
+  SetGraphicsEngineStartDefaults(e);
+  // Display, screen, background and the transitions' work surface.
+  CreateScreenSurfaces(e);
+  CreateGlyphBuffer(e);
   ReadGlobalVariables(e);
   CreateTextLayer(e);
-  ClearPluginsAndEffects(e);
   InstallMainMenu(e);
   e.platform.SetMenuVisible(true);
-  e.shell.menu_hidden = 0;
+  e.shell.menu_hidden = false;
   LoadScriptAndRunDefine(e);
   if (e.persist.file_log_on) ReadFileLog(e);
   ReadEnvironment(e);

@@ -53,7 +53,7 @@ void MenuCommand(Engine& e, uint32_t id) {
       ShowVersion(e);
       break;
     case kMenuSkipToChoice:
-      s.skip_to_choice = 1;
+      s.skip_to_choice = true;
       break;
     case kMenuPageMode:
       if (e.text.autoclick_on) break;
@@ -84,8 +84,8 @@ void ConfirmQuit(Engine& e) {
   // The timer stays quiet while the box is open.
   e.platform.StopTimer(kMainTimerId);
   if (e.platform.MessageBoxYesNo(Sjis("終了確認"), Sjis("終了しますか？"))) {
-    e.shell.skip_to_choice = 0;
-    e.text.autoclick_on = 0;
+    e.shell.skip_to_choice = false;
+    e.text.autoclick_on = false;
     e.text.autoclick_ms = 0;
     DestroyMainWindow(e, ExitReason::kClose);
   }

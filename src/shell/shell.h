@@ -3,6 +3,7 @@
 
 #include "core/fatal.h"
 #include "platform/platform.h"
+#include "platform/run_end.h"
 
 namespace velq {
 
@@ -17,8 +18,8 @@ void WindowProc(Engine& e, const Message& message);
 
 // Runs the engine: configuration, engine start, define block, the game;
 // again after each definereset. Returns only through the destruction of
-// the main window, with the process exit status.
-int EngineRun(Engine& e);
+// the main window, with the reason the run ended.
+ExitReason EngineRun(Engine& e);
 
 // Puts the play back to its beginning and continues at *start.
 void Reset(Engine& e);

@@ -40,9 +40,9 @@ struct ShellState {
   bool has_last_message = false;
   int32_t mouse_x = 0, mouse_y = 0;  // last mouse position
   int32_t click_x = 0, click_y = 0;  // last button press or release
-  int32_t left_click = 0;
-  int32_t right_click = 0;
-  int32_t skip_to_choice = 0;
+  bool left_click = false;
+  bool right_click = false;
+  bool skip_to_choice = false;
   int32_t page_mode = 0;
   int32_t text_speed_setting = 1;  // 0 slow, 1 normal, 2 fast
   int32_t wave_enabled = 1;
@@ -50,8 +50,8 @@ struct ShellState {
   uint32_t checked_font_id = kMenuFontDefault;
   int32_t font_enum_count = 0;  // every family reported, listed or not
   int32_t full_screen = 0;
-  int32_t menu_hidden = 0;  // full screen: 1 while the menu bar is removed
-  int32_t cd_fade_off = 0;  // "cdfadeoff" in config.txt
+  bool menu_hidden = false;  // full screen: while the menu bar is removed
+  bool cd_fade_off = false;  // "cdfadeoff" in config.txt
   bool config_read = false;
   // The private temporary directory made at start-up (ends in temp/Velq/);
   // empty when there is none. Removed, when empty, at the end of the run.

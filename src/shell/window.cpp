@@ -28,7 +28,7 @@ void InvalidateWindow(Engine& e) {
 }
 
 void PaintWindow(Engine& e) {
-  CopyDisplayToWindow(e, 0, 0, kScreenWidth, kScreenHeight);
+  CopyDisplayToWindow(e, kScreenRect);
 }
 
 void EnterFullScreen(Engine& e) {
@@ -37,7 +37,7 @@ void EnterFullScreen(Engine& e) {
   if (!e.platform.SetFullScreen(true)) FatalError(e, "error", "DISP_CHANGE_FAILED");
   e.platform.SetMenuVisible(false);
   s.full_screen = 1;
-  s.menu_hidden = 1;
+  s.menu_hidden = true;
   CheckMenuPair(e, kMenuFullScreen, kMenuWindow);
   InvalidateWindow(e);
   PostMenuProbe(e);
@@ -53,7 +53,7 @@ void LeaveFullScreen(Engine& e) {
   }
   if (!restored) return;
   s.full_screen = 0;
-  s.menu_hidden = 0;
+  s.menu_hidden = false;
   e.platform.SetMenuVisible(true);
   CheckMenuPair(e, kMenuWindow, kMenuFullScreen);
   InvalidateWindow(e);

@@ -15,9 +15,9 @@ void RecordPosition(ShellState& s, const Message& m) {
 }
 
 void OnLeftButtonUp(ShellState& s, const Message& m) {
-  s.left_click = 1;
+  s.left_click = true;
   if (s.skip_to_choice) {
-    s.skip_to_choice = 0;
+    s.skip_to_choice = false;
     return;
   }
   RecordPosition(s, m);
@@ -25,10 +25,10 @@ void OnLeftButtonUp(ShellState& s, const Message& m) {
 
 void OnRightButtonUp(ShellState& s, const Message& m) {
   if (s.skip_to_choice) {
-    s.skip_to_choice = 0;
+    s.skip_to_choice = false;
     return;
   }
-  s.right_click = 1;
+  s.right_click = true;
   RecordPosition(s, m);
 }
 
@@ -40,11 +40,11 @@ void OnMouseMove(Engine& e, const Message& m) {
   if (!s.full_screen) return;
   if (m.y < kMenuRevealRows && s.menu_hidden) {
     e.platform.SetMenuVisible(true);
-    s.menu_hidden = 0;
+    s.menu_hidden = false;
     InvalidateWindow(e);
   } else if (m.y >= kMenuRevealRows && !s.menu_hidden) {
     e.platform.SetMenuVisible(false);
-    s.menu_hidden = 1;
+    s.menu_hidden = true;
     InvalidateWindow(e);
   }
 }
@@ -76,7 +76,7 @@ void WindowProc(Engine& e, const Message& m) {
       ConfirmQuit(e);
       break;
     case MessageKind::kChar:
-      if (m.param == ' ' || m.param == '\r') s.left_click = 1;
+      if (m.param == ' ' || m.param == '\r') s.left_click = true;
       break;
     case MessageKind::kLButtonDown:
     case MessageKind::kRButtonDown:

@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "core/fatal.h"
+#include "graphics/wait.h"
 #include "sound/sound.h"
 #include "sound/sound_files.h"
 
@@ -63,7 +64,8 @@ void PlayCdTrack(Engine& e, int32_t track) {
 }
 
 // 99 steps of a hundredth of `ms` each, the gain a hundredth lower each
-// step; the track stops at the end and the gain is back where it was.
+// step; the track stops at the end and the gain is back where it was. The
+// window stays alive meanwhile (messages are handled, pictures stand still).
 void FadeOutCd(Engine& e, int32_t ms) {
   e.sound.cd_track = -1;
   AudioOutput& audio = e.platform.Audio();
@@ -73,7 +75,7 @@ void FadeOutCd(Engine& e, int32_t ms) {
     const uint32_t started = e.platform.NowMs();
     audio.SetGain(AudioChannel::kCd, k / 100.0f);
     const int32_t spent = static_cast<int32_t>(e.platform.NowMs() - started);
-    e.platform.SleepMs(static_cast<uint32_t>(std::max(step_ms - spent, 1)));
+    PauseFor(e, std::max(step_ms - spent, 1));
   }
   StopCdDevice(e);
   audio.SetGain(AudioChannel::kCd, 1.0f);

@@ -52,11 +52,23 @@ void RestartSavedSound(Engine& e) {
 }
 
 void ResetSoundAtEngineStart(Engine& e) {
-  for (std::string& voice : e.sound.click_voice) voice.clear();
-  for (std::string& voice : e.sound.lookback_voice) voice.clear();
-  for (std::string& voice : e.sound.select_voice) voice.clear();
-  for (std::string& voice : e.sound.menu_select_voice) voice.clear();
-  e.sound.sound_plugins.clear();
+  SoundState& s = e.sound;
+  s.cd_track = -1;
+  s.midi_name.clear();
+  s.cd_fade_time_ms = 1000;
+  for (std::string& voice : s.click_voice) voice.clear();
+  for (std::string& voice : s.select_voice) voice.clear();
+  for (std::string& voice : s.menu_select_voice) voice.clear();
+  for (std::string& voice : s.lookback_voice) voice.clear();
+  s.sound_plugins.clear();
+}
+
+void ResetSoundForPlay(Engine& e) {
+  SoundState& s = e.sound;
+  s.cd_track = -1;
+  s.mp3_name.clear();
+  s.wave_name.clear();
+  s.midi_name.clear();
 }
 
 }  // namespace velq

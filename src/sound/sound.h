@@ -16,9 +16,15 @@ struct Engine;
 // caller sets the CD fade time beforehand where it wants an immediate stop.
 void StopEverySound(Engine& e);
 
-// StopEverySound with the CD fade time at 0 for the call, so the CD stops
-// at once too (a reset, a loaded game).
+// The same at once: the CD fade time is 0 for the stop and kept after it
+// (the play reset, a loaded game).
 void StopEverySoundNow(Engine& e);
+
+// The values every start of the engine gives the define block: no CD
+// track or MIDI name, a CD fade of 1000 ms, no voices, no sound plug-ins.
+void ResetSoundAtEngineStart(Engine& e);
+// The play reset's part: no current CD track, no MP3, WAVE or MIDI name.
+void ResetSoundForPlay(Engine& e);
 
 // A loaded game's sound, from the names and loop flags just restored into
 // SoundState (after StopEverySoundNow): the CD track with its loop flag
@@ -38,9 +44,6 @@ void CdPlayFinished(Engine& e);
 
 // Closes the CD device (the window's destruction).
 void CloseCdDevice(Engine& e);
-
-// The defaults of a new engine start: no voices, no sound plug-ins.
-void ResetSoundAtEngineStart(Engine& e);
 
 // A voice of the menus, choices, waits or lookback: played once through
 // PlayWave when its name is set; an empty name leaves the WAVE alone.

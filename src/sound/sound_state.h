@@ -46,7 +46,7 @@ struct SoundState {
   std::shared_ptr<Mp3Stream> mp3;
 
   bool movie_temp_file = false;
-  int32_t movie_playing = 0;  // a movie owns the window: paint leaves it alone
+  bool movie_playing = false;  // a movie owns the window: paint leaves it alone
 };
 
 }  // namespace velq

@@ -26,25 +26,17 @@ bool PlainClickWait(Engine& e) {
     Reset(e);
     return false;
   }
-  t.game_loaded = 0;
+  t.game_loaded = false;
   return true;
-}
-
-// `%` then a variable number.
-int32_t ReadVariableTarget(Engine& e, const char* message) {
-  SkipBlanks(e);
-  if (e.core.script.text[e.core.script.pos] != '%') FatalError(e, Sjis("構文エラー"), Sjis(message));
-  ++e.core.script.pos;
-  return CheckVariableNumber(e, ReadNumber(e));
 }
 
 void SetCursor(Engine& e, int32_t relative) {
   const int32_t index = ReadNumber(e);
-  if (index != 0 && index != 1) FatalError(e, Sjis("エラー"), Sjis("カーソルは０（通常）と１（クリック消去用）です。"));
+  if (index != 0 && index != 1)
+    FatalError(e, Sjis(kErrorTitle), Sjis("カーソルは０（通常）と１（クリック消去用）です。"));
   ExpectComma(e);
-  ReadBuffer buffer;
   WaitCursor& cursor = e.text.wait_cursors[static_cast<size_t>(index)];
-  cursor.file_name = std::string(ReadString(e, buffer));
+  cursor.file_name = ReadStringValue(e);
   ExpectComma(e);
   cursor.dx = ReadNumber(e);
   ExpectComma(e);
@@ -58,10 +50,10 @@ void SetCursor(Engine& e, int32_t relative) {
 void cmd_autoclick(Engine& e) {
   const int32_t ms = ReadNumber(e);
   TextState& t = e.text;
-  t.autoclick_on = 1;
+  t.autoclick_on = true;
   e.platform.PostMessage(Message{MessageKind::kCommand, 0, 0, kMenuDisplayDefault});
   t.autoclick_ms = ms;
-  if (ms == 0) t.autoclick_on = 0;
+  if (ms == 0) t.autoclick_on = false;
 }
 
 void cmd_click(Engine& e) {
@@ -69,9 +61,9 @@ void cmd_click(Engine& e) {
 }
 
 void cmd_clickpos(Engine& e) {
-  const int32_t x_var = ReadVariableTarget(e, "clickposの第一引数は数字変数です。");
+  const int32_t x_var = ReadVariableTarget(e, '%', "clickposの第一引数は数字変数です。");
   ExpectComma(e);
-  const int32_t y_var = ReadVariableTarget(e, "clickposの第ニ引数は数字変数です。");
+  const int32_t y_var = ReadVariableTarget(e, '%', "clickposの第ニ引数は数字変数です。");
   // After a reset the variables belong to the new play.
   if (!PlainClickWait(e)) return;
   e.core.vars.num[static_cast<size_t>(x_var)] = e.shell.click_x;

@@ -2,14 +2,15 @@
 // saved copy of the screen below it, hands right clicks to the system menu
 // and ends on a left click, Space, Enter, the skip mode or autoclick.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
 #include "sound/sound.h"
 #include "text/system_menu.h"
 #include "text/text.h"
-#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -17,110 +18,126 @@ namespace {
 // The DisplaySurface area under the cursor, one cell plus one pixel each
 // way, clipped to the screen.
 struct SavedArea {
-  int x = 0, y = 0, width = 0, height = 0;
+  PixelRect area;               // on the display, possibly empty
   std::vector<uint8_t> pixels;  // rows top-down, 3 bytes a pixel
 };
 
-SavedArea SaveArea(Surface& display, int x, int y, int width, int height) {
-  SavedArea a;
-  a.x = std::max(x, 0);
-  a.y = std::max(y, 0);
-  a.width = std::max(0, std::min(x + width, display.width) - a.x);
-  a.height = std::max(0, std::min(y + height, display.height) - a.y);
-  a.pixels.resize(static_cast<size_t>(a.width) * a.height * 3);
-  for (int j = 0; j < a.height; ++j)
-    std::copy_n(display.Row(a.y + j) + a.x * 3, a.width * 3,
-                a.pixels.begin() + static_cast<ptrdiff_t>(j) * a.width * 3);
-  return a;
+SavedArea SaveArea(Surface& display, const PixelRect& area) {
+  SavedArea s;
+  PixelRect a = Intersect(area, display.Bounds());
+  if (a.Empty()) a = PixelRect{};
+  s.area = a;
+  s.pixels.resize(static_cast<size_t>(a.Width()) * a.Height() * 3);
+  for (int j = 0; j < a.Height(); ++j)
+    std::copy_n(display.Row(a.top + j) + a.left * 3, a.Width() * 3,
+                s.pixels.begin() + static_cast<ptrdiff_t>(j) * a.Width() * 3);
+  return s;
 }
 
-void RestoreArea(Engine& e, const SavedArea& a) {
+void RestoreArea(Engine& e, const SavedArea& s) {
   Surface& display = e.graphics.display;
-  for (int j = 0; j < a.height; ++j)
-    std::copy_n(a.pixels.begin() + static_cast<ptrdiff_t>(j) * a.width * 3, a.width * 3,
-                display.Row(a.y + j) + a.x * 3);
+  const PixelRect& a = s.area;
+  for (int j = 0; j < a.Height(); ++j)
+    std::copy_n(s.pixels.begin() + static_cast<ptrdiff_t>(j) * a.Width() * 3, a.Width() * 3,
+                display.Row(a.top + j) + a.left * 3);
 }
 
-// Advances the cursor strip when its cell time has passed and redraws it.
-void AnimateCursor(Engine& e, Surface& image, const SavedArea& saved, int cell_width) {
-  const uint32_t now_ms = e.platform.NowMs();
-  if (now_ms - image.animation_timestamp_ms <= static_cast<uint32_t>(std::max(image.cell_time_ms, 0))) return;
-  if (image.animation_step == 0) image.animation_step = 1;
-  image.current_cell += image.animation_step;
-  if (image.current_cell >= image.cell_count || image.current_cell < 0) {
-    if (image.animation_mode == AnimationMode::kOnce) {
-      image.current_cell = image.cell_count - 1;
-      image.animation_timestamp_ms = now_ms;
-      return;
-    }
-    if (image.animation_mode == AnimationMode::kPingPong) {
-      image.animation_step = -image.animation_step;
-      image.current_cell += 2 * image.animation_step;
-    }
-    image.current_cell = std::clamp(image.current_cell, 0, image.cell_count - 1);
-    if (image.animation_mode == AnimationMode::kLoop) image.current_cell = 0;
-  }
-  RestoreArea(e, saved);
+void PresentArea(Engine& e, const SavedArea& a) {
+  if (!a.area.Empty()) CopyDisplayToWindow(e, a.area);
+}
+
+// The wait cursor of one click wait: its strip and the screen area below it.
+struct CursorOverlay {
+  Surface* image = nullptr;  // none for a wait without a cursor
+  int cell_width = 0;
+  bool animates = false;
+  SavedArea saved;
+};
+
+CursorOverlay PrepareCursor(Engine& e, WaitKind kind) {
+  TextState& t = e.text;
+  CursorOverlay c;
+  if (kind == WaitKind::kNone) return c;
+  c.image = &t.wait_cursors[static_cast<size_t>(kind) - 1].image;
+  c.cell_width = c.image->CellWidth();
+  // A strip whose cells are no pixel wide (the blank picture standing in for
+  // a missing cursor file) shows nothing: animating it would only wake the
+  // wait several times a second for nothing.
+  c.animates = c.image->HasImage() && c.image->cell_count > 1 && c.cell_width > 0;
+  c.saved = SaveArea(e.graphics.display,
+                     PixelRect::At(t.wait_cursor_x, t.wait_cursor_y, c.cell_width + 1, c.image->height + 1));
+  return c;
+}
+
+// Moves the cursor strip on when its cell has been shown long enough, by
+// the rules of every animated picture, and redraws it over the saved area.
+void AnimateCursor(Engine& e, CursorOverlay& c) {
+  if (!c.animates || StepCell(*c.image, e.platform.NowMs()) != CellStep::kMoved) return;
+  RestoreArea(e, c.saved);
   const int x = e.text.wait_cursor_x, y = e.text.wait_cursor_y;
-  DrawSurface(image, e.graphics.display, PixelRect{x, y, x + cell_width, y + image.height}, x, y);
-  if (saved.width > 0 && saved.height > 0) CopyDisplayToWindow(e, saved.x, saved.y, saved.width, saved.height);
-  image.animation_timestamp_ms = now_ms;
+  DrawSurface(*c.image, e.graphics.display, PixelRect{x, y, x + c.cell_width, y + c.image->height}, x, y);
+  PresentArea(e, c.saved);
 }
 
-uint32_t CursorDeadline(const Surface& image) {
-  return image.animation_timestamp_ms + static_cast<uint32_t>(std::max(image.cell_time_ms, 0)) + 1;
+// Waits for the click, the skip mode or the autoclick time. False when the
+// system menu of a right click reset the game or loaded one.
+bool WaitForClick(Engine& e, CursorOverlay& cursor) {
+  TextState& t = e.text;
+  ShellState& s = e.shell;
+  // With autoclick the wait ends by time alone; the close request can
+  // switch autoclick off in the middle of a wait, which then waits for a
+  // click as any other.
+  const uint32_t t0_ms = e.platform.NowMs();
+  auto autoclick_end = [&]() -> std::optional<uint32_t> {
+    if (!t.autoclick_on) return std::nullopt;
+    return t0_ms + static_cast<uint32_t>(std::max(t.autoclick_ms, 0));
+  };
+  bool abandoned = false;
+  WaitRules rules;
+  rules.deadline_ms = autoclick_end();
+  rules.ends = [&](bool) {
+    rules.deadline_ms = autoclick_end();
+    if (rules.deadline_ms) return false;
+    if (s.left_click) {
+      s.left_click = false;
+      return true;
+    }
+    if (s.skip_to_choice) return true;
+    if (s.right_click) {
+      s.right_click = false;
+      SystemMenu(e, -1);
+      abandoned = t.reset_requested || t.game_loaded;
+    }
+    return abandoned;
+  };
+  rules.tick = [&](bool) {
+    AnimateCursor(e, cursor);
+    return false;
+  };
+  rules.next_wake = [&]() -> std::optional<uint32_t> {
+    if (!cursor.animates) return std::nullopt;
+    return NextCellDue(*cursor.image, e.platform.NowMs());
+  };
+  RunWait(e, rules);
+  return !abandoned;
 }
 
 }  // namespace
 
 void ClickWait(Engine& e) {
-  Platform& p = e.platform;
   TextState& t = e.text;
   ShellState& s = e.shell;
-  p.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  s.left_click = s.right_click = 0;
-
+  e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
+  s.left_click = s.right_click = false;
   const WaitKind kind = t.wait_kind;
-  Surface* image = kind == WaitKind::kNone ? nullptr : &t.wait_cursors[static_cast<size_t>(kind) - 1].image;
-  const int cell_width = image ? image->CellWidth() : 0;
-  // A strip whose cells are no pixel wide (the blank picture standing in for
-  // a missing cursor file) shows nothing: animating it would only wake the
-  // wait several times a second for nothing.
-  const bool animates = image && image->HasImage() && image->cell_count > 1 && cell_width > 0;
-  SavedArea saved;
-  if (image) saved = SaveArea(e.graphics.display, t.wait_cursor_x, t.wait_cursor_y, cell_width + 1, image->height + 1);
-
-  const uint32_t t0_ms = p.NowMs();
-  for (;;) {
-    const bool autoclick = t.autoclick_on != 0;
-    const uint32_t autoclick_end_ms = t0_ms + static_cast<uint32_t>(std::max(t.autoclick_ms, 0));
-    if (autoclick && p.NowMs() >= autoclick_end_ms) break;
-    uint32_t deadline_ms = autoclick ? autoclick_end_ms : UINT32_MAX;
-    if (animates) deadline_ms = std::min(deadline_ms, CursorDeadline(*image));
-    // In the skip mode the wait ends at once: only a message already queued
-    // is handled (a right click there stops the skip and still counts).
-    const bool skipping = !autoclick && s.skip_to_choice;
-    PumpWithDeadline(e, skipping ? p.NowMs() : NextAnimationDeadline(e, deadline_ms));
-    if (!autoclick) {
-      if (s.left_click) {
-        s.left_click = 0;
-        break;
-      }
-      if (s.skip_to_choice) break;
-      if (s.right_click) {
-        s.right_click = 0;
-        SystemMenu(e, -1);
-        if (t.reset_requested || t.game_loaded) return;
-      }
-    }
-    AnimatePictures(e);
-    if (animates) AnimateCursor(e, *image, saved, cell_width);
-  }
-
+  CursorOverlay cursor = PrepareCursor(e, kind);
+  // Abandoned for a reset or a load: no sound, the area is not restored and
+  // the wait kind stays.
+  if (!WaitForClick(e, cursor)) return;
   if (!s.skip_to_choice) PlayVoice(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
-  if (image) {
-    RestoreArea(e, saved);
-    if (saved.width > 0 && saved.height > 0) CopyDisplayToWindow(e, saved.x, saved.y, saved.width, saved.height);
+  if (cursor.image) {
+    RestoreArea(e, cursor.saved);
+    PresentArea(e, cursor.saved);
     t.wait_kind = WaitKind::kNone;
   }
 }

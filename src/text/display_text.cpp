@@ -8,12 +8,12 @@
 #include "core/fatal.h"
 #include "core/readers.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
 #include "shell/shell.h"
 #include "text/glyph_cell.h"
 #include "text/line_break.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
-#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -31,10 +31,6 @@ struct LineRun {
   char At(size_t k) const { return k < line.size() ? line[k] : '\0'; }
   std::string_view Rest(size_t k) const { return k < line.size() ? line.substr(k) : std::string_view(); }
 };
-
-bool IsDigit(char c) {
-  return c >= '0' && c <= '9';
-}
 
 // Decimal digits at run.i; consumed. Saturates instead of overflowing.
 int32_t ReadDigits(LineRun& run) {
@@ -90,7 +86,7 @@ bool TextWait(Engine& e, LineRun& run, bool page) {
     t.wait_cursor_y = cursor.relative ? cursor.dy + run.y : cursor.dy;
     ClickWait(e);
     if (t.reset_requested || t.game_loaded) {
-      t.game_loaded = 0;
+      t.game_loaded = false;
       return false;
     }
   }
@@ -114,19 +110,15 @@ void SpeedWait(Engine& e, LineRun& run, uint32_t t0_ms) {
   int32_t delay_ms = t.window.speed_ms;
   if (delay_ms == -1) delay_ms = t.speed_table[std::clamp(e.shell.text_speed_setting, 0, 2)];
   if (delay_ms < 0 || run.instant || e.shell.skip_to_choice) return;
-  const uint32_t end_ms = t0_ms + static_cast<uint32_t>(delay_ms);
-  Platform& p = e.platform;
-  while (p.NowMs() <= end_ms) {
-    // Wake for animated pictures too: they keep moving during a slow line.
-    p.WaitMessage(NextAnimationDeadline(e, end_ms + 1));
-    Message pending;
-    if (p.PeekMessage(&pending) && PumpOneMessage(e) && e.shell.last_message == MessageKind::kLButtonUp) {
-      run.instant = true;
-      return;
-    }
-    AnimatePictures(e);
-    if (e.shell.skip_to_choice) return;
-  }
+  WaitRules rules;
+  // The wait lasts while the clock has not passed t0 + delay.
+  rules.deadline_ms = t0_ms + static_cast<uint32_t>(delay_ms) + 1;
+  rules.ends = [&](bool handled) {
+    run.instant = handled && e.shell.last_message == MessageKind::kLButtonUp;
+    return run.instant;
+  };
+  rules.tick = [&](bool) { return e.shell.skip_to_choice; };
+  RunWait(e, rules);
 }
 
 void CheckCellFits(Engine& e, const LineRun& run) {
@@ -148,21 +140,29 @@ bool IsClickChar(const std::string& click_chars, const char* cell) {
 void DrawCell(Engine& e, LineRun& run) {
   TextState& t = e.text;
   CheckCellFits(e, run);
-  // A lone single-byte character at the end of the line shares its cell
-  // with a blank rather than being lost. A lead byte cut off by the end of
-  // the line is no character: the line stops there, without a line break.
+  // A cell holds one double-byte character or two single-byte ones. A
+  // single-byte character with no partner (the line ends, or a double-byte
+  // character follows) shares its cell with a blank rather than being lost
+  // or paired with half of the next character. A lead byte cut off by the
+  // end of the line is no character: the line stops there.
   char cell[2] = {run.At(run.i), run.At(run.i + 1)};
-  if (cell[1] == '\0' && IsSjisLead(static_cast<unsigned char>(cell[0]))) {
+  const bool double_byte = IsSjisLead(static_cast<unsigned char>(cell[0]));
+  if (cell[1] == '\0' && double_byte) {
     run.stop = true;
     return;
   }
-  const size_t next = run.i + (cell[1] == '\0' ? 1 : 2);
-  if (cell[1] == '\0') cell[1] = ' ';
+  const bool alone = !double_byte && (cell[1] == '\0' || IsSjisLead(static_cast<unsigned char>(cell[1])));
+  // The line's end after a lone character is reached as at a NUL inside a
+  // cell: no line break follows, the next text goes on in the same row.
+  const bool ends_line = cell[1] == '\0';
+  const size_t next = run.i + (alone ? 1 : 2);
+  if (alone) cell[1] = ' ';
   AppendHistoryCell(e, cell[0], cell[1]);
   const uint32_t t0_ms = e.platform.NowMs();
   RenderGlyphCell(e, cell);
   BlendGlyphCell(e, run.x, run.y);
-  CopyDisplayToWindow(e, run.x, run.y, t.window.char_width + (t.window.shadow ? 1 : 0), t.window.char_height);
+  CopyDisplayToWindow(
+      e, PixelRect::At(run.x, run.y, t.window.char_width + (t.window.shadow ? 1 : 0), t.window.char_height));
   SpeedWait(e, run, t0_ms);
 
   const LookAhead ahead = ScanAhead(run.line.substr(std::min(next, run.line.size())));
@@ -182,6 +182,7 @@ void DrawCell(Engine& e, LineRun& run) {
     const bool page = t.cursor.row >= t.window.rows - t.click_lines;
     if (!TextWait(e, run, page)) run.stop = true;
   }
+  if (ends_line) run.stop = true;
 }
 
 // One step of the walk over the line; false at its end.
@@ -204,7 +205,7 @@ bool Step(Engine& e, LineRun& run) {
       return true;
     case '/':
       if (run.At(run.i + 1) != '\0')
-        FatalError(e, Sjis("エラー"), Sjis("表示文中の、/の次は改行文字でなければなりません。"));
+        FatalError(e, Sjis(kErrorTitle), Sjis("表示文中の、/の次は改行文字でなければなりません。"));
       return false;
     case '@':
     case '\\':
@@ -237,7 +238,7 @@ void DrawTextLine(Engine& e, std::string_view line) {
   const int top = std::clamp(w.top, 0, kScreenHeight - 1), bottom = std::clamp(w.bottom, 0, kScreenHeight - 1);
   if (right - left + 1 < 1 || bottom - top + 1 < 1) return;
   if (!e.platform.Glyphs().Usable())
-    FatalError(e, Sjis("エラー"),
+    FatalError(e, Sjis(kErrorTitle),
                Sjis("文字を表示できる日本語フォントが見つかりません。IPAゴシックなどの等幅の日本語フォントを"
                     "インストールしてください。"));
   EnsureScreenSurfaces(e);

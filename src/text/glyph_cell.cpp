@@ -12,7 +12,7 @@ void RenderGlyphCell(Engine& e, const char cell[2]) {
   EnsureTextSurfaces(e);
   const TextWindow& w = e.text.window;
   Surface& g = e.text.glyph_buffer;
-  g.Fill(0, 0, g.width, g.height, 0, 0, 0);
+  g.Fill(g.Bounds(), 0, 0, 0);
   GlyphRequest request;
   request.face = e.text.current_face;
   request.height_px = 3 * w.char_height;

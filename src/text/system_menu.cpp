@@ -6,8 +6,8 @@
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
 #include "shell/shell.h"
-#include "text/wait_support.h"
 
 namespace velq {
 namespace {
@@ -16,8 +16,8 @@ constexpr int32_t kRightClick = -1;
 constexpr int32_t kKindWindowErase = 1;
 
 struct ActiveGuard {
-  explicit ActiveGuard(Engine& e) : engine(e) { e.text.system_menu_active = 1; }
-  ~ActiveGuard() { engine.text.system_menu_active = 0; }
+  explicit ActiveGuard(Engine& e) : engine(e) { e.text.system_menu_active = true; }
+  ~ActiveGuard() { engine.text.system_menu_active = false; }
   Engine& engine;
 };
 
@@ -26,17 +26,15 @@ struct ActiveGuard {
 void EraseWindowUntilClick(Engine& e) {
   TextState& t = e.text;
   if (!t.text_window_shown) return;
-  const int32_t in_composition = t.text_in_composition;
-  t.text_in_composition = 0;
+  const bool in_composition = t.text_in_composition;
+  t.text_in_composition = false;
   ComposeScreen(e);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);
   ShellState& s = e.shell;
-  for (;;) {
-    const bool dispatched = PumpWithDeadline(e, NextAnimationDeadline(e, UINT32_MAX));
-    AnimatePictures(e);
-    if (dispatched && (s.left_click || s.right_click)) break;
-  }
-  s.left_click = s.right_click = 0;
+  WaitRules rules;
+  rules.tick = [&](bool handled) { return handled && (s.left_click || s.right_click); };
+  RunWait(e, rules);
+  s.left_click = s.right_click = false;
   t.text_in_composition = in_composition;
   ComposeScreen(e);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);
@@ -50,7 +48,7 @@ void SystemMenu(Engine& e, int32_t request) {
   if (request == kRightClick) {
     EraseWindowUntilClick(e);
   } else if (request == kKindWindowErase) {
-    t.text_window_shown = 1;
+    t.text_window_shown = true;
     EraseWindowUntilClick(e);
   }
 }

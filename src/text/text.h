@@ -36,14 +36,26 @@ void AppendHistoryLineMark(Engine& e);
 void AppendHistoryPageMark(Engine& e);  // keeps the last ten pages
 void ClearHistory(Engine& e);
 
-// The text side of every start of the engine: no click string, right
-// clicks erase the window.
+// The text side of every start of the engine, before the define block: no
+// pending reset, load or menu, pictures erase the window, the speed table
+// 40, 10, 0 ms, the instant window effect, no click string, right clicks
+// erase the window, the default face "ＭＳ ゴシック".
 void ResetTextAtEngineStart(Engine& e);
+// The glyph buffer (128x128, black) and the text layer with its coverage
+// mask (640x480, black and 0): two separate steps of the engine start.
+void CreateGlyphBuffer(Engine& e);
+void CreateTextLayer(Engine& e);
+// The play reset's black screen, text side: glyph buffer, text layer and
+// coverage mask cleared.
+void ClearTextSurfaces(Engine& e);
 
-// The text side of the play reset that the shell's Reset does not do
-// itself: the history emptied, no pending wait cursor, right clicks on, the
-// two default wait cursors loaded (a missing file gives a 1x1 image) with
-// relative placement, zero offsets and no file name.
+// The text side of the play reset, in the reset's order: text mode on,
+// pictures erase the window, no window image, the selected face current,
+// right clicks on, no pending reset, load, menu or autoclick, bold and
+// shadow, the history emptied, white text, the two default wait cursors
+// loaded (a missing file gives a 1x1 image) with relative placement, zero
+// offsets and no file name, then the window's geometry, speed and colour,
+// the text cursor at the top left and the window hidden.
 void ResetTextForPlay(Engine& e);
 
 // Makes sure the text layer and the glyph buffer exist with their sizes.

@@ -13,28 +13,12 @@
 namespace velq {
 namespace {
 
-char ByteAtPos(Engine& e) {
-  return e.core.script.text[e.core.script.pos];
-}
-
 // Takes the window off the screen whatever the picture-change setting says.
 void HideTextWindow(Engine& e) {
   const int32_t saved = e.text.erase_on_picture_change;
   e.text.erase_on_picture_change = 1;
   PrepareTextWindowForPicture(e);
   e.text.erase_on_picture_change = saved;
-}
-
-std::string ReadOwnedString(Engine& e) {
-  ReadBuffer buffer;
-  return std::string(ReadString(e, buffer));
-}
-
-// The colour frame: `#` at pos, six digits, pos moves by seven.
-uint32_t ReadColorAtPos(Engine& e) {
-  const uint32_t color = ReadColor(e, e.core.script.pos + 1);
-  e.core.script.pos += 7;
-  return color;
 }
 
 // The window rectangle of setwindow: a colour with four corners, or a
@@ -56,14 +40,16 @@ void ReadWindowLook(Engine& e) {
     return;
   }
   w.window_color = -1;
-  w.window_image_name = ReadOwnedString(e);
+  w.window_image_name = ReadStringValue(e);
   LoadTaggedImage(e, w.window_image, w.window_image_name);
   ExpectComma(e);
   w.left = ReadNumber(e);
   ExpectComma(e);
   w.top = ReadNumber(e);
-  w.right = w.left + w.window_image.CellWidth() - 1;
-  w.bottom = w.top + w.window_image.height - 1;
+  // Held to the int range: a window placed near the largest coordinate
+  // must not wrap round to the left.
+  w.right = PixelRect::Saturate(int64_t{w.left} + w.window_image.CellWidth() - 1);
+  w.bottom = PixelRect::Saturate(int64_t{w.top} + w.window_image.height - 1);
 }
 
 }  // namespace
@@ -81,17 +67,18 @@ void cmd_setwindow(Engine& e) {
   w.text_y = next();
   w.columns = next();
   w.rows = next();
-  if (w.columns < 0 || w.rows < 0) FatalError(e, Sjis("エラー"), Sjis("setwindowの縦横文字数指定が間違っています。"));
+  if (w.columns < 0 || w.rows < 0)
+    FatalError(e, Sjis(kErrorTitle), Sjis("setwindowの縦横文字数指定が間違っています。"));
   w.char_width = next();
   w.char_height = next();
-  w.pitch_x = w.char_width + next();
-  w.pitch_y = w.char_height + next();
+  w.pitch_x = PixelRect::Saturate(int64_t{w.char_width} + next());
+  w.pitch_y = PixelRect::Saturate(int64_t{w.char_height} + next());
   w.speed_ms = next();
   w.bold = next();
   w.shadow = next();
   ExpectComma(e);
   ReadWindowLook(e);
-  CopyDisplayToWindow(e, 0, 0, kScreenWidth, kScreenHeight);
+  CopyDisplayToWindow(e, kScreenRect);
 }
 
 void cmd_texton(Engine& e) {
@@ -127,7 +114,7 @@ void cmd_defaultspeed(Engine& e) {
 }
 
 void cmd_clickstr(Engine& e) {
-  e.text.click_chars = ReadOwnedString(e);
+  e.text.click_chars = ReadStringValue(e);
   ExpectComma(e);
   e.text.click_lines = ReadNumber(e);
 }
@@ -143,7 +130,7 @@ void cmd_locate(Engine& e) {
 }
 
 void cmd_puttext(Engine& e) {
-  const std::string text = ReadOwnedString(e);
+  const std::string text = ReadStringValue(e);
   DisplayText(e, text);
   if (e.text.reset_requested) Reset(e);
 }
@@ -153,7 +140,7 @@ void cmd_erasetextwindow(Engine& e) {
 }
 
 void cmd_defaultfont(Engine& e) {
-  e.text.default_face = ReadOwnedString(e);
+  e.text.default_face = ReadStringValue(e);
 }
 
 void cmd_windoweffect(Engine& e) {
@@ -164,7 +151,7 @@ void cmd_windoweffect(Engine& e) {
   t.window_effect_ms = ReadNumber(e);
   if (t.window_effect != 15 && t.window_effect != 18) return;
   ExpectComma(e);
-  t.window_effect_mask = ReadOwnedString(e);
+  t.window_effect_mask = ReadStringValue(e);
 }
 
 }  // namespace velq

@@ -28,7 +28,10 @@ struct TextWindow {
   int32_t window_color = 0x999999;  // 0xRRGGBB tint, or -1: window image
   std::string window_image_name;
   Surface window_image;
-  int32_t left = 0, top = 0, right = 640, bottom = 480;  // right, bottom inclusive
+  // Kept with the right and bottom edge inside, as setwindow and save files
+  // give them; Rect() is the same area as every other rectangle.
+  int32_t left = 0, top = 0, right = 640, bottom = 480;
+  PixelRect Rect() const { return PixelRect::FromInclusive(left, top, right, bottom); }
 };
 
 // Everything the text display drew, for the lookback: two bytes a cell,
@@ -57,8 +60,8 @@ struct TextState {
   uint8_t color_red = 255, color_green = 255, color_blue = 255;
   int32_t text_mode_on = 1;
   int32_t erase_on_picture_change = 1;
-  int32_t text_window_shown = 0;
-  int32_t text_in_composition = 0;
+  bool text_window_shown = false;
+  bool text_in_composition = false;
   Surface text_layer;                                                       // 640x480x24, colour times coverage
   std::vector<uint8_t> coverage_mask = std::vector<uint8_t>(640 * 480, 0);  // row (479 - y)
   Surface glyph_buffer;
@@ -82,10 +85,10 @@ struct TextState {
   int32_t right_click_mode = 0;                  // 0 erase window, 1 script menu, -1 lookback, -2 off
   int32_t right_click_enabled = 1;
   // Shared with the system menu and the interpreter.
-  int32_t reset_requested = 0;
-  int32_t game_loaded = 0;
-  int32_t system_menu_active = 0;
-  int32_t autoclick_on = 0;
+  bool reset_requested = false;
+  bool game_loaded = false;
+  bool system_menu_active = false;
+  bool autoclick_on = false;
   int32_t autoclick_ms = 0;
 };
 

@@ -12,14 +12,15 @@ namespace {
 
 // The window rectangle widened by the two pixels the shadow may reach,
 // kept on the screen.
-DirtyRect WindowArea(const TextWindow& w) {
-  return DirtyRect{std::clamp(w.left, 0, kScreenWidth - 1), std::clamp(w.top, 0, kScreenHeight - 1),
-                   std::clamp(w.right + 2, 0, kScreenWidth - 1), std::clamp(w.bottom + 2, 0, kScreenHeight - 1)};
+PixelRect WindowArea(const TextWindow& w) {
+  auto edge = [](int64_t v, int size) { return static_cast<int>(std::clamp<int64_t>(v, 0, size - 1)); };
+  return PixelRect::FromInclusive(edge(w.left, kScreenWidth), edge(w.top, kScreenHeight),
+                                  edge(int64_t{w.right} + 2, kScreenWidth), edge(int64_t{w.bottom} + 2, kScreenHeight));
 }
 
 void ClearLayer(Engine& e) {
   EnsureTextSurfaces(e);
-  e.text.text_layer.Fill(0, 0, kScreenWidth, kScreenHeight, 0, 0, 0);
+  e.text.text_layer.Fill(kScreenRect, 0, 0, 0);
   std::fill(e.text.coverage_mask.begin(), e.text.coverage_mask.end(), 0);
 }
 
@@ -45,7 +46,7 @@ void NewLine(Engine& e) {
   e.text.cursor.column = 0;
   ++e.text.cursor.row;
   if (e.text.cursor.row == e.text.window.rows)
-    FatalError(e, Sjis("エラー"), Sjis("文字が枠をはみ出してしまいました。"));
+    FatalError(e, Sjis(kErrorTitle), Sjis("文字が枠をはみ出してしまいました。"));
 }
 
 void ClearTextPage(Engine& e) {
@@ -54,20 +55,20 @@ void ClearTextPage(Engine& e) {
   ClearLayer(e);
   t.current_face = t.selected_face;
   if (!t.text_window_shown) return;
-  t.text_in_composition = 0;
-  const DirtyRect area = WindowArea(t.window);
+  t.text_in_composition = false;
+  const PixelRect area = WindowArea(t.window);
   ComposeScreen(e, area);
-  DrawWindowBackground(e, t.window.left, t.window.top, t.window.right, t.window.bottom, e.graphics.screen);
+  DrawWindowBackground(e, t.window.Rect(), e.graphics.screen);
   RunEffect(e, 1, 0, "", &area);
-  t.text_window_shown = 1;
-  t.text_in_composition = 1;
+  t.text_window_shown = true;
+  t.text_in_composition = true;
 }
 
 void ShowTextWindow(Engine& e) {
   TextState& t = e.text;
-  t.text_in_composition = 1;
+  t.text_in_composition = true;
   ComposeScreen(e);
-  const DirtyRect area = WindowArea(t.window);
+  const PixelRect area = WindowArea(t.window);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, &area);
 }
 
@@ -109,31 +110,6 @@ void AppendHistoryPageMark(Engine& e) {
 void ClearHistory(Engine& e) {
   e.text.history.bytes.clear();
   e.text.history.page_count = 0;
-}
-
-void ResetTextAtEngineStart(Engine& e) {
-  e.text.click_chars.clear();
-  e.text.click_lines = 0;
-  e.text.right_click_mode = 0;
-}
-
-void ResetTextForPlay(Engine& e) {
-  TextState& t = e.text;
-  ClearHistory(e);
-  t.wait_kind = WaitKind::kNone;
-  t.right_click_enabled = 1;
-  static const char* const kDefaultCursors[] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
-  const int32_t tolerate = e.graphics.tolerate_missing_images;
-  e.graphics.tolerate_missing_images = 1;
-  for (size_t k = 0; k < t.wait_cursors.size(); ++k) {
-    WaitCursor& c = t.wait_cursors[k];
-    c.relative = 1;
-    c.dx = c.dy = 0;
-    // The name stays empty: it records only a cursor the script chose.
-    c.file_name.clear();
-    LoadTaggedImage(e, c.image, kDefaultCursors[k]);
-  }
-  e.graphics.tolerate_missing_images = tolerate;
 }
 
 }  // namespace velq

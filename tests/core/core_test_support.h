@@ -19,18 +19,6 @@
 
 namespace velq::test {
 
-// Changes into a folder for the lifetime of the object.
-class ScopedChdir {
- public:
-  explicit ScopedChdir(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~ScopedChdir() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
-
 class CoreRun {
  public:
   explicit CoreRun(const std::string& input = "") : fixture_(input) {}

@@ -1,7 +1,9 @@
 // The main loop: statements, text-line assembly, the trap, the snapshot
 // hook and the dispatcher's reset and phase rules.
+#include <optional>
 #include <string>
 
+#include "core/command_table.h"
 #include "core/commands.h"
 #include "core/readers.h"
 #include "core_test_support.h"
@@ -142,7 +144,47 @@ TEST(DispatcherTest, PendingResetRunsInsteadOfTheCommand) {
   EXPECT_EQ(run.core().script.pos, run.core().labels.entries[1].offset);
 }
 
+// Each row of the command table, run through the dispatcher in both phases
+// with no parameters: in a phase it does not belong to, it is refused as an
+// unknown name; in its own phase, whatever the handler then makes of the
+// missing parameters, it is not.
 TEST(DispatcherTest, EveryCommandOfTheTableIsRecognisedInItsOwnPhase) {
+  for (const CommandEntry& entry : CommandTable()) {
+    const std::string name(entry.name);
+    for (const RunMode mode : {RunMode::kDefine, RunMode::kGame}) {
+      const bool allowed = entry.phase == CommandClass::kBoth ||
+                           (entry.phase == CommandClass::kDefineOnly) == (mode == RunMode::kDefine);
+      CoreRun run;
+      // transmode reports a bad mode with the unknown-name message itself.
+      const std::string parameters = name == "transmode" ? " copy" : "";
+      run.game().WriteScript("0.txt", "*define\ngame\n*start\n" + name + parameters + "\nend\n");
+      run.Load();
+      JumpToLabel(run.engine(), "start");
+      ReadBuffer token;
+      ReadToken(run.engine(), token);  // the name; the read position is at its (absent) parameters
+      std::optional<ExitReason> reason;
+      try {
+        reason = run.Guard([&] {
+          ScopedChdir in(run.game().dir());
+          ExecuteCommand(run.engine(), name, mode);
+        });
+      } catch (...) {
+        // A wait that finds no scripted input ends the run its own way:
+        // the handler ran.
+      }
+      const bool refused =
+          reason == ExitReason::kFatal && run.Fatal() == "構文エラー: 不正な命令\"" + name + "\"です。";
+      EXPECT_EQ(refused, !allowed) << name << (mode == RunMode::kDefine ? " in the define block" : " in the game");
+    }
+  }
+  // How the table splits the commands between the phases: a row moved to
+  // the wrong class changes these.
+  int both = 0, define_only = 0, game_only = 0;
+  for (const CommandEntry& entry : CommandTable())
+    ++(entry.phase == CommandClass::kBoth ? both : entry.phase == CommandClass::kDefineOnly ? define_only : game_only);
+  EXPECT_EQ(both, 26);
+  EXPECT_EQ(define_only, 36);
+  EXPECT_EQ(game_only, 60);
   // Whole-name lookup: prefixes and extensions of names are unknown.
   for (const char* name : {"mo", "movv", "rnd3", "got"}) {
     CoreRun run;

@@ -111,5 +111,57 @@ TEST_F(ReadersTest, CommaAndBlankSkippers) {
   EXPECT_EQ(at(), 'x');
 }
 
+TEST_F(ReadersTest, ByteAtPosIsNulAtAndPastTheEnd) {
+  Image("ab");
+  EXPECT_EQ(ByteAtPos(e()), 'a');
+  e().core.script.pos = 2;
+  EXPECT_EQ(ByteAtPos(e()), '\0');
+  e().core.script.pos = 100;  // never reached by the readers, but never read either
+  EXPECT_EQ(ByteAtPos(e()), '\0');
+  e().core.script.text.clear();
+  e().core.script.pos = 0;
+  EXPECT_EQ(ByteAtPos(e()), '\0');
+}
+
+TEST_F(ReadersTest, OptionalCommaAndColourAtThePosition) {
+  Image("  , x");
+  EXPECT_TRUE(TakeOptionalComma(e()));
+  EXPECT_FALSE(TakeOptionalComma(e()));
+  EXPECT_EQ(at(), 'x');
+  Image("#12ab3F,");
+  EXPECT_EQ(ReadColorAtPos(e()), 0x12AB3Fu);
+  EXPECT_EQ(at(), ',');
+}
+
+TEST_F(ReadersTest, VariableTargetsNeedTheirMarkerAndANumberInRange) {
+  struct Case {
+    const char* image;
+    char marker;
+    int32_t number;     // -1: fatal
+    const char* fatal;  // expected message when fatal
+  };
+  const Case cases[] = {
+      {"  %12,", '%', 12, ""},
+      {"$4095", '$', 4095, ""},
+      {"%%3", '%', 7, ""},  // %3 holds 7
+      {"$1", '%', -1, "構文エラー: 数字変数です。"},
+      {"12", '$', -1, "構文エラー: 数字変数です。"},
+      {"", '%', -1, "構文エラー: 数字変数です。"},
+      {"%4096", '%', -1, "構文エラー: 変数番号4096は範囲外です（0～4095）。"},
+  };
+  for (const Case& c : cases) {
+    Image(c.image);
+    e().core.vars.num[3] = 7;
+    if (c.number >= 0) {
+      EXPECT_EQ(ReadVariableTarget(e(), c.marker, "数字変数です。"), c.number) << c.image;
+    } else {
+      EXPECT_EQ(Fatal([&] { ReadVariableTarget(e(), c.marker, "数字変数です。"); }), c.fatal) << c.image;
+    }
+  }
+  Image(" \t$2");
+  EXPECT_EQ(TargetMarker(e()), '$');
+  EXPECT_EQ(pos(), 2u);  // only the blanks are consumed
+}
+
 }  // namespace
 }  // namespace velq::test

@@ -9,13 +9,6 @@
 namespace velq::test {
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(VELQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 TEST(CoreGameTest, EveryCoreCommandGivesItsResult) {
   TempGame game;
   game.WriteScript("0.txt", ReadSource("tests/games/core_all/0.txt"));

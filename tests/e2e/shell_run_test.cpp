@@ -134,5 +134,12 @@ TEST(ShellRun, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunHeadless(game, {}, "10 dance\n").status, 2);
 }
 
+TEST(ShellRun, VersionIsTheProjectVersion) {
+  TempGame game;
+  const auto r = RunHeadless(game, {"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.transcript, std::string("velquorin ") + VELQ_VERSION + "\n");
+}
+
 }  // namespace
 }  // namespace velq

@@ -23,7 +23,7 @@ class CommandHarness {
   // Runs `name` with `params` (UTF-8); returns the fatal line's payload
   // ("title: message"), empty when the command ended normally.
   std::string Run(const std::string& name, const std::string& params, RunMode mode = RunMode::kGame) {
-    InDirectory in(game_.dir());
+    ScopedChdir in(game_.dir());
     const std::string bytes = Sjis(params);
     auto& script = engine().core.script;
     script.text.assign(bytes.begin(), bytes.end());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "graphics/graphics.h"
 #include "graphics_test_util.h"
 #include "support/test_game.h"
@@ -50,7 +52,7 @@ TEST_F(ComposeTest, HumanzSplitsSpritesAroundTheStandingPictures) {
 
 TEST_F(ComposeTest, OnlyTheAreaIsRebuilt) {
   PutSprite(3, 0xFFFFFF, 0, 0, 40, 40);
-  ComposeScreen(e(), DirtyRect{10, 10, 19, 19});
+  ComposeScreen(e(), PixelRect{10, 10, 20, 20});
   EXPECT_EQ(At(9, 9), 0u);
   EXPECT_EQ(At(10, 10), 0xFFFFFFu);
   EXPECT_EQ(At(19, 19), 0xFFFFFFu);
@@ -58,7 +60,7 @@ TEST_F(ComposeTest, OnlyTheAreaIsRebuilt) {
 }
 
 TEST_F(ComposeTest, NegaBeforeAndAfterMonochrome) {
-  e().graphics.background.Fill(0, 0, 640, 480, 30, 60, 90);  // grey 60
+  e().graphics.background.Fill(kScreenRect, 30, 60, 90);  // grey 60
   auto& p = e().graphics.pictures;
   p.monochrome = 1;
   p.mono_red = 255, p.mono_green = 128, p.mono_blue = 0;
@@ -69,7 +71,7 @@ TEST_F(ComposeTest, NegaBeforeAndAfterMonochrome) {
   ComposeScreen(e());
   EXPECT_EQ(At(0, 0), (195u << 16) | (225u << 8) | 255u);
   p.monochrome = 0;
-  ComposeScreen(e(), DirtyRect{5, 5, 6, 6});  // row by row path
+  ComposeScreen(e(), PixelRect{5, 5, 7, 7});  // row by row path
   EXPECT_EQ(At(5, 5), 0xE1C3A5u);
 }
 
@@ -77,7 +79,7 @@ TEST_F(ComposeTest, BackgroundOffsetShowsAWindowOfTheBackground) {
   auto& p = e().graphics.pictures;
   p.bg_offset_x = 100, p.bg_offset_y = 50, p.bg_offset_width = 20, p.bg_offset_height = 10;
   e().graphics.background = SolidSurface(30, 30, 0xFFFFFF);
-  e().graphics.screen.Fill(0, 0, 640, 480, 9, 9, 9);
+  e().graphics.screen.Fill(kScreenRect, 9, 9, 9);
   ComposeScreen(e());
   EXPECT_EQ(At(99, 50), 0u);
   EXPECT_EQ(At(100, 50), 0xFFFFFFu);
@@ -87,7 +89,7 @@ TEST_F(ComposeTest, BackgroundOffsetShowsAWindowOfTheBackground) {
 }
 
 TEST_F(ComposeTest, TextLayerWithShadowAndWindowTint) {
-  e().graphics.background.Fill(0, 0, 640, 480, 200, 200, 200);
+  e().graphics.background.Fill(kScreenRect, 200, 200, 200);
   TextState& t = e().text;
   t.text_in_composition = 1;
   t.window = TextWindow{};
@@ -106,22 +108,51 @@ TEST_F(ComposeTest, TextLayerWithShadowAndWindowTint) {
   EXPECT_EQ(At(21, 15), 0u);         // the shadow may fall just right of the window
   EXPECT_EQ(t.text_window_shown, 1);
   // The last column of the composed area casts no shadow.
-  ComposeScreen(e(), DirtyRect{10, 10, 12, 12});
+  ComposeScreen(e(), PixelRect{10, 10, 13, 13});
   EXPECT_EQ(At(13, 12), 0u);  // kept from before: not recomposed
-  e().graphics.screen.Fill(13, 12, 14, 13, 1, 1, 1);
-  ComposeScreen(e(), DirtyRect{10, 10, 12, 12});
+  e().graphics.screen.Fill(PixelRect{13, 12, 14, 13}, 1, 1, 1);
+  ComposeScreen(e(), PixelRect{10, 10, 13, 13});
   EXPECT_EQ(At(13, 12), 0x010101u);
 }
 
-TEST(AddDirty, GrowsAndClamps) {
-  EngineFixture fx;
-  Engine& e = fx.engine();
-  AddDirty(e, 10, 20, 30, 40);
-  AddDirty(e, -5, 25, 700, 500);
-  EXPECT_EQ(e.graphics.dirty.left, 0);
-  EXPECT_EQ(e.graphics.dirty.top, 20);
-  EXPECT_EQ(e.graphics.dirty.right, 639);
-  EXPECT_EQ(e.graphics.dirty.bottom, 479);
+TEST(AddDirty, GrowsByEveryAreaAddedAndIsClippedWhereUsed) {
+  struct Case {
+    std::vector<PixelRect> added;
+    PixelRect dirty;     // as kept
+    PixelRect composed;  // the part on the screen
+  };
+  const Case cases[] = {
+      {{}, PixelRect{}, PixelRect{}},
+      // The pixel at the origin is an area of its own, not "nothing".
+      {{PixelRect::FromInclusive(0, 0, 0, 0)}, PixelRect{0, 0, 1, 1}, PixelRect{0, 0, 1, 1}},
+      {{PixelRect{}, PixelRect{3, 4, 5, 6}}, PixelRect{3, 4, 5, 6}, PixelRect{3, 4, 5, 6}},
+      {{PixelRect{10, 20, 31, 41}, PixelRect{-5, 25, 701, 501}},
+       PixelRect{-5, 20, 701, 501},
+       PixelRect{0, 20, 640, 480}},
+      // Off the screen to the right, it still reaches back to what is added later.
+      {{PixelRect{700, 10, 801, 21}, PixelRect{10, 10, 21, 21}},
+       PixelRect{10, 10, 801, 21},
+       PixelRect{10, 10, 640, 21}},
+  };
+  for (const Case& c : cases) {
+    EngineFixture fx;
+    Engine& e = fx.engine();
+    for (const PixelRect& r : c.added) AddDirty(e, r);
+    EXPECT_EQ(e.graphics.dirty, c.dirty);
+    EXPECT_EQ(Intersect(e.graphics.dirty, kScreenRect), c.composed);
+  }
+}
+
+TEST_F(ComposeTest, APictureAtTheOriginIsShownByTheNextTransition) {
+  CreateScreenSurfaces(e());
+  e().graphics.background.Fill(PixelRect{0, 0, 1, 1}, 255, 255, 255);
+  AddDirty(e(), PixelRect::FromInclusive(0, 0, 0, 0));
+  ComposeScreen(e(), e().graphics.dirty);
+  const PixelRect area = e().graphics.dirty;
+  RunEffect(e(), 1, 0, "", &area);
+  EXPECT_EQ(PixelOf(e().graphics.display, 0, 0), 0xFFFFFFu);
+  EXPECT_EQ(PixelOf(e().graphics.display, 1, 0), 0u);
+  EXPECT_TRUE(e().graphics.dirty.Empty());
 }
 
 }  // namespace

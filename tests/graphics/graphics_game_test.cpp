@@ -11,13 +11,6 @@
 namespace velq::test {
 namespace {
 
-std::string ReadSource(const std::string& relative) {
-  std::ifstream in(std::string(VELQ_SOURCE_DIR) + "/" + relative, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 void WritePictures(TempGame& game) {
   BmpLayout bg;
   bg.width = 640, bg.height = 480;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "graphics/surface.h"
+#include "support/test_game.h"
 
 namespace velq::test {
 
@@ -18,7 +19,7 @@ namespace velq::test {
 inline Surface SolidSurface(int w, int h, uint32_t rgb) {
   Surface s;
   s.Create(w, h, 24);
-  s.Fill(0, 0, w, h, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  s.Fill(s.Bounds(), (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
   return s;
 }
 
@@ -112,17 +113,5 @@ inline uint32_t OldColor(int x, int y) {
 inline uint32_t NewColor(int x, int y) {
   return static_cast<uint32_t>(0x40 << 16 | (x / 4) << 8 | (y / 3));
 }
-
-// Runs the test inside a folder and returns to the old one afterwards.
-class InDirectory {
- public:
-  explicit InDirectory(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-    std::filesystem::current_path(dir);
-  }
-  ~InDirectory() { std::filesystem::current_path(old_); }
-
- private:
-  std::filesystem::path old_;
-};
 
 }  // namespace velq::test

@@ -206,7 +206,7 @@ class LoadTest : public ::testing::Test {
   }
   // Runs a load and returns the fatal transcript line, empty when none.
   std::string Load(Surface& s, const std::string& name) {
-    InDirectory in(game_.dir());
+    ScopedChdir in(game_.dir());
     try {
       LoadTaggedImage(fx_.engine(), s, name);
     } catch (const EngineExit&) {

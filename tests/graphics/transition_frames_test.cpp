@@ -19,7 +19,7 @@ class TransitionFrames : public ::testing::Test {
         SetPixel(r_.engine.graphics.display, x, y, OldColor(x, y));
         SetPixel(r_.engine.graphics.screen, x, y, NewColor(x, y));
       }
-    CopyDisplayToWindow(r_.engine, 0, 0, 640, 480);
+    CopyDisplayToWindow(r_.engine, kScreenRect);
   }
   // The window picture after each of the first `count` presents.
   std::vector<WindowPicture> Frames(int number, int count) {

@@ -29,7 +29,7 @@ class TransitionTest : public ::testing::Test {
         SetPixel(e().graphics.display, x, y, OldColor(x, y));
         SetPixel(e().graphics.screen, x, y, NewColor(x, y));
       }
-    CopyDisplayToWindow(e(), 0, 0, 640, 480);
+    CopyDisplayToWindow(e(), kScreenRect);
     // The mask: black on the left half, white on the right.
     BmpLayout mask;
     mask.width = 64, mask.height = 8;
@@ -38,10 +38,10 @@ class TransitionTest : public ::testing::Test {
   }
   Engine& e() { return r_.engine; }
   // Counts pixels of the window that differ from `expected`.
-  int WindowDiffers(uint32_t (*expected)(int, int), const DirtyRect& a = {0, 0, 639, 479}) {
+  int WindowDiffers(uint32_t (*expected)(int, int), const PixelRect& a = kScreenRect) {
     int n = 0;
-    for (int y = a.top; y <= a.bottom; ++y)
-      for (int x = a.left; x <= a.right; ++x) n += WindowAt(r_.platform.Picture(), x, y) != expected(x, y);
+    for (int y = a.top; y < a.bottom; ++y)
+      for (int x = a.left; x < a.right; ++x) n += WindowAt(r_.platform.Picture(), x, y) != expected(x, y);
     return n;
   }
   TempGame game_;
@@ -75,11 +75,11 @@ TEST_F(TransitionTest, EveryTransitionEndsOnTheNewPictureInItsTime) {
       {17, 1000, 600 + 30, 7},
       {18, 2048, 2048 + 30, 512},
   };
-  InDirectory in(game_.dir());
+  ScopedChdir in(game_.dir());
   for (const TimedCase& c : cases) {
     SetUp();
     r_.platform.presents = 0;
-    e().graphics.dirty = DirtyRect{1, 2, 3, 4};
+    e().graphics.dirty = PixelRect{1, 2, 4, 5};
     const uint32_t start = r_.platform.NowMs();
     RunEffect(e(), c.number, c.duration_ms, "mask.bmp", nullptr);
     const uint32_t took = r_.platform.NowMs() - start;
@@ -92,18 +92,18 @@ TEST_F(TransitionTest, EveryTransitionEndsOnTheNewPictureInItsTime) {
 }
 
 TEST_F(TransitionTest, AreaTransitionsLeaveTheRestAlone) {
-  const DirtyRect area{100, 50, 299, 149};
+  const PixelRect area{100, 50, 300, 150};
   for (int n : {2, 4, 6, 8, 10}) {
     SetUp();
     RunEffect(e(), n, 200, "", &area);
     EXPECT_EQ(WindowDiffers(NewColor, area), 0) << n;
-    EXPECT_EQ(WindowDiffers(OldColor, DirtyRect{0, 0, 99, 479}), 0) << n;
-    EXPECT_EQ(WindowDiffers(OldColor, DirtyRect{300, 150, 639, 479}), 0) << n;
+    EXPECT_EQ(WindowDiffers(OldColor, PixelRect{0, 0, 100, 480}), 0) << n;
+    EXPECT_EQ(WindowDiffers(OldColor, PixelRect{300, 150, 640, 480}), 0) << n;
   }
 }
 
 TEST_F(TransitionTest, ScrollsMoveTheWholeScreenButUpdateOnlyTheArea) {
-  const DirtyRect area{10, 10, 19, 19};
+  const PixelRect area{10, 10, 20, 20};
   RunEffect(e(), 12, 80, "", &area);
   EXPECT_EQ(WindowDiffers(NewColor), 0);
   EXPECT_EQ(PixelOf(e().graphics.display, 300, 300), OldColor(300, 300));
@@ -111,7 +111,7 @@ TEST_F(TransitionTest, ScrollsMoveTheWholeScreenButUpdateOnlyTheArea) {
 }
 
 TEST_F(TransitionTest, MaskWipeShowsBlackMaskPixelsInTheFirstFrame) {
-  InDirectory in(game_.dir());
+  ScopedChdir in(game_.dir());
   int frame = 0;
   r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
     if (++frame != 1) return;
@@ -125,14 +125,14 @@ TEST_F(TransitionTest, MaskWipeShowsBlackMaskPixelsInTheFirstFrame) {
 }
 
 TEST_F(TransitionTest, MaskFadeStartsWithBlackAndFinishesWithWhite) {
-  InDirectory in(game_.dir());
+  ScopedChdir in(game_.dir());
   // Only the mask's blue byte counts: yellow fades first, blue last.
   BmpLayout coloured;
   coloured.width = 64, coloured.height = 8;
   coloured.color = [](int x, int) { return x < 32 ? 0xFFFF00u : 0x0000FFu; };
   game_.WriteBytes("coloured.bmp", MakeBmp(coloured));
   for (const char* mask : {"mask.bmp", "coloured.bmp"}) {
-    CopyDisplayToWindow(e(), 0, 0, 640, 480);
+    CopyDisplayToWindow(e(), kScreenRect);
     bool black_done = false, white_begun_before = false;
     r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
       auto& w = const_cast<WindowPicture&>(pic);
@@ -141,7 +141,7 @@ TEST_F(TransitionTest, MaskFadeStartsWithBlackAndFinishesWithWhite) {
         white_begun_before = WindowAt(w, 40, 10) != OldColor(40, 10);
       }
     };
-    const DirtyRect area{0, 0, 63, 15};
+    const PixelRect area{0, 0, 64, 16};
     RunEffect(e(), 18, 1024, mask, &area);
     EXPECT_TRUE(black_done) << mask;
     EXPECT_FALSE(white_begun_before) << mask;
@@ -160,7 +160,7 @@ TEST_F(TransitionTest, MaskFadeFrameBlendsEachByteExactly) {
     std::memset(&g.work.pixels[i], static_cast<int>((i / 3 * 37) % 256), 3);
   const std::vector<uint8_t> old_picture = g.display.pixels;
   const auto& t = MulTable();
-  const EffectArea area{5, 7, 300, 200, 296, 194};
+  const PixelRect area{5, 7, 301, 201};
   for (int level : {1, 100, 255, 300, 511}) {
     MaskFadeFrame(e(), area, level, old_picture);
     for (int y = 0; y < 480; ++y)
@@ -185,18 +185,16 @@ TEST_F(TransitionTest, MosaicOutLeavesCoarseBlocksOfTheOldPicture) {
   EXPECT_EQ(WindowAt(w, 159, 159), OldColor(0, 159));
   EXPECT_EQ(WindowAt(w, 170, 400), OldColor(160, 479));
   EXPECT_EQ(PixelOf(e().graphics.display, 639, 479), OldColor(480, 479));
-  const DirtyRect& d = e().graphics.dirty;
-  EXPECT_EQ(d.left, 0);
-  EXPECT_EQ(d.right, 639);
-  EXPECT_EQ(d.bottom, 479);
+  const PixelRect& d = e().graphics.dirty;
+  EXPECT_EQ(d, kScreenRect);
   RunEffect(e(), 17, 100, "", nullptr);
   EXPECT_EQ(WindowDiffers(NewColor), 0);
 }
 
 TEST_F(TransitionTest, EffectZeroKeepsTheDirtyAreaAndUnknownNumbersAreFatal) {
-  e().graphics.dirty = DirtyRect{5, 6, 7, 8};
+  e().graphics.dirty = PixelRect{5, 6, 8, 9};
   RunEffect(e(), 0, 0, "", nullptr);
-  EXPECT_EQ(e().graphics.dirty.right, 7);
+  EXPECT_EQ(e().graphics.dirty.right, 8);
   EXPECT_EQ(WindowDiffers(OldColor), 0);
   EXPECT_THROW(RunEffect(e(), 19, 0, "", nullptr), EngineExit);
   EXPECT_THROW(RunEffect(e(), -1, 0, "", nullptr), EngineExit);

@@ -8,6 +8,7 @@
 
 #include "core/interpreter.h"
 #include "graphics/graphics.h"
+#include "graphics/wait.h"
 #include "graphics_test_util.h"
 #include "recording_platform.h"
 #include "support/test_game.h"
@@ -43,7 +44,7 @@ class WaitBlocking : public ::testing::Test {
     game_.WriteBytes("strip.bmp", MakeBmp(strip));
   }
   void Run(const std::string& name, const std::string& params) {
-    InDirectory in(game_.dir());
+    ScopedChdir in(game_.dir());
     auto& script = engine_.core.script;
     script.text.assign(params.begin(), params.end());
     script.text.push_back('\n');
@@ -99,13 +100,27 @@ TEST_F(WaitBlocking, CellsThatStayForAsLongAsCanBeWrittenDoNotWakeTheWait) {
 
 TEST_F(WaitBlocking, TransitionStepsSleepForTheRestOfTheStep) {
   // Sixteen blinds steps of 625 ms, then the 30 ms effect blank.
-  const DirtyRect area{0, 0, 639, 479};
+  const PixelRect area{0, 0, 640, 480};
   platform_.empty_polls = platform_.waits = 0;
   const uint32_t start = platform_.NowMs();
   RunEffect(engine_, 2, 10000, "", &area);
   EXPECT_EQ(platform_.NowMs() - start, 10030u);
   EXPECT_LE(platform_.empty_polls, 2 * 17 + 5);
   EXPECT_LE(platform_.waits, 17 + 5);
+}
+
+// The millisecond clock wraps after 49.7 days; a deadline just past the
+// wrap still lies ahead of a clock just before it, and the sooner of two
+// deadlines is the one reached first, not the smaller number.
+TEST(WaitClock, ComparisonsHoldAcrossTheWrap) {
+  constexpr uint32_t kLate = 0xFFFFFFF0u;
+  EXPECT_FALSE(ClockReached(kLate, 5));
+  EXPECT_TRUE(ClockReached(5, kLate));
+  EXPECT_TRUE(ClockReached(kLate, kLate));
+  EXPECT_FALSE(ClockReached(kLate - 1, kLate));
+  EXPECT_EQ(ClockSooner(kLate, 5, kLate + 3), kLate + 3);
+  EXPECT_EQ(ClockSooner(kLate, kLate + 20, 0xFFFFFFFFu), 0xFFFFFFFFu);
+  EXPECT_EQ(ClockSooner(10, 20, 15), 15u);
 }
 
 }  // namespace

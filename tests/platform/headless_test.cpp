@@ -131,16 +131,15 @@ TEST(VirtualClock, UntilEndsTheRunExactlyThere) {
   try {
     p.WaitMessage(1'000'000);
     FAIL() << "the run went past --until";
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.status, 0);
-    EXPECT_EQ(stop.reason, "until");
+  } catch (const EngineExit& stop) {
+    EXPECT_EQ(stop.reason, ExitReason::kUntil);
     EXPECT_EQ(p.NowMs(), 700u);
   }
 }
 
 TEST(VirtualClock, LoopingStatementsStillReachUntil) {
   Clock c("", 3);
-  EXPECT_THROW(for (;;) c.platform->SleepMs(0), RunStop);
+  EXPECT_THROW(for (;;) c.platform->SleepMs(0), EngineExit);
   EXPECT_EQ(c.platform->NowMs(), 3u);
 }
 
@@ -153,9 +152,8 @@ TEST(VirtualClock, AnIdleWaitWithTheInputUsedUpEndsWithNoInput) {
       p.WaitMessage(UINT32_MAX);
       c.Drain();
     }
-  } catch (const RunStop& stop) {
-    EXPECT_EQ(stop.status, 3);
-    EXPECT_EQ(stop.reason, "no input");
+  } catch (const EngineExit& stop) {
+    EXPECT_EQ(stop.reason, ExitReason::kNoInput);
     EXPECT_EQ(p.NowMs(), 600'005u);
   }
 }
@@ -175,7 +173,7 @@ TEST(VirtualClock, ATimedWaitLongerThanTheIdleLimitRunsToItsEnd) {
         p.WaitMessage(UINT32_MAX);
         c.Drain();
       },
-      RunStop);
+      EngineExit);
   EXPECT_EQ(p.NowMs(), 900'001u);
 }
 
@@ -186,7 +184,7 @@ TEST(Headless, BoxesTakeQueuedAnswersAndTypedEntries) {
   EXPECT_TRUE(p.MessageBoxYesNo("q", "two?"));  // unanswered boxes get yes
   EXPECT_EQ(p.TakeTypedEntry(), "hello world");
   EXPECT_EQ(p.TakeTypedEntry(), Sjis("名前は花子"));  // the engine holds Shift-JIS
-  EXPECT_THROW(p.TakeTypedEntry(), RunStop);
+  EXPECT_THROW(p.TakeTypedEntry(), EngineExit);
 }
 
 }  // namespace

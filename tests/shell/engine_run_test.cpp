@@ -7,6 +7,7 @@
 #include "core/script_image.h"
 #include "platform/encoding.h"
 #include "shell/engine_start.h"
+#include "shell/window.h"
 #include "shell_fixture.h"
 #include "support/test_game.h"
 
@@ -112,7 +113,7 @@ TEST(StartEngine, SetsTheDefaultsRunsTheDefineBlockAndShowsTheWindow) {
 TEST(StartEngine, AnErrorInTheDefineBlockEndsBeforeTheWindowIsShown) {
   InGame in("*define\nbogus\ngame\n*start\nend\n");
   ShellFixture f;
-  EXPECT_EQ(EngineRun(f.e()), 1);
+  EXPECT_EQ(EngineRun(f.e()), ExitReason::kFatal);
   EXPECT_FALSE(f.platform().Shown());
   EXPECT_NE(f.Transcript().find("0 exit: fatal\n"), std::string::npos);
 }
@@ -147,8 +148,8 @@ TEST(Reset, PutsThePlayBackToItsBeginning) {
   e.graphics.pictures.background_name = "bg.bmp";
   e.graphics.pictures.sprites[255] = SpriteInfo{"sp.bmp", 10, 20, 1};
   e.graphics.pictures.nega = 1;
-  e.graphics.dirty = DirtyRect{1, 2, 3, 4};
-  e.graphics.display.Fill(0, 0, 640, 480, 200, 200, 200);
+  e.graphics.dirty = PixelRect{1, 2, 4, 5};
+  e.graphics.display.Fill(kScreenRect, 200, 200, 200);
   e.text.coverage_mask[100] = 9;
   Reset(e);
   EXPECT_EQ(e.sound.cd_fade_time_ms, 700);  // restored after the immediate stop
@@ -189,7 +190,7 @@ class StopAtShow : public HeadlessPlatform {
     HeadlessPlatform::ShowMainWindow();
     font_items = Menu().entries.at(2).items.size();
     if (on_show) on_show(shows);
-    if (++shows == stop_at_) throw RunStop{0, "until"};
+    if (++shows == stop_at_) throw EngineExit{ExitReason::kUntil};
   }
   int shows = 0;
   size_t font_items = 0;
@@ -217,7 +218,7 @@ TEST(DefineReset, StartsTheEngineAgainFromTheDefineBlock) {
     fade_off_at_show.push_back(e->shell.cd_fade_off);
     if (shows == 0) e->shell.cd_fade_off = 0;  // a re-read would set it again
   };
-  EXPECT_EQ(EngineRun(*e), 0);
+  EXPECT_EQ(EngineRun(*e), ExitReason::kUntil);
   EXPECT_EQ(fade_off_at_show, (std::vector<int32_t>{1, 0, 0}));  // read once per process
   EXPECT_EQ(platform.shows, 3);
   EXPECT_EQ(platform.font_items, 3u);            // listed once however often the engine starts
@@ -230,6 +231,31 @@ TEST(DefineReset, StartsTheEngineAgainFromTheDefineBlock) {
   size_t titles = 0;
   for (size_t at = text.find("title: start"); at != std::string::npos; at = text.find("title: start", at + 1)) ++titles;
   EXPECT_EQ(titles, 3u);
+}
+
+// The player's menu choices before a definereset: the new start puts the
+// text speed and the WAVE switch back to their defaults, and the marks say so.
+TEST(DefineReset, TheMenuMarksShowTheSettingsTheStartLeaves) {
+  InGame in("*define\ngame\n*start\ndefinereset\n");
+  test::ListedFonts fonts;
+  FILE* transcript = std::tmpfile();
+  StopAtShow platform(fonts, transcript, 2);
+  auto e = std::make_unique<Engine>(platform);
+  std::vector<std::vector<bool>> marks;
+  platform.on_show = [&](int shows) {
+    marks.push_back({platform.MenuChecked(kMenuSpeedSlow), platform.MenuChecked(kMenuSpeedNormal),
+                     platform.MenuChecked(kMenuSpeedFast), platform.MenuChecked(kMenuWaveOn),
+                     platform.MenuChecked(kMenuWaveOff)});
+    if (shows == 0) {
+      MenuCommand(*e, kMenuSpeedFast);
+      MenuCommand(*e, kMenuWaveOff);
+    }
+  };
+  EXPECT_EQ(EngineRun(*e), ExitReason::kUntil);
+  const std::vector<bool> defaults = {false, true, false, true, false};
+  EXPECT_EQ(marks, (std::vector<std::vector<bool>>{defaults, defaults}));
+  EXPECT_EQ(e->shell.text_speed_setting, 1);
+  std::fclose(transcript);
 }
 
 // Records the order of the end's steps that reach the platform.
@@ -264,7 +290,7 @@ TEST(EngineRun, TheEndStopsSoundAndRemovesTheTemporaryFolderLast) {
   const fs::path temp = in.game().dir() / "tmp" / "temp" / "Velq";
   fs::create_directories(temp);
   platform.temp_dir = e->shell.temp_dir = temp.string() + "/";
-  EXPECT_EQ(EngineRun(*e), 0);
+  EXPECT_EQ(EngineRun(*e), ExitReason::kEnd);
   EXPECT_EQ(platform.steps, (std::vector<std::string>{"menu destroyed", "display restored, temp dir there"}));
   EXPECT_FALSE(fs::exists(temp));
   EXPECT_TRUE(fs::exists(temp.parent_path()));  // "temp/" is never removed

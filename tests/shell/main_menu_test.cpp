@@ -97,7 +97,6 @@ TEST(MainMenu, RadioGroupsSetTheirSettings) {
       {kMenuSpeedFast, &ShellState::text_speed_setting, 2, {kMenuSpeedFast}, {kMenuSpeedSlow, kMenuSpeedNormal}},
       {kMenuWaveOff, &ShellState::wave_enabled, 0, {kMenuWaveOff}, {kMenuWaveOn}},
       {kMenuPageMode, &ShellState::page_mode, 1, {kMenuPageMode}, {kMenuDisplayDefault}},
-      {kMenuSkipToChoice, &ShellState::skip_to_choice, 1, {}, {}},
   };
   for (const Case& c : cases) {
     ShellFixture f;
@@ -107,6 +106,8 @@ TEST(MainMenu, RadioGroupsSetTheirSettings) {
     for (uint32_t id : c.unchecked) EXPECT_FALSE(f.platform().MenuChecked(id)) << c.id << " " << id;
   }
   ShellFixture f;
+  f.Menu(kMenuSkipToChoice);
+  EXPECT_TRUE(f.shell().skip_to_choice);
   f.Menu(kMenuSpeedSlow);
   f.Menu(kMenuSpeedNormal);
   EXPECT_EQ(f.shell().text_speed_setting, 1);

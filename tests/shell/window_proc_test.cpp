@@ -66,7 +66,7 @@ TEST(WindowProc, ScriptedInputReachesTheFlagsThroughThePump) {
 TEST(WindowProc, PaintCopiesTheDisplaySurfaceUnlessAMovieOwnsTheWindow) {
   ShellFixture f;
   f.e().graphics.display.Create(640, 480, 24);
-  f.e().graphics.display.Fill(0, 0, 640, 480, 0x12, 0x34, 0x56);
+  f.e().graphics.display.Fill(kScreenRect, 0x12, 0x34, 0x56);
   f.e().sound.movie_playing = 1;
   f.Send(MessageKind::kPaint);
   EXPECT_EQ(f.platform().Picture().PixelAt(5, 5)[2], 0);

@@ -37,11 +37,23 @@ void TempGame::WriteBytes(const std::string& name, const std::string& bytes) {
   out << bytes;
 }
 
-std::string TempGame::ReadBytes(const std::string& name) const {
-  std::ifstream in(dir_ / name, std::ios::binary);
+namespace {
+
+std::string ReadWholeFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+}  // namespace
+
+std::string TempGame::ReadBytes(const std::string& name) const {
+  return ReadWholeFile(dir_ / name);
+}
+
+std::string ReadSource(const std::string& relative) {
+  return ReadWholeFile(std::filesystem::path(VELQ_SOURCE_DIR) / relative);
 }
 
 std::vector<std::string> RunResult::Lines(const std::string& kind) const {

@@ -64,6 +64,22 @@ class EngineFixture {
   std::unique_ptr<Engine> engine_;
 };
 
+// Changes into a folder for the lifetime of the object.
+class ScopedChdir {
+ public:
+  explicit ScopedChdir(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
+  }
+  ~ScopedChdir() { std::filesystem::current_path(old_); }
+
+ private:
+  std::filesystem::path old_;
+};
+
+// The bytes of a file of the source tree, by its path relative to the root
+// (empty when it cannot be read).
+std::string ReadSource(const std::string& relative);
+
 // Reads a PNG written by the headless backend: RGB rows top-down.
 struct PngImage {
   int width = 0, height = 0;

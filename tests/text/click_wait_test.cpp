@@ -94,7 +94,7 @@ TEST(ClickWait, ClickCommandIgnoresRightClicks) {
 // A cursor strip of `cells` cells, 10x10 each, opaque red.
 void MakeCursor(Surface& s, int cells, AnimationMode mode) {
   s.Create(10 * cells, 10, 24);
-  s.Fill(0, 0, 10 * cells, 10, 255, 0, 0);
+  s.Fill(s.Bounds(), 255, 0, 0);
   s.cell_count = cells;
   s.cell_time_ms = 160;
   s.animation_mode = mode;
@@ -125,6 +125,25 @@ TEST(ClickWait, CursorStripsRunByTheirLoopMode) {
     f.Show("あ@");
     EXPECT_EQ(e.text.wait_cursors[0].image.current_cell, cell) << static_cast<int>(mode) << " " << wait_ms;
     EXPECT_EQ(e.text.wait_kind, WaitKind::kNone);
+  }
+}
+
+// A per-cell time list holds each cell for its own time, as it does for an
+// animated sprite: 100, 300 and 50 ms, looping.
+TEST(ClickWait, CursorCellsStayForTheirOwnTimesFromAList) {
+  const std::pair<int, int> cases[] = {{90, 0}, {200, 1}, {420, 2}, {500, 0}, {600, 1}};
+  for (auto [wait_ms, cell] : cases) {
+    TextFixture f;
+    Engine& e = f.engine();
+    Surface& cursor = e.text.wait_cursors[0].image;
+    MakeCursor(cursor, 3, AnimationMode::kLoop);
+    cursor.cell_time_ms = -1;
+    cursor.cell_time_list = {100, 300, 50};
+    e.text.window.speed_ms = 0;
+    e.text.autoclick_on = 1;
+    e.text.autoclick_ms = wait_ms;
+    f.Show("あ@");
+    EXPECT_EQ(cursor.current_cell, cell) << wait_ms;
   }
 }
 

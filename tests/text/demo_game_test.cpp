@@ -10,7 +10,7 @@ namespace {
 
 TEST(DemoGame, PlaysThroughWithClicksAndShowsItsTextWindow) {
   TempGame game;
-  const auto source = std::filesystem::path(VELQ_SOURCE_DIR) / "examples" / "demo";
+  const auto source = std::filesystem::path(VELQ_DEMO_DIR);  // as the build put it together
   for (const auto& entry : std::filesystem::directory_iterator(source))
     std::filesystem::copy_file(entry.path(), game.dir() / entry.path().filename());
   std::string input = "3000 shot " + (game.dir() / "first.png").string() + "\n";

@@ -40,11 +40,15 @@ TEST_F(DisplayTextTest, LineBreakingAndEscapesAsTheHistoryRecordsThem) {
       {a21 + "、、、", Repeat("あ", 20) + "\nあ、、、\n"},  // a run of marks takes its character along
       {"ABCD", "ABCD\n"},                                   // two single-byte characters a cell
       {" \tAB  CD", "ABCD\n"},                              // blanks at a cell start are dropped
-      {"ABC", "ABC \n"},                                    // a lone last character keeps its cell
-      {"!dxy", "dxy \n"},                                   // a delay without digits is only a stray `!`
-      {"!w", "w \n"},                                       // a wait without digits likewise
-      {"!d5!w5AB", "AB\n"},                                 // with digits both are consumed
-      {"!xy", "xy\n"},                                      // any other letter stays text
+      {"ABC", "ABC "},                                      // a lone last character keeps its cell, and the row goes on
+      {"!dxy", "dxy "},                                     // a delay without digits is only a stray `!`
+      {"!w", "w "},                                         // a wait without digits likewise
+      {"1あいう", "1 あいう\n"},  // a single-byte character before a double-byte one has a cell alone
+      {"「Aあ", "「A あ\n"},
+      {"ABあ", "ABあ\n"},  // pairs keep their cells
+      {"ABCあD", "ABC あD "},
+      {"!d5!w5AB", "AB\n"},  // with digits both are consumed
+      {"!xy", "xy\n"},       // any other letter stays text
   };
   for (const BreakCase& c : cases) {
     TextFixture fresh;
@@ -189,12 +193,19 @@ TEST_F(DisplayTextTest, ColourEscapeSetsTheTextColourAndItsError) {
   EXPECT_NE(f.Show("#12345gあ").find("構文エラー: カラー指定が間違っています。"), std::string::npos);
 }
 
+// A line ending in `/`, or in a lone single-byte character, leaves the row
+// open: the next line goes on beside it.
 TEST_F(DisplayTextTest, SlashJoinsTheNextLineAndMustEndTheLine) {
-  f.Show("あい/");
-  EXPECT_EQ(e().text.cursor.row, 0);
-  EXPECT_EQ(e().text.cursor.column, 2);
-  f.Show("う");
-  EXPECT_EQ(f.History(), "あいう\n");
+  const std::pair<std::string, std::string> cases[] = {{"あい/", "あいう\n"}, {"あA", "あA う\n"}};
+  for (const auto& [first, history] : cases) {
+    TextFixture t;
+    t.engine().text.window.speed_ms = 0;
+    t.Show(first);
+    EXPECT_EQ(t.engine().text.cursor.row, 0) << first;
+    EXPECT_EQ(t.engine().text.cursor.column, 2) << first;
+    t.Show("う");
+    EXPECT_EQ(t.History(), history);
+  }
   EXPECT_EQ(f.Show("あ/い"), "エラー: 表示文中の、/の次は改行文字でなければなりません。");
 }
 
@@ -272,7 +283,7 @@ TEST_F(DisplayTextTest, PageWaitClearsThePageAndMarksTheHistory) {
 TEST_F(DisplayTextTest, TheShadowColumnReachesTheWindowWithItsCell) {
   Engine& en = e();
   en.text.window.window_color = 0xFFFFFF;  // no tint: the grey shows through
-  en.graphics.background.Fill(0, 0, 640, 480, 128, 128, 128);
+  en.graphics.background.Fill(kScreenRect, 128, 128, 128);
   en.text.window.pitch_x = 40;  // a gap, so no later cell covers the column
   ASSERT_EQ(f.Show("─"), "");   // a box-drawing line runs to the cell's edge
   int darkened = 0;

@@ -96,7 +96,7 @@ TEST(Glyphs, BoldDrawsTheCharacterAgainOnePixelToTheRight) {
   RenderGlyphCell(e, cell.data());
   Surface& g = e.text.glyph_buffer;
   const std::vector<uint8_t> twice = g.pixels;
-  g.Fill(0, 0, g.width, g.height, 0, 0, 0);
+  g.Fill(g.Bounds(), 0, 0, 0);
   GlyphRequest request;
   request.face = e.text.current_face;
   request.height_px = 3 * 26;
@@ -122,7 +122,7 @@ TEST(Glyphs, BlendAndShadowFollowTheCoverage) {
   Engine& e = f.engine();
   e.text.window.shadow = 1;
   e.text.color_red = 255, e.text.color_green = 0, e.text.color_blue = 64;
-  e.graphics.display.Fill(0, 0, 640, 480, 200, 100, 50);  // red, green, blue
+  e.graphics.display.Fill(kScreenRect, 200, 100, 50);  // red, green, blue
   const int x0 = 50, y0 = 60;
   DrawAndCount(f, "国", x0, y0);
   const auto& mul = MulTable();

@@ -6,6 +6,8 @@
 
 #include "core/commands.h"
 #include "core/script_image.h"
+#include "graphics/graphics_test_util.h"
+#include "support/test_game.h"
 #include "text_fixture.h"
 
 namespace velq::test {
@@ -75,6 +77,23 @@ TEST_F(TextCommandTest, HugeOrNegativeCellsEndInTheWindowErrorNotACrash) {
   g.engine().text.window.char_width = -30;
   g.engine().text.window.pitch_x = -30;
   EXPECT_EQ(g.Show("あいう"), "エラー！: 文字がウィンドウからはみ出ました");
+}
+
+// Edges and pitches worked out from script numbers stay in the int range
+// instead of wrapping.
+TEST_F(TextCommandTest, SetwindowNearTheIntLimitsSaturates) {
+  TempGame game;
+  BmpLayout image;
+  image.width = 40, image.height = 30;
+  game.WriteBytes("win.bmp", MakeBmp(image));
+  ScopedChdir in(game.dir());
+  EXPECT_EQ(Run(cmd_setwindow, "8,16,1,1,20,20,2147483647,2147483647,0,0,0,\"win.bmp\",2147483640,2147483000"), "");
+  const TextWindow& w = e().text.window;
+  EXPECT_EQ(w.pitch_x, INT32_MAX);
+  EXPECT_EQ(w.pitch_y, INT32_MAX);
+  EXPECT_EQ(w.right, INT32_MAX);
+  EXPECT_EQ(w.bottom, 2147483029);
+  EXPECT_EQ(f.Show("ああ"), "エラー！: 文字がウィンドウからはみ出ました");
 }
 
 TEST_F(TextCommandTest, WindoweffectReadsOnlyWhatItsEffectNeeds) {

@@ -266,7 +266,6 @@ int RunSelfTest(velq::Platform& platform) {
   platform.InsertMenuItem(12345, {1, "x", false});
   platform.InsertMenuItem(40004, {1, velq::Sjis("ＭＳ ゴシック"), false});
   platform.SetMenuBar(velq::Platform::MenuBar{});
-  Check(!platform.IsHeadless(), "not headless");
   int x = 0, y = 0;
   Check(!platform.PointerPosition(&x, &y), "no pointer position while the window is hidden");
 

@@ -74,7 +74,6 @@ class DesktopPlatform : public Platform {
   AudioOutput& Audio() override { return audio_->Mixer(); }
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
-  bool IsHeadless() const override { return false; }
 
   // --- called from the GTK signal handlers ----------------------------------
   void OnDraw(cairo_t* cr);

@@ -158,11 +158,11 @@ std::optional<uint32_t> HeadlessPlatform::NextWakeMs() const {
 }
 
 void HeadlessPlatform::CheckUntil() {
-  if (options_.until_ms && now_ms_ >= *options_.until_ms) throw RunStop{0, "until"};
+  if (options_.until_ms && now_ms_ >= *options_.until_ms) throw EngineExit{ExitReason::kUntil};
   // With the scripted input used up, a game that shows nothing new for a
   // long stretch of virtual time is waiting for input that cannot come.
   if (next_event_ == events_.size() && now_ms_ >= last_activity_ms_ && now_ms_ - last_activity_ms_ >= kIdleLimitMs)
-    throw RunStop{3, "no input"};
+    throw EngineExit{ExitReason::kNoInput};
 }
 
 // One wait the engine timed itself for longer than the idle limit
@@ -299,7 +299,7 @@ bool HeadlessPlatform::MessageBoxYesNo(std::string_view caption, std::string_vie
 
 std::string HeadlessPlatform::TakeTypedEntry() {
   DeliverDue();
-  if (typed_.empty()) throw RunStop{3, "no input"};
+  if (typed_.empty()) throw EngineExit{ExitReason::kNoInput};
   std::string entry = Sjis(typed_.front());
   typed_.pop_front();
   return entry;

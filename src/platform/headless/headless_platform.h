@@ -83,7 +83,6 @@ class HeadlessPlatform : public Platform {
   MixerAudio& Mixer() { return audio_; }
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view kind, std::string_view payload) override;
-  bool IsHeadless() const override { return true; }
 
   // For tests and the end of the run.
   const MenuBar& Menu() const { return menu_; }
@@ -93,8 +92,8 @@ class HeadlessPlatform : public Platform {
   bool FullScreen() const { return full_screen_; }
   const std::string& Title() const { return title_; }
   // Takes the next queued `type` entry for an input dialog, in Shift-JIS
-  // (the input file is UTF-8, like the transcript); throws RunStop with
-  // status 3 when there is none.
+  // (the input file is UTF-8, like the transcript); ends the run with
+  // ExitReason::kNoInput when there is none.
   std::string TakeTypedEntry();
   void WriteFinalScreenshot();
 

@@ -1,0 +1,71 @@
+#include "graphics/wait.h"
+
+#include "core/engine.h"
+#include "graphics/graphics.h"
+#include "shell/shell.h"
+
+namespace velq {
+namespace {
+
+// What WaitMessage is given when nothing but a message can end the block.
+constexpr uint32_t kNoDeadline = UINT32_MAX;
+
+// The clock value the block of a round may last until. Timed work that is
+// overdue already (an animation step held back by pending input) is put a
+// millisecond ahead, so the wait handles the input first and cannot turn
+// into a spin; a deadline that has passed during the round ends the block
+// at once.
+uint32_t NextWake(Engine& e, const WaitRules& rules, uint32_t now_ms) {
+  std::optional<uint32_t> wake;
+  if (rules.deadline_ms) wake = ClockReached(now_ms, *rules.deadline_ms) ? now_ms : *rules.deadline_ms;
+  auto take = [&](std::optional<uint32_t> at_ms) {
+    if (!at_ms) return;
+    const uint32_t ahead_ms = ClockReached(now_ms, *at_ms) ? now_ms + 1 : *at_ms;
+    wake = wake ? ClockSooner(now_ms, *wake, ahead_ms) : ahead_ms;
+  };
+  if (rules.animate) take(NextAnimationDue(e, now_ms));
+  if (rules.next_wake) take(rules.next_wake());
+  return wake.value_or(kNoDeadline);
+}
+
+bool DeadlinePassed(Engine& e, const WaitRules& rules) {
+  return rules.deadline_ms && ClockReached(e.platform.NowMs(), *rules.deadline_ms);
+}
+
+}  // namespace
+
+bool PumpPending(Engine& e) {
+  Message pending;
+  return e.platform.PeekMessage(&pending) && PumpOneMessage(e);
+}
+
+WaitEnd RunWait(Engine& e, WaitRules& rules) {
+  for (;;) {
+    if (!rules.at_least_one_round && DeadlinePassed(e, rules)) return WaitEnd::kTimeUp;
+    const bool handled = PumpPending(e);
+    if (rules.ends && rules.ends(handled)) return WaitEnd::kEnded;
+    if (rules.animate) AnimatePictures(e);
+    if (rules.tick && rules.tick(handled)) return WaitEnd::kEnded;
+    if (rules.at_least_one_round && DeadlinePassed(e, rules)) return WaitEnd::kTimeUp;
+    if (!handled) e.platform.WaitMessage(NextWake(e, rules, e.platform.NowMs()));
+  }
+}
+
+void PauseUntil(Engine& e, uint32_t deadline_ms) {
+  WaitRules rules;
+  rules.deadline_ms = deadline_ms;
+  rules.animate = false;
+  RunWait(e, rules);
+}
+
+void PauseFor(Engine& e, int32_t ms) {
+  if (ms > 0) PauseUntil(e, e.platform.NowMs() + static_cast<uint32_t>(ms));
+}
+
+void EndStep(Engine& e, uint32_t start_ms, int32_t step_ms) {
+  PumpOneMessage(e);
+  if (step_ms > 0 && !ClockReached(e.platform.NowMs(), start_ms + static_cast<uint32_t>(step_ms)))
+    PauseUntil(e, start_ms + static_cast<uint32_t>(step_ms));
+}
+
+}  // namespace velq
