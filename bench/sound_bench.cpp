@@ -13,9 +13,9 @@
 
 #include "core/engine.h"
 #include "platform/audio/mixer.h"
+#include "platform/audio/mp3_stream.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/headless/headless_platform.h"
-#include "sound/mp3_stream.h"
 #include "sound/sound.h"
 #include "support/sound_fixtures.h"
 

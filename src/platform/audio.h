@@ -1,16 +1,14 @@
 // Sound output as the engine sees it: four channels (MIDI, WAVE, CD, MP3)
 // summed by our own mixer into one output stream, each with its own gain.
 //
-// Every operation is called from the engine's (main) thread, except the
-// PCM queue's Write, which the MP3 stream thread and the queue's own
-// completion callback call. Paths are names on disk (already resolved).
+// Every operation is called from the engine's (main) thread. Paths are
+// names on disk (already resolved).
 // With no audio device every play still succeeds and keeps its timing;
 // nothing is heard.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,38 +17,17 @@ namespace velq {
 
 enum class AudioChannel : uint8_t { kMidi, kWave, kCd, kMp3 };
 
-// PCM handed to the MP3 channel: signed 16-bit, interleaved.
-struct PcmFormat {
-  uint32_t rate_hz = 44100;
-  uint16_t channels = 2;
-};
-
-// The four operations of an MP3 decoder. Decode returns kOutputReady with
-// `*written` bytes of PCM, or kNeedInput when it needs more bytes first; a
-// call with no input continues from what it was given before.
-class Mp3Decoder {
+// One MP3 piece playing on a thread of its own: the file decoded in small
+// steps into four rotating PCM buffers, a looping piece read and played
+// again from its start after each pass.
+class Mp3Playback {
  public:
-  enum Result : int { kOutputReady = 0, kNeedInput = 1 };
-  virtual ~Mp3Decoder() = default;
-  virtual void Init() = 0;  // a new stream; the start of every pass
-  // The PCM format of the stream that starts with `bytes`.
-  virtual PcmFormat GetWaveformat(const uint8_t* bytes, size_t size) = 0;
-  virtual Result Decode(const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity, size_t* written) = 0;
-  virtual void Exit() = 0;  // the end of a pass
-};
-
-// The MP3 channel's output: buffers play in the order written. When one has
-// played, the queue's callback gets its tag on the queue's own thread
-// (never on the thread that wrote it). Destroying the queue waits for a
-// callback that is running and makes no further ones.
-class PcmQueue {
- public:
-  virtual ~PcmQueue() = default;
-  // Copies `size` bytes of PCM and queues them.
-  virtual void Write(int tag, const uint8_t* pcm, size_t size) = 0;
-  // The stream is ending: buffers already queued play out where a device
-  // listens, and come back at once where none does.
-  virtual void Finish() = 0;
+  virtual ~Mp3Playback() = default;
+  // Asks the piece to stop and waits for its thread at most `wait_ms` (real
+  // time; the engine's clock does not move). Buffers already queued play
+  // out first where a device listens. False when the wait timed out (the
+  // thread then ends on its own). No decoding happens after a true.
+  virtual bool Stop(uint32_t wait_ms) = 0;
 };
 
 class AudioOutput {
@@ -81,9 +58,9 @@ class AudioOutput {
   // milliseconds, so a stepped fade has no clicks.
   virtual void SetGain(AudioChannel channel, float gain) = 0;
 
-  // The MP3 channel. Nothing when the decoder cannot be made.
-  virtual std::unique_ptr<Mp3Decoder> CreateMp3Decoder() = 0;
-  virtual std::unique_ptr<PcmQueue> OpenPcmQueue(const PcmFormat& format, std::function<void(int tag)> done) = 0;
+  // The MP3 channel: starts `path` (a file on disk) playing. A file that
+  // gives no sound plays nothing and ends by itself.
+  virtual std::shared_ptr<Mp3Playback> PlayMp3(const std::string& path, bool loop) = 0;
 
   // Decodes any audio file libav reads into a 16-bit PCM WAVE file at
   // `output`. False when `source` is no audio file.

@@ -4,7 +4,6 @@
 // the steps the auxiliary volume took; the player's own volume is never
 // touched.
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -22,10 +21,10 @@ constexpr int32_t kNoTrackYet = 9999;  // what no track is: forces a restart
 
 std::optional<std::string> TrackFile(int32_t track) {
   if (track < 1 || track > kHighestTrack) return std::nullopt;
-  char base[16];
-  std::snprintf(base, sizeof base, "cd/track%02d.", static_cast<int>(track));
+  const std::string base =
+      "cd/track" + std::string(1, static_cast<char>('0' + track / 10)) + static_cast<char>('0' + track % 10) + ".";
   for (const char* ext : {"wav", "flac", "ogg", "mp3"})
-    if (auto path = ResolvePath(std::string(base) + ext)) return path;
+    if (auto path = ResolvePath(base + ext)) return path;
   return std::nullopt;
 }
 

@@ -1,6 +1,5 @@
 // The MP3 channel: `mp3` and `mp3loop` start a stream on its own thread.
 #include "core/engine.h"
-#include "sound/mp3_stream.h"
 #include "sound/sound.h"
 #include "sound/sound_files.h"
 
@@ -29,7 +28,7 @@ int PlayMp3(Engine& e, std::string_view name, int32_t loop) {
   e.sound.mp3_name = std::string(name);
   std::string path = FindSoundFile(e, name, e.sound.mp3_temp);
   e.sound.loop_mp3 = loop;
-  e.sound.mp3 = Mp3Stream::Start(e.platform.Audio(), std::move(path), loop != 0);
+  e.sound.mp3 = e.platform.Audio().PlayMp3(path, loop != 0);
   TraceSound(e, "mp3", loop ? "loop" : "play", name);
   return 1;
 }

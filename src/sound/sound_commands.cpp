@@ -1,6 +1,5 @@
 // The sound commands of the script.
 #include <array>
-#include <cctype>
 #include <cstdint>
 
 #include "core/commands.h"
@@ -16,7 +15,7 @@ namespace {
 // the leading digits (0 when there are none), held within 32 bits.
 int32_t TrackNumber(std::string_view text) {
   size_t i = 0;
-  while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
   int64_t value = 0;
@@ -104,7 +103,8 @@ void cmd_soundpressplgin(Engine& e) {
   if (e.sound.sound_plugins.size() >= SoundState::kMaxSoundPlugins)
     FatalError(e, Sjis("エラー"), Sjis("Sound press plug-in設定が多すぎます。"));
   std::string lowered(entry);
-  for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : lowered)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   e.sound.sound_plugins.push_back(std::move(lowered));
 }
 

@@ -1,7 +1,5 @@
 #include "sound/sound_files.h"
 
-#include <cstdio>
-
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "graphics/plugins.h"
@@ -57,12 +55,9 @@ std::optional<std::string> ConvertWithPlugin(Engine& e, const std::string& path,
   if (!found) MissingFile(e, name);
   // No library from a game folder is ever loaded: the conversion the
   // plug-in stood for is done by our own decoders. A MIDI file cannot be
-  // made from recorded sound, so a MIDI plug-in is unusable.
-  if (kind == NativeSound::kMidi) {
-    std::fprintf(stderr, "velquorin: %s: a sound plug-in cannot make MIDI here; the piece is not played\n",
-                 Utf8FromSjis(name).c_str());
-    return std::nullopt;
-  }
+  // made from recorded sound, so a MIDI plug-in is unusable (as one
+  // without its export would be: nothing plays).
+  if (kind == NativeSound::kMidi) return std::nullopt;
   if (e.shell.temp_dir.empty()) return std::nullopt;  // nowhere private to write it
   const std::string output = e.shell.temp_dir + "Velqtmp.wav";
   if (!e.platform.Audio().ConvertToWave(path, output)) return std::nullopt;

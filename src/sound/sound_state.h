@@ -10,7 +10,7 @@
 
 namespace velq {
 
-class Mp3Stream;
+class Mp3Playback;
 
 // A file a channel plays from, and whether the channel made it (unpacked
 // from an archive or converted) and must delete it when it stops.
@@ -43,7 +43,7 @@ struct SoundState {
   std::array<std::string, 1> lookback_voice;     // page turned
 
   // The running MP3 stream (its thread), when one plays.
-  std::shared_ptr<Mp3Stream> mp3;
+  std::shared_ptr<Mp3Playback> mp3;
 
   bool movie_temp_file = false;
   bool movie_playing = false;  // a movie owns the window: paint leaves it alone

@@ -11,9 +11,9 @@
 #include <fstream>
 #include <thread>
 
+#include "platform/audio/mp3_stream.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/audio/wave_reader.h"
-#include "sound/mp3_stream.h"
 #include "support/sound_fixtures.h"
 #include "support/test_game.h"
 

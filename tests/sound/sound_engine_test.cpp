@@ -39,9 +39,8 @@ class GainRecorder : public AudioOutput {
     changes.push_back({clock_.NowMs(), channel, gain});
     mixer_.SetGain(channel, gain);
   }
-  std::unique_ptr<Mp3Decoder> CreateMp3Decoder() override { return mixer_.CreateMp3Decoder(); }
-  std::unique_ptr<PcmQueue> OpenPcmQueue(const PcmFormat& f, std::function<void(int)> done) override {
-    return mixer_.OpenPcmQueue(f, std::move(done));
+  std::shared_ptr<Mp3Playback> PlayMp3(const std::string& path, bool loop) override {
+    return mixer_.PlayMp3(path, loop);
   }
   bool ConvertToWave(const std::string& source, const std::string& output) override {
     return mixer_.ConvertToWave(source, output);

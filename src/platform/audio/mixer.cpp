@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/audio/lazy_libraries.h"
+#include "platform/audio/mp3_stream.h"
 #include "platform/audio/sources.h"
 
 namespace velq {
@@ -171,12 +172,8 @@ void MixerAudio::SetGain(AudioChannel channel, float gain) {
   g.step = (g.target - g.current) / kGlideFrames;
 }
 
-std::unique_ptr<Mp3Decoder> MixerAudio::CreateMp3Decoder() {
-  return MakeMpg123Decoder();
-}
-
-std::unique_ptr<PcmQueue> MixerAudio::OpenPcmQueue(const PcmFormat& format, std::function<void(int)> done) {
-  return MakePcmQueue(*this, format, std::move(done));
+std::shared_ptr<Mp3Playback> MixerAudio::PlayMp3(const std::string& path, bool loop) {
+  return Mp3Stream::Start(*this, path, loop);
 }
 
 void MixerAudio::AttachStream(MixerSource* source) {

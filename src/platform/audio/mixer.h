@@ -53,8 +53,7 @@ class MixerAudio : public AudioOutput {
   bool TrackPlaying() override;
   bool TakeTrackFinished() override;
   void SetGain(AudioChannel channel, float gain) override;
-  std::unique_ptr<Mp3Decoder> CreateMp3Decoder() override;
-  std::unique_ptr<PcmQueue> OpenPcmQueue(const PcmFormat& format, std::function<void(int tag)> done) override;
+  std::shared_ptr<Mp3Playback> PlayMp3(const std::string& path, bool loop) override;
   bool ConvertToWave(const std::string& source, const std::string& output) override;
 
   // Renders `frames` interleaved stereo frames (-1 to 1) into `out`.

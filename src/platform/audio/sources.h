@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,40 @@ class TrackDecoder {
 };
 
 std::unique_ptr<MixerSource> MakeTrackSource(std::unique_ptr<TrackDecoder> decoder);
+
+// PCM handed to the MP3 channel: signed 16-bit, interleaved.
+struct PcmFormat {
+  uint32_t rate_hz = 44100;
+  uint16_t channels = 2;
+};
+
+// The four operations of an MP3 decoder. Decode returns kOutputReady with
+// `*written` bytes of PCM, or kNeedInput when it needs more bytes first; a
+// call with no input continues from what it was given before.
+class Mp3Decoder {
+ public:
+  enum Result : int { kOutputReady = 0, kNeedInput = 1 };
+  virtual ~Mp3Decoder() = default;
+  virtual void Init() = 0;  // a new stream; the start of every pass
+  // The PCM format of the stream that starts with `bytes`.
+  virtual PcmFormat GetWaveformat(const uint8_t* bytes, size_t size) = 0;
+  virtual Result Decode(const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity, size_t* written) = 0;
+  virtual void Exit() = 0;  // the end of a pass
+};
+
+// The MP3 channel's output: buffers play in the order written. When one has
+// played, the queue's callback gets its tag on the queue's own thread
+// (never on the thread that wrote it). Destroying the queue waits for a
+// callback that is running and makes no further ones.
+class PcmQueue {
+ public:
+  virtual ~PcmQueue() = default;
+  // Copies `size` bytes of PCM and queues them.
+  virtual void Write(int tag, const uint8_t* pcm, size_t size) = 0;
+  // The stream is ending: buffers already queued play out where a device
+  // listens, and come back at once where none does.
+  virtual void Finish() = 0;
+};
 
 // The MP3 decoder through mpg123 (fed from memory).
 std::unique_ptr<Mp3Decoder> MakeMpg123Decoder();

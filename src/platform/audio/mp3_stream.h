@@ -4,7 +4,8 @@
 // runs out (a looping piece then starts a new pass) or a stop is asked for.
 //
 // The thread and the callback touch only this object's state; the engine's
-// thread only starts the stream and asks it to stop.
+// thread only starts the stream and asks it to stop. The decoder and the
+// PCM queue come from the mixer the stream plays on.
 #pragma once
 
 #include <atomic>
@@ -16,24 +17,21 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio.h"
+#include "platform/audio/sources.h"
 
 namespace velq {
 
-class Mp3Stream {
+class Mp3Stream : public Mp3Playback {
  public:
   static constexpr size_t kChunkBytes = 2048;   // input handed to the decoder at a time
   static constexpr size_t kBufferBytes = 8192;  // PCM a buffer holds
   static constexpr int kBuffers = 4;
 
   // Starts the thread on `path` (a file on disk).
-  static std::shared_ptr<Mp3Stream> Start(AudioOutput& audio, std::string path, bool loop);
-  ~Mp3Stream();
+  static std::shared_ptr<Mp3Stream> Start(MixerAudio& mixer, std::string path, bool loop);
+  ~Mp3Stream() override;
 
-  // Asks the stream to stop and waits for its thread at most `wait_ms`.
-  // Buffers already queued play out first. False when the wait timed out
-  // (the thread then ends on its own).
-  bool Stop(uint32_t wait_ms);
+  bool Stop(uint32_t wait_ms) override;
 
   // For tests: decoder calls made so far, and passes begun.
   int DecodeCalls() const { return decode_calls_; }
@@ -41,7 +39,7 @@ class Mp3Stream {
   bool Ended() const { return ended_; }
 
  private:
-  Mp3Stream(AudioOutput& audio, std::string path, bool loop) : audio_(audio), path_(std::move(path)), loop_(loop) {}
+  Mp3Stream(MixerAudio& mixer, std::string path, bool loop) : mixer_(mixer), path_(std::move(path)), loop_(loop) {}
   void Run();
   bool OnePass();  // false when the stream must end
   void Prime(PcmQueue& queue, size_t* n);
@@ -51,7 +49,7 @@ class Mp3Stream {
   Mp3Decoder::Result Decode(const uint8_t* in, size_t size, size_t* written);
   void Signal();
 
-  AudioOutput& audio_;
+  MixerAudio& mixer_;
   const std::string path_;
   const bool loop_;
   std::unique_ptr<Mp3Decoder> decoder_;

@@ -1,9 +1,10 @@
-#include "sound/mp3_stream.h"
+#include "platform/audio/mp3_stream.h"
 
 #include <chrono>
 #include <cstring>
 
-#include "platform/files.h"
+#include "platform/audio/sources.h"
+#include "platform/audio/wave_reader.h"
 
 namespace velq {
 namespace {
@@ -13,9 +14,9 @@ constexpr size_t kMaxMp3Bytes = 256u << 20;
 
 }  // namespace
 
-std::shared_ptr<Mp3Stream> Mp3Stream::Start(AudioOutput& audio, std::string path, bool loop) {
-  std::shared_ptr<Mp3Stream> stream(new Mp3Stream(audio, std::move(path), loop));
-  stream->decoder_ = audio.CreateMp3Decoder();
+std::shared_ptr<Mp3Stream> Mp3Stream::Start(MixerAudio& mixer, std::string path, bool loop) {
+  std::shared_ptr<Mp3Stream> stream(new Mp3Stream(mixer, std::move(path), loop));
+  stream->decoder_ = MakeMpg123Decoder();
   // The thread holds the stream too, so a stop that stops waiting leaves
   // it valid until the thread has ended.
   stream->thread_ = std::thread([self = stream] { self->Run(); });
@@ -120,12 +121,12 @@ void Mp3Stream::BufferDone(int tag) {
 bool Mp3Stream::OnePass() {
   ++passes_;
   decoder_->Init();
-  source_ = ReadWholeFile(path_, kMaxMp3Bytes).value_or(std::vector<uint8_t>());
+  source_ = ReadRegularFile(path_, kMaxMp3Bytes).value_or(std::vector<uint8_t>());
   source_at_ = 0;
   pending_buffers_ = 0;
   size_t n = Refill();
   const PcmFormat format = decoder_->GetWaveformat(chunk_, n);
-  std::unique_ptr<PcmQueue> queue = audio_.OpenPcmQueue(format, [this](int tag) { BufferDone(tag); });
+  std::unique_ptr<PcmQueue> queue = MakePcmQueue(mixer_, format, [this](int tag) { BufferDone(tag); });
   queue_ = queue.get();
   Prime(*queue, &n);
   // With nothing queued no buffer comes back to end the pass: it ends now.
