@@ -227,18 +227,18 @@ void MixerAudio::AdvanceToMs(uint64_t ms) {
   }
   if (ms <= clock_ms_) return;
   const uint64_t target = (ms - clock_ms_) * kRateHz / 1000;
-  std::vector<float> drop(2 * kBlockFrames);
   while (rendered_frames_ < target) {
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlockFrames, target - rendered_frames_));
     {
       std::lock_guard<std::mutex> hold(lock_);
       // Nothing sounds: the clock just moves on.
       if (!owned_[kMidi] && !owned_[kWave] && !owned_[kCd] && !stream_) {
         rendered_frames_ = target;
-        break;
+        return;
       }
     }
-    Render(drop.data(), n);
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlockFrames, target - rendered_frames_));
+    dropped_.resize(2 * kBlockFrames);
+    Render(dropped_.data(), n);
     rendered_frames_ += n;
   }
 }

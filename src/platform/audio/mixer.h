@@ -92,6 +92,7 @@ class MixerAudio : public AudioOutput {
   std::vector<uint8_t> midi_file_;
   bool clock_started_ = false;
   uint64_t clock_ms_ = 0, rendered_frames_ = 0;
+  std::vector<float> dropped_;  // what AdvanceToMs renders, heard by no one
 };
 
 // One channel's sound. Render adds nothing itself: it writes `frames`
