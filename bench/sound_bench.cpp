@@ -47,7 +47,9 @@ const Fixtures& Files() {
 
 void BM_MixerAllFourChannelsPerSecondOfAudio(benchmark::State& state) {
   const Fixtures& f = Files();
-  MixerAudio mixer({FindSoundFont(""), nullptr});
+  MixerOptions options;
+  options.soundfont = FindSoundFont("");
+  MixerAudio mixer(options);
   std::ifstream wave(f.Path("se.wav"), std::ios::binary);
   std::vector<uint8_t> image((std::istreambuf_iterator<char>(wave)), {});
   mixer.PlayWave(image, true);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -128,7 +129,9 @@ TEST(Mixer, MidiSoundsThroughTheSoundFontUntilItsEndAndRestarts) {
   if (font.empty()) GTEST_SKIP() << "no SoundFont installed";
   TempGame dir;
   dir.WriteBytes("a.mid", TinyMidi(2, 150));
-  MixerAudio mixer({font, nullptr});
+  MixerOptions options;
+  options.soundfont = font;
+  MixerAudio mixer(options);
   ASSERT_TRUE(mixer.OpenMidi((dir.dir() / "a.mid").string()));
   ASSERT_TRUE(mixer.RestartMidi());
   std::vector<float> out = RenderMs(mixer, 250);
@@ -194,6 +197,31 @@ TEST(Mixer, WithoutADeviceEveryPlaySucceedsSilently) {
   EXPECT_TRUE(audio.Mixer().PlayWave(Bytes(ToneWave(50)), false));
   audio.Follow(10);
   audio.Follow(100000);  // renders and drops; never waits
+}
+
+TEST(Mixer, TheDeviceClosesAfterSilenceAndOpensForTheNextSound) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::atomic<int> pulls{0};
+  SdlAudio audio("", nullptr, [&](const float*, size_t) { ++pulls; });
+  unsetenv("SDL_AUDIODRIVER");
+  ASSERT_TRUE(audio.HasDevice());
+  auto pulled_again = [&] {
+    const int before = pulls;
+    for (int i = 0; i < 200 && pulls == before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return pulls > before;
+  };
+  EXPECT_TRUE(pulled_again());
+  // Silence from 1000 on (the clock is the caller's): closed at 1000 + the limit.
+  audio.Follow(1000);
+  audio.Follow(1000 + SdlAudio::kCloseAfterSilenceMs - 1);
+  EXPECT_TRUE(pulled_again());
+  audio.Follow(1000 + SdlAudio::kCloseAfterSilenceMs);
+  const int closed_at = pulls;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(pulls, closed_at);
+  ASSERT_TRUE(audio.Mixer().PlayWave(Bytes(ToneWave(50)), false));
+  EXPECT_TRUE(pulled_again());
+  EXPECT_TRUE(audio.Mixer().DeviceListening());
 }
 
 // Renders on, 1,024 frames at a time as a device asks (half a PCM buffer,

@@ -45,9 +45,9 @@ SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/out.raw" "$velquorin" "$game" 2> "
 pid=$!
 wid=$(main_window)
 read -r wx wy ww wh < <(window_geometry "$wid")
-# The click wait comes after about 4.3 s of sound: the 1.2 s track comes
+# The click wait comes after about 4.1 s of sound: the 1.2 s track comes
 # round once before the stop, and its fade ends before its second end.
-sleep 6
+sleep 5
 xdotool mousemove $((wx + 320)) $((wy + wh - 240)) click 1
 for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && fail "the game did not end after its voice"

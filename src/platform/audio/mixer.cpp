@@ -90,9 +90,13 @@ fluid_synth_t* MixerAudio::Synth() {
 bool MixerAudio::PlayWave(const std::vector<uint8_t>& image, bool loop) {
   auto sound = ParseWave(image.data(), image.size());
   std::unique_ptr<MixerSource> source = sound ? MakeWaveSource(std::move(*sound), loop) : nullptr;
-  std::lock_guard<std::mutex> hold(lock_);
-  owned_[kWave].swap(source);
-  return owned_[kWave] != nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    owned_[kWave].swap(source);
+    if (!owned_[kWave]) return false;
+  }
+  Sounding();
+  return true;
 }
 
 void MixerAudio::StopWave() {
@@ -117,12 +121,15 @@ bool MixerAudio::OpenMidi(const std::string& path) {
 
 // A fresh player plays the piece from its start.
 bool MixerAudio::RestartMidi() {
-  std::lock_guard<std::mutex> hold(lock_);
-  if (!owned_[kMidi]) return false;
-  owned_[kMidi].reset();
-  auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_);
-  if (!source->Play()) return false;
-  owned_[kMidi] = std::move(source);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!owned_[kMidi]) return false;
+    owned_[kMidi].reset();
+    auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_);
+    if (!source->Play()) return false;
+    owned_[kMidi] = std::move(source);
+  }
+  Sounding();
   return true;
 }
 
@@ -146,6 +153,7 @@ bool MixerAudio::PlayTrack(const std::string& path) {
     owned_[kCd].swap(source);
     track_finished_ = false;
   }
+  if (ok) Sounding();
   return ok;
 }
 
@@ -173,6 +181,7 @@ void MixerAudio::SetGain(AudioChannel channel, float gain) {
 }
 
 std::shared_ptr<Mp3Playback> MixerAudio::PlayMp3(const std::string& path, bool loop) {
+  Sounding();
   return Mp3Stream::Start(*this, path, loop);
 }
 
@@ -218,6 +227,18 @@ void MixerAudio::Render(float* out, size_t frames) {
     for (int channel = 0; channel < 4; ++channel) RenderChannel(channel, out + 2 * at, n);
   }
   for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void MixerAudio::RestartClock(uint64_t ms) {
+  clock_started_ = true;
+  clock_ms_ = ms;
+  rendered_frames_ = 0;
+}
+
+bool MixerAudio::Silent() {
+  std::lock_guard<std::mutex> hold(lock_);
+  const auto* midi = static_cast<MidiSource*>(owned_[kMidi].get());
+  return !owned_[kWave] && !owned_[kCd] && !stream_ && (!midi || !midi->Playing());
 }
 
 void MixerAudio::AdvanceToMs(uint64_t ms) {

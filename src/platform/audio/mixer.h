@@ -29,6 +29,9 @@ struct MixerOptions {
   // Called on the rendering thread when a CD track has played to its end,
   // so the engine's thread can be woken to take the report.
   std::function<void()> wake;
+  // Called on the engine's thread when a channel starts to sound (a device
+  // closed for silence opens again).
+  std::function<void()> sounding;
 };
 
 class MixerAudio : public AudioOutput {
@@ -64,6 +67,11 @@ class MixerAudio : public AudioOutput {
   // Whether a device is listening (PcmQueue::Finish then lets buffers play).
   void SetDeviceListening(bool listening) { device_listening_ = listening; }
   bool DeviceListening() const { return device_listening_; }
+  // AdvanceToMs counts on from `ms` (a device stopped pulling there).
+  void RestartClock(uint64_t ms);
+  // Nothing sounds: no channel has a source, or only a MIDI piece that has
+  // ended.
+  bool Silent();
 
   // For the PCM queue: the mixer's lock and the MP3 channel's source.
   std::mutex& Lock() { return lock_; }
@@ -75,6 +83,9 @@ class MixerAudio : public AudioOutput {
     float current = 1, target = 1, step = 0;
   };
   void RenderChannel(int channel, float* out, size_t frames);
+  void Sounding() {
+    if (options_.sounding) options_.sounding();
+  }
   fluid_synth_t* Synth();  // made on the first MIDI piece
 
   MixerOptions options_;

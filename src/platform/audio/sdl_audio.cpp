@@ -47,19 +47,31 @@ SdlAudio::SdlAudio(const std::string& soundfont, std::function<void()> wake,
     : watch_(std::move(watch)) {
   if (soundfont.empty())
     std::fputs("velquorin: no SoundFont found (install fluid-soundfont-gm); MIDI plays silently\n", stderr);
-  mixer_ = std::make_unique<MixerAudio>(MixerOptions{soundfont, std::move(wake)});
-  if (!OpenDevice()) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  if (device_ != 0) {
+  mixer_ = std::make_unique<MixerAudio>(MixerOptions{soundfont, std::move(wake), [this] { Reopen(); }});
+  has_device_ = OpenDevice();
+  if (has_device_) {
     mixer_->SetDeviceListening(true);
     SDL_PauseAudioDevice(device_, 0);
     return;
   }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
   std::fprintf(stderr, "velquorin: no audio device (%s); the game plays silently\n", error_.c_str());
+}
+
+void SdlAudio::Reopen() {
+  silent_ = false;
+  if (!has_device_ || device_ != 0) return;
+  if (!OpenDevice()) {
+    has_device_ = false;  // gone since: the game goes on silently
+    return;
+  }
+  mixer_->SetDeviceListening(true);
+  SDL_PauseAudioDevice(device_, 0);
 }
 
 bool SdlAudio::OpenDevice() {
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     error_ = SDL_GetError();
     return false;
   }
@@ -80,10 +92,8 @@ bool SdlAudio::OpenDevice() {
 }
 
 SdlAudio::~SdlAudio() {
-  if (device_ != 0) {
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-  }
+  if (device_ != 0) SDL_CloseAudioDevice(device_);
+  if (has_device_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::Pull(void* self, uint8_t* stream, int bytes) {
@@ -94,7 +104,26 @@ void SdlAudio::Pull(void* self, uint8_t* stream, int bytes) {
 }
 
 void SdlAudio::Follow(uint32_t now_ms) {
-  if (device_ == 0) mixer_->AdvanceToMs(now_ms);
+  if (device_ == 0) {
+    mixer_->AdvanceToMs(now_ms);
+    return;
+  }
+  if (!mixer_->Silent()) {
+    silent_ = false;
+    return;
+  }
+  if (!silent_) {
+    silent_ = true;
+    silent_since_ms_ = now_ms;
+    return;
+  }
+  if (now_ms - silent_since_ms_ < kCloseAfterSilenceMs) return;
+  // The device thread is gone after this; only then does the mixer follow
+  // the clock (a MIDI piece that ended keeps its place).
+  SDL_CloseAudioDevice(device_);
+  device_ = 0;
+  mixer_->SetDeviceListening(false);
+  mixer_->RestartClock(now_ms);
 }
 
 }  // namespace velq

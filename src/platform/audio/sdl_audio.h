@@ -32,16 +32,24 @@ class SdlAudio {
   SdlAudio& operator=(const SdlAudio&) = delete;
 
   MixerAudio& Mixer() { return *mixer_; }
-  bool HasDevice() const { return device_ != 0; }
-  // Without a device: renders up to `now_ms` of the wall clock.
+  bool HasDevice() const { return has_device_; }
+  // Called often on the engine's thread with the wall clock. Without a
+  // device (none at all, or ours closed after a stretch of silence, so an
+  // idle game wakes no audio thread) the mixer follows that clock.
   void Follow(uint32_t now_ms);
+  // Silence this long closes our device; the next sound opens it again.
+  static constexpr uint32_t kCloseAfterSilenceMs = 3000;
   // The device's buffer, in frames (0 without a device).
   uint32_t BufferFrames() const { return buffer_frames_; }
 
  private:
   static void Pull(void* self, uint8_t* stream, int bytes);
   bool OpenDevice();  // false with `error_` set
+  void Reopen();      // a channel starts to sound while ours is closed
   std::string error_;
+  bool has_device_ = false;
+  uint32_t silent_since_ms_ = 0;
+  bool silent_ = false;
   std::unique_ptr<MixerAudio> mixer_;
   std::function<void(const float*, size_t)> watch_;
   uint32_t device_ = 0;
