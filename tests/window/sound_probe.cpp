@@ -71,6 +71,8 @@ int Check(const std::string& file) {
   for (size_t i = 0; i < windows.size(); ++i) {
     const Window& w = windows[i];
     if (w.rms < 0.01) continue;
+    // A window where one sound gives way to another mixes their levels and
+    // crossings: only windows at a tone's full level (0.354) name it.
     if (Near(w.hz, 440)) {
       if (w.rms > 0.33 && w.rms < 0.37) {
         if (!cd_full++) first_cd = i;
@@ -78,9 +80,9 @@ int Check(const std::string& file) {
         ++cd_fading;
         last_fade = i;
       }
-    } else if (Near(w.hz, 660) && w.rms > 0.3) {
+    } else if (Near(w.hz, 660) && w.rms > 0.33) {
       if (!mp3++) first_mp3 = i;
-    } else if (Near(w.hz, 880) && w.rms > 0.3) {
+    } else if (Near(w.hz, 880) && w.rms > 0.33) {
       if (!voice++) first_voice = i;
     } else if (!cd_full) {
       ++midi;  // the piano before the CD starts
