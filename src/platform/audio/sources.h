@@ -56,6 +56,7 @@ class TrackDecoder {
   TrackDecoder() = default;
   bool OpenInput(const std::string& path);
   bool DecodeMore();  // appends to pending_; false at the end
+  int Resample(const uint8_t** input, int frames);
   const LibAv* av_ = nullptr;
   int fd_ = -1;
   AVIOContext* io_ = nullptr;

@@ -94,37 +94,35 @@ TrackDecoder::~TrackDecoder() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+// Resamples `frames` frames of `input` (none: what the resampler still
+// holds) onto the end of pending_; returns how many came out.
+int TrackDecoder::Resample(const uint8_t** input, int frames) {
+  const int room = input ? av_->swr_get_out_samples(resampler_, frames) : 4096;
+  const size_t old = pending_.size();
+  pending_.resize(old + 2 * static_cast<size_t>(std::max(room, 0)));
+  uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
+  const int n = av_->swr_convert(resampler_, &out, room, input, frames);
+  pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
+  return n;
+}
+
 // One decoded frame (or the resampler's tail at the end) appended to pending_.
 bool TrackDecoder::DecodeMore() {
   while (!drained_) {
     const int got = av_->avcodec_receive_frame(codec_, frame_);
     if (got == 0) {
-      const int room = av_->swr_get_out_samples(resampler_, frame_->nb_samples);
-      const size_t old = pending_.size();
-      pending_.resize(old + 2 * static_cast<size_t>(std::max(room, 0)));
-      uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
-      const int n = av_->swr_convert(resampler_, &out, room, const_cast<const uint8_t**>(frame_->extended_data),
-                                     frame_->nb_samples);
-      pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
+      const int n = Resample(const_cast<const uint8_t**>(frame_->extended_data), frame_->nb_samples);
       av_->av_frame_unref(frame_);
       if (n > 0) return true;
       continue;
     }
-    if (got == AVERROR_EOF) {
-      drained_ = true;
-      break;
-    }
-    if (got != AVERROR(EAGAIN)) {
-      drained_ = true;
-      break;
-    }
-    if (flushed_) {
+    // The end, a decoding error, or nothing more after the flush.
+    if (got != AVERROR(EAGAIN) || flushed_) {
       drained_ = true;
       break;
     }
     // The decoder wants the next packet of our stream.
-    const int read = av_->av_read_frame(format_, packet_);
-    if (read < 0) {
+    if (av_->av_read_frame(format_, packet_) < 0) {
       av_->avcodec_send_packet(codec_, nullptr);
       flushed_ = true;
       continue;
@@ -132,13 +130,7 @@ bool TrackDecoder::DecodeMore() {
     if (packet_->stream_index == stream_) av_->avcodec_send_packet(codec_, packet_);
     av_->av_packet_unref(packet_);
   }
-  // What the resampler still holds.
-  const size_t old = pending_.size();
-  pending_.resize(old + 2 * 4096);
-  uint8_t* out = reinterpret_cast<uint8_t*>(pending_.data() + old);
-  const int n = av_->swr_convert(resampler_, &out, 4096, nullptr, 0);
-  pending_.resize(old + 2 * static_cast<size_t>(std::max(n, 0)));
-  return n > 0;
+  return Resample(nullptr, 0) > 0;
 }
 
 size_t TrackDecoder::Read(float* out, size_t frames) {
