@@ -37,6 +37,10 @@ struct Fixtures {
   }
   ~Fixtures() { fs::remove_all(dir); }
   std::string Path(const char* name) const { return (dir / name).string(); }
+  std::vector<uint8_t> Bytes(const char* name) const {
+    std::ifstream in(dir / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
   fs::path dir;
 };
 
@@ -50,14 +54,12 @@ void BM_MixerAllFourChannelsPerSecondOfAudio(benchmark::State& state) {
   MixerOptions options;
   options.soundfont = FindSoundFont("");
   MixerAudio mixer(options);
-  std::ifstream wave(f.Path("se.wav"), std::ios::binary);
-  std::vector<uint8_t> image((std::istreambuf_iterator<char>(wave)), {});
-  mixer.PlayWave(image, true);
-  mixer.OpenMidi(f.Path("bgm.mid"));
+  mixer.PlayWave(f.Bytes("se.wav"), true);
+  mixer.OpenMidi(f.Bytes("bgm.mid"));
   mixer.RestartMidi();
   mixer.PlayTrack(f.Path("track02.ogg"));
   mixer.SetGain(AudioChannel::kCd, 0.5f);
-  auto mp3 = Mp3Stream::Start(mixer, f.Path("m.mp3"), true);
+  auto mp3 = Mp3Stream::Start(mixer, f.Bytes("m.mp3"), true);
   std::vector<float> out(2 * 1024);
   for (auto _ : state) {
     // One second in the device's steps; the pause after each lets the

@@ -2,7 +2,8 @@
 // summed by our own mixer into one output stream, each with its own gain.
 //
 // Every operation is called from the engine's (main) thread. Paths are
-// names on disk (already resolved).
+// names on disk (already resolved); files the engine has read are handed
+// over as bytes.
 // With no audio device every play still succeeds and keeps its timing;
 // nothing is heard.
 #pragma once
@@ -39,9 +40,9 @@ class AudioOutput {
   virtual bool PlayWave(const std::vector<uint8_t>& image, bool loop) = 0;
   virtual void StopWave() = 0;
 
-  // MIDI: a standard MIDI file. Open loads it stopped; Restart plays it
-  // from its start; Playing says whether it is still sounding.
-  virtual bool OpenMidi(const std::string& path) = 0;
+  // MIDI: a standard MIDI file's bytes. Open loads it stopped; Restart
+  // plays it from its start; Playing says whether it is still sounding.
+  virtual bool OpenMidi(std::vector<uint8_t> file) = 0;
   virtual bool RestartMidi() = 0;
   virtual bool MidiPlaying() = 0;
   virtual void CloseMidi() = 0;
@@ -58,9 +59,10 @@ class AudioOutput {
   // milliseconds, so a stepped fade has no clicks.
   virtual void SetGain(AudioChannel channel, float gain) = 0;
 
-  // The MP3 channel: starts `path` (a file on disk) playing. A file that
-  // gives no sound plays nothing and ends by itself.
-  virtual std::shared_ptr<Mp3Playback> PlayMp3(const std::string& path, bool loop) = 0;
+  // The MP3 channel: starts a file's bytes playing (each pass of a looping
+  // piece decodes them from their start). A file that gives no sound
+  // plays nothing and ends by itself.
+  virtual std::shared_ptr<Mp3Playback> PlayMp3(std::vector<uint8_t> file, bool loop) = 0;
 
   // Decodes any audio file libav reads into a 16-bit PCM WAVE file at
   // `output`. False when `source` is no audio file.

@@ -8,8 +8,9 @@ namespace velq {
 namespace {
 
 // A WAVE file is played from memory; one far beyond any sound effect or
-// voice is refused rather than held.
+// voice is refused rather than held. A standard MIDI file is small.
 constexpr size_t kMaxWaveBytes = 256u << 20;
+constexpr size_t kMaxMidiBytes = 16u << 20;
 
 int RestartMidi(Engine& e) {
   return e.platform.Audio().RestartMidi() ? 1 : 0;
@@ -40,7 +41,8 @@ int PlayMidi(Engine& e, std::string_view name, int32_t loop) {
     if (!converted) return 0;
     path = *converted;
   }
-  if (!e.platform.Audio().OpenMidi(path)) return 0;
+  auto file = ReadBoundedFile(path, kMaxMidiBytes);
+  if (!file || !e.platform.Audio().OpenMidi(std::move(*file))) return 0;
   e.sound.midi_open = true;
   e.sound.loop_midi = loop;
   if (!RestartMidi(e)) return 0;
@@ -72,8 +74,8 @@ int PlayWave(Engine& e, std::string_view name, int32_t loop) {
   AudioOutput& audio = e.platform.Audio();
   audio.StopWave();
   // The mixer keeps the sound itself; the file image is not needed after.
-  auto image = ReadWholeFile(path, kMaxWaveBytes + 1);
-  if (!image || image->size() > kMaxWaveBytes) return 0;
+  auto image = ReadBoundedFile(path, kMaxWaveBytes);
+  if (!image) return 0;
   e.sound.loop_wave = loop;
   e.sound.wave_name = std::string(name);
   if (!audio.PlayWave(*image, loop != 0)) return 0;

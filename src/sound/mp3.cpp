@@ -8,6 +8,8 @@ namespace {
 
 // How long a stop waits for the stream's thread before going on.
 constexpr uint32_t kStopWaitMs = 4000;
+// The file is held whole while it plays; far larger is not music.
+constexpr size_t kMaxMp3Bytes = 256u << 20;
 
 }  // namespace
 
@@ -28,7 +30,10 @@ int PlayMp3(Engine& e, std::string_view name, int32_t loop) {
   e.sound.mp3_name = std::string(name);
   std::string path = FindSoundFile(e, name, e.sound.mp3_temp);
   e.sound.loop_mp3 = loop;
-  e.sound.mp3 = e.platform.Audio().PlayMp3(path, loop != 0);
+  // A file that cannot be read plays nothing; the name stays, as for a
+  // piece that has ended.
+  auto file = ReadBoundedFile(path, kMaxMp3Bytes);
+  if (file) e.sound.mp3 = e.platform.Audio().PlayMp3(std::move(*file), loop != 0);
   TraceSound(e, "mp3", loop ? "loop" : "play", name);
   return 1;
 }

@@ -127,12 +127,11 @@ TEST(WaveReader, ReadsEachSampleFormatPastOtherChunks) {
 TEST(Mixer, MidiSoundsThroughTheSoundFontUntilItsEndAndRestarts) {
   const std::string font = FindSoundFont("");
   if (font.empty()) GTEST_SKIP() << "no SoundFont installed";
-  TempGame dir;
-  dir.WriteBytes("a.mid", TinyMidi(2, 150));
   MixerOptions options;
   options.soundfont = font;
   MixerAudio mixer(options);
-  ASSERT_TRUE(mixer.OpenMidi((dir.dir() / "a.mid").string()));
+  const std::string midi = TinyMidi(2, 150);
+  ASSERT_TRUE(mixer.OpenMidi(std::vector<uint8_t>(midi.begin(), midi.end())));
   ASSERT_TRUE(mixer.RestartMidi());
   std::vector<float> out = RenderMs(mixer, 250);
   EXPECT_GT(Rms(out, FramesFor(20), FramesFor(250)), 0.005);
@@ -241,14 +240,14 @@ bool AdvanceUntil(MixerAudio& mixer, uint64_t* ms, Done done) {
 class Mp3StreamTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(EncodeTone(dir_.dir() / "m.mp3", 300)); }
-  std::string Path() const { return (dir_.dir() / "m.mp3").string(); }
+  std::vector<uint8_t> File(const char* name = "m.mp3") const { return Bytes(dir_.ReadBytes(name)); }
   TempGame dir_;
   MixerAudio mixer_{MixerOptions{}};
   uint64_t ms_ = 0;
 };
 
 TEST_F(Mp3StreamTest, APieceEndsByItselfAfterOnePass) {
-  auto stream = Mp3Stream::Start(mixer_, Path(), false);
+  auto stream = Mp3Stream::Start(mixer_, File(), false);
   EXPECT_TRUE(AdvanceUntil(mixer_, &ms_, [&] { return stream->Ended(); }));
   EXPECT_EQ(stream->Passes(), 1);
   // 300 ms of 44.1 kHz stereo is about 52 kB: far more decode steps than buffers.
@@ -257,7 +256,7 @@ TEST_F(Mp3StreamTest, APieceEndsByItselfAfterOnePass) {
 }
 
 TEST_F(Mp3StreamTest, ALoopingPieceStartsAgainUntilStopped) {
-  auto stream = Mp3Stream::Start(mixer_, Path(), true);
+  auto stream = Mp3Stream::Start(mixer_, File(), true);
   EXPECT_TRUE(AdvanceUntil(mixer_, &ms_, [&] { return stream->Passes() >= 3; }));
   EXPECT_TRUE(stream->Stop(4000));
   const int calls = stream->DecodeCalls();
@@ -267,13 +266,13 @@ TEST_F(Mp3StreamTest, ALoopingPieceStartsAgainUntilStopped) {
 }
 
 TEST_F(Mp3StreamTest, StopInTheMiddleEndsTheThreadAndADamagedFileEndsAtOnce) {
-  auto stream = Mp3Stream::Start(mixer_, Path(), true);
+  auto stream = Mp3Stream::Start(mixer_, File(), true);
   AdvanceUntil(mixer_, &ms_, [&] { return ms_ > 50; });
   EXPECT_TRUE(stream->Stop(4000));
   EXPECT_TRUE(stream->Ended());
 
   dir_.WriteBytes("bad.mp3", std::string(5000, '\x55'));
-  auto bad = Mp3Stream::Start(mixer_, (dir_.dir() / "bad.mp3").string(), true);
+  auto bad = Mp3Stream::Start(mixer_, File("bad.mp3"), true);
   EXPECT_TRUE(AdvanceUntil(mixer_, &ms_, [&] { return bad->Ended(); }));
   EXPECT_EQ(bad->Passes(), 1);  // no sound: not looped
   EXPECT_TRUE(bad->Stop(4000));

@@ -27,7 +27,7 @@ class GainRecorder : public AudioOutput {
 
   bool PlayWave(const std::vector<uint8_t>& image, bool loop) override { return mixer_.PlayWave(image, loop); }
   void StopWave() override { mixer_.StopWave(); }
-  bool OpenMidi(const std::string& path) override { return mixer_.OpenMidi(path); }
+  bool OpenMidi(std::vector<uint8_t> file) override { return mixer_.OpenMidi(std::move(file)); }
   bool RestartMidi() override { return mixer_.RestartMidi(); }
   bool MidiPlaying() override { return mixer_.MidiPlaying(); }
   void CloseMidi() override { mixer_.CloseMidi(); }
@@ -39,8 +39,8 @@ class GainRecorder : public AudioOutput {
     changes.push_back({clock_.NowMs(), channel, gain});
     mixer_.SetGain(channel, gain);
   }
-  std::shared_ptr<Mp3Playback> PlayMp3(const std::string& path, bool loop) override {
-    return mixer_.PlayMp3(path, loop);
+  std::shared_ptr<Mp3Playback> PlayMp3(std::vector<uint8_t> file, bool loop) override {
+    return mixer_.PlayMp3(std::move(file), loop);
   }
   bool ConvertToWave(const std::string& source, const std::string& output) override {
     return mixer_.ConvertToWave(source, output);

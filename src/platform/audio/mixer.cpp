@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kMidi = 0, kWave = 1, kCd = 2, kMp3 = 3;
 constexpr size_t kBlockFrames = 512;
-// A standard MIDI file is small; far larger is not music.
-constexpr size_t kMaxMidiBytes = 16u << 20;
 
 // The MIDI piece: one FluidSynth player on the mixer's synthesizer. The
 // synthesizer is rendered by the sample count, so the piece keeps its time
@@ -105,12 +103,11 @@ void MixerAudio::StopWave() {
   owned_[kWave].swap(old);
 }
 
-bool MixerAudio::OpenMidi(const std::string& path) {
-  auto file = ReadRegularFile(path, kMaxMidiBytes);
-  if (!file || file->size() < 14) return false;
+bool MixerAudio::OpenMidi(std::vector<uint8_t> file) {
+  if (file.size() < 14) return false;  // not even a header
   std::lock_guard<std::mutex> hold(lock_);
   owned_[kMidi].reset();
-  midi_file_ = std::move(*file);
+  midi_file_ = std::move(file);
   fluid_synth_t* synth = Synth();
   if (!synth) return false;
   auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_);
@@ -180,9 +177,9 @@ void MixerAudio::SetGain(AudioChannel channel, float gain) {
   g.step = (g.target - g.current) / kGlideFrames;
 }
 
-std::shared_ptr<Mp3Playback> MixerAudio::PlayMp3(const std::string& path, bool loop) {
+std::shared_ptr<Mp3Playback> MixerAudio::PlayMp3(std::vector<uint8_t> file, bool loop) {
   Sounding();
-  return Mp3Stream::Start(*this, path, loop);
+  return Mp3Stream::Start(*this, std::move(file), loop);
 }
 
 void MixerAudio::AttachStream(MixerSource* source) {

@@ -47,7 +47,7 @@ class MixerAudio : public AudioOutput {
 
   bool PlayWave(const std::vector<uint8_t>& image, bool loop) override;
   void StopWave() override;
-  bool OpenMidi(const std::string& path) override;
+  bool OpenMidi(std::vector<uint8_t> file) override;
   bool RestartMidi() override;
   bool MidiPlaying() override;
   void CloseMidi() override;
@@ -56,7 +56,7 @@ class MixerAudio : public AudioOutput {
   bool TrackPlaying() override;
   bool TakeTrackFinished() override;
   void SetGain(AudioChannel channel, float gain) override;
-  std::shared_ptr<Mp3Playback> PlayMp3(const std::string& path, bool loop) override;
+  std::shared_ptr<Mp3Playback> PlayMp3(std::vector<uint8_t> file, bool loop) override;
   bool ConvertToWave(const std::string& source, const std::string& output) override;
 
   // Renders `frames` interleaved stereo frames (-1 to 1) into `out`.

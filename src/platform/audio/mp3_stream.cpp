@@ -4,18 +4,10 @@
 #include <cstring>
 
 #include "platform/audio/sources.h"
-#include "platform/audio/wave_reader.h"
 
 namespace velq {
-namespace {
-
-// An MP3 file is read whole for each pass; far larger is not music.
-constexpr size_t kMaxMp3Bytes = 256u << 20;
-
-}  // namespace
-
-std::shared_ptr<Mp3Stream> Mp3Stream::Start(MixerAudio& mixer, std::string path, bool loop) {
-  std::shared_ptr<Mp3Stream> stream(new Mp3Stream(mixer, std::move(path), loop));
+std::shared_ptr<Mp3Stream> Mp3Stream::Start(MixerAudio& mixer, std::vector<uint8_t> file, bool loop) {
+  std::shared_ptr<Mp3Stream> stream(new Mp3Stream(mixer, std::move(file), loop));
   stream->decoder_ = MakeMpg123Decoder();
   // The thread holds the stream too, so a stop that stops waiting leaves
   // it valid until the thread has ended.
@@ -121,7 +113,6 @@ void Mp3Stream::BufferDone(int tag) {
 bool Mp3Stream::OnePass() {
   ++passes_;
   decoder_->Init();
-  source_ = ReadRegularFile(path_, kMaxMp3Bytes).value_or(std::vector<uint8_t>());
   source_at_ = 0;
   pending_buffers_ = 0;
   size_t n = Refill();
@@ -147,7 +138,6 @@ bool Mp3Stream::OnePass() {
   queue.reset();  // waits for a callback that may still be decoding
   queue_ = nullptr;
   decoder_->Exit();
-  source_.clear();
   // A file that gives no sound at all is not looped: that would only spin.
   return !stop_request_ && loop_ && produced;
 }

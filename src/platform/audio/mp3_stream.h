@@ -27,8 +27,8 @@ class Mp3Stream : public Mp3Playback {
   static constexpr size_t kBufferBytes = 8192;  // PCM a buffer holds
   static constexpr int kBuffers = 4;
 
-  // Starts the thread on `path` (a file on disk).
-  static std::shared_ptr<Mp3Stream> Start(MixerAudio& mixer, std::string path, bool loop);
+  // Starts the thread on a whole MP3 file.
+  static std::shared_ptr<Mp3Stream> Start(MixerAudio& mixer, std::vector<uint8_t> file, bool loop);
   ~Mp3Stream() override;
 
   bool Stop(uint32_t wait_ms) override;
@@ -39,7 +39,8 @@ class Mp3Stream : public Mp3Playback {
   bool Ended() const { return ended_; }
 
  private:
-  Mp3Stream(MixerAudio& mixer, std::string path, bool loop) : mixer_(mixer), path_(std::move(path)), loop_(loop) {}
+  Mp3Stream(MixerAudio& mixer, std::vector<uint8_t> file, bool loop)
+      : mixer_(mixer), source_(std::move(file)), loop_(loop) {}
   void Run();
   bool OnePass();  // false when the stream must end
   void Prime(PcmQueue& queue, size_t* n);
@@ -50,11 +51,10 @@ class Mp3Stream : public Mp3Playback {
   void Signal();
 
   MixerAudio& mixer_;
-  const std::string path_;
+  const std::vector<uint8_t> source_;  // the file, read by the engine
   const bool loop_;
   std::unique_ptr<Mp3Decoder> decoder_;
   PcmQueue* queue_ = nullptr;  // during a pass
-  std::vector<uint8_t> source_;
   size_t source_at_ = 0;
   uint8_t chunk_[kChunkBytes];
   uint8_t output_[kBufferBytes];

@@ -24,8 +24,6 @@ std::optional<WaveSound> ParseWave(const uint8_t* data, size_t size);
 // A 16-bit PCM WAVE file image of interleaved stereo samples.
 std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& stereo, uint32_t rate_hz);
 
-// A regular file (never a pipe or device) of at most `max_bytes`.
-std::optional<std::vector<uint8_t>> ReadRegularFile(const std::string& path, size_t max_bytes);
 bool IsRegularFile(const std::string& path);
 
 }  // namespace velq
