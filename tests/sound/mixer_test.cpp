@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "platform/audio/mp3_stream.h"
@@ -110,10 +109,8 @@ TEST(WaveReader, DamagedOrForeignImagesAreRefused) {
 
 TEST(WaveReader, ReadsEachSampleFormatPastOtherChunks) {
   // The fuzz seeds: 64 frames of a sine each, behind an odd-sized LIST chunk.
-  const std::filesystem::path seeds = std::filesystem::path(VELQ_SOURCE_DIR) / "tests/fuzz/corpus/wave";
   for (const char* name : {"pcm16_stereo.wav", "pcm8_mono.wav", "pcm24.wav", "float32.wav", "extensible.wav"}) {
-    std::ifstream in(seeds / name, std::ios::binary);
-    const std::string image((std::istreambuf_iterator<char>(in)), {});
+    const std::string image = ReadSource(std::string("tests/fuzz/corpus/wave/") + name);
     auto sound = ParseWave(reinterpret_cast<const uint8_t*>(image.data()), image.size());
     ASSERT_TRUE(sound) << name;
     EXPECT_EQ(sound->Frames(), 64u) << name;

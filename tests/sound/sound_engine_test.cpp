@@ -69,7 +69,7 @@ TEST(CdFade, NinetyNineStepsOfAHundredthThenTheGainComesBack) {
   TempGame game;
   std::filesystem::create_directories(game.dir() / "cd");
   game.WriteBytes("cd/track02.wav", ToneWave(3000));
-  ScopedCurrentDir in_game(game.dir());
+  ScopedChdir in_game(game.dir());
   auto glyphs = CreateGlyphRenderer();
   RecordingAudioPlatform platform(*glyphs);
   Engine e(platform);
@@ -112,7 +112,7 @@ TEST(RestartSavedSound, EveryRestoredPieceStartsThroughItsOwnPlay) {
   game.WriteBytes("bgm.mid", TinyMidi(2, 150));
   game.WriteBytes("se.wav", ToneWave(100));
   ASSERT_TRUE(EncodeTone(game.dir() / "m.mp3", 300));
-  ScopedCurrentDir in_game(game.dir());
+  ScopedChdir in_game(game.dir());
   struct Case {
     int32_t loop_wave;
     std::vector<std::string> lines;

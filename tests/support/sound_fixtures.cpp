@@ -165,13 +165,4 @@ bool EncodeTone(const std::filesystem::path& path, int ms, double hz, double amp
   return enc.Drain(stream) && av_write_trailer(enc.format) == 0;
 }
 
-ScopedCurrentDir::ScopedCurrentDir(const std::filesystem::path& dir) : old_(std::filesystem::current_path()) {
-  std::filesystem::current_path(dir);
-}
-
-ScopedCurrentDir::~ScopedCurrentDir() {
-  std::error_code ec;
-  std::filesystem::current_path(old_, ec);
-}
-
 }  // namespace velq::test

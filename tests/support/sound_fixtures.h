@@ -20,15 +20,4 @@ std::string TinyMidi(int notes, int note_ms);
 // extension (mp3, flac, ogg). False when that encoder is missing.
 bool EncodeTone(const std::filesystem::path& path, int ms, double hz = 440, double amplitude = 0.5);
 
-// Changes into `dir` for the life of the object (tests whose engine runs
-// in-process find the game's files there).
-class ScopedCurrentDir {
- public:
-  explicit ScopedCurrentDir(const std::filesystem::path& dir);
-  ~ScopedCurrentDir();
-
- private:
-  std::filesystem::path old_;
-};
-
 }  // namespace velq::test

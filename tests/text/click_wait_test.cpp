@@ -191,7 +191,7 @@ TEST(ClickWait, ClickVoicesPlayForTheirKindOfWaitButNotInSkipMode) {
   TempGame game;
   game.WriteBytes("tick.wav", ToneWave(50));
   game.WriteBytes("page.wav", ToneWave(50));
-  ScopedCurrentDir in_game(game.dir());
+  ScopedChdir in_game(game.dir());
   TextFixture f("100 click 1 1\n200 click 1 1\n");
   Engine& e = f.engine();
   e.text.window.speed_ms = 0;

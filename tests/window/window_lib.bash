@@ -18,6 +18,15 @@ setup_sanitizers() {
   export NO_AT_BRIDGE=1 GTK_A11Y=none
 }
 
+# make_work_dir: a fresh folder in $work (kept and named with VELQ_KEEP=1)
+# holding a private runtime folder for the single-instance lock.
+make_work_dir() {
+  work=$(mktemp -d)
+  [ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
 fail() {
   echo "FAIL: $*" >&2
   [ -n "${VELQ_LOG:-}" ] && [ -f "$VELQ_LOG" ] && { echo "--- program output:" >&2; cat "$VELQ_LOG" >&2; }
