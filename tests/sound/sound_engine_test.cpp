@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 
 #include "core/engine.h"
 #include "platform/headless/headless_platform.h"
@@ -67,8 +66,7 @@ class RecordingAudioPlatform : public HeadlessPlatform {
 
 TEST(CdFade, NinetyNineStepsOfAHundredthThenTheGainComesBack) {
   TempGame game;
-  std::filesystem::create_directories(game.dir() / "cd");
-  game.WriteBytes("cd/track02.wav", ToneWave(3000));
+  ASSERT_TRUE(WriteSoundFiles(game.dir()));
   ScopedChdir in_game(game.dir());
   auto glyphs = CreateGlyphRenderer();
   RecordingAudioPlatform platform(*glyphs);
@@ -107,11 +105,7 @@ TEST(CdFade, TheMixedLevelFollowsTheSteps) {
 
 TEST(RestartSavedSound, EveryRestoredPieceStartsThroughItsOwnPlay) {
   TempGame game;
-  std::filesystem::create_directories(game.dir() / "cd");
-  game.WriteBytes("cd/track02.wav", ToneWave(3000));
-  game.WriteBytes("bgm.mid", TinyMidi(2, 150));
-  game.WriteBytes("se.wav", ToneWave(100));
-  ASSERT_TRUE(EncodeTone(game.dir() / "m.mp3", 300));
+  ASSERT_TRUE(WriteSoundFiles(game.dir()));
   ScopedChdir in_game(game.dir());
   struct Case {
     int32_t loop_wave;
@@ -137,11 +131,7 @@ TEST(RestartSavedSound, EveryRestoredPieceStartsThroughItsOwnPlay) {
     const uint32_t before = f.platform().NowMs();
     RestartSavedSound(e);
     EXPECT_EQ(f.platform().NowMs(), before);  // no fade anywhere
-    std::vector<std::string> lines;
-    std::istringstream in(f.Transcript());
-    for (std::string line; std::getline(in, line);)
-      if (auto at = line.find(" sound: "); at != std::string::npos) lines.push_back(line.substr(at + 8));
-    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(SoundPayloads(f.Transcript()), c.lines);
     EXPECT_EQ(e.sound.wave_name, "se.wav");
     EXPECT_EQ(e.sound.cd_track, 2);
     StopEverySoundNow(e);

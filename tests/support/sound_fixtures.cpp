@@ -7,6 +7,8 @@ extern "C" {
 }
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 namespace velq::test {
@@ -163,6 +165,22 @@ bool EncodeTone(const std::filesystem::path& path, int ms, double hz, double amp
   }
   avcodec_send_frame(enc.codec, nullptr);
   return enc.Drain(stream) && av_write_trailer(enc.format) == 0;
+}
+
+bool WriteSoundFiles(const std::filesystem::path& dir) {
+  std::filesystem::create_directories(dir / "cd");
+  std::ofstream(dir / "cd/track02.wav", std::ios::binary) << ToneWave(3000);
+  std::ofstream(dir / "bgm.mid", std::ios::binary) << TinyMidi(2, 150);
+  std::ofstream(dir / "se.wav", std::ios::binary) << ToneWave(100);
+  return EncodeTone(dir / "m.mp3", 300);
+}
+
+std::vector<std::string> SoundPayloads(const std::string& transcript) {
+  std::vector<std::string> out;
+  std::istringstream in(transcript);
+  for (std::string line; std::getline(in, line);)
+    if (auto at = line.find(" sound: "); at != std::string::npos) out.push_back(line.substr(at + 8));
+  return out;
 }
 
 }  // namespace velq::test

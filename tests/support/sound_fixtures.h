@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace velq::test {
 
@@ -19,5 +20,13 @@ std::string TinyMidi(int notes, int note_ms);
 // A tone encoded with libav into `path`: the encoder is chosen by the
 // extension (mp3, flac, ogg). False when that encoder is missing.
 bool EncodeTone(const std::filesystem::path& path, int ms, double hz = 440, double amplitude = 0.5);
+
+// The sounds most tests play, in `dir`: cd/track02.wav (3 s), bgm.mid
+// (two notes of 150 ms), se.wav (100 ms) and m.mp3 (300 ms). False when
+// the MP3 could not be made.
+bool WriteSoundFiles(const std::filesystem::path& dir);
+
+// The payloads of a transcript's `sound:` lines, in order.
+std::vector<std::string> SoundPayloads(const std::string& transcript);
 
 }  // namespace velq::test
