@@ -13,10 +13,14 @@ constexpr size_t kMaxMp3Bytes = 256u << 20;
 
 }  // namespace
 
+SoundState::Mp3Channel::~Mp3Channel() {
+  if (playback) playback->Stop(kStopWaitMs);
+}
+
 int StopMp3(Engine& e) {
   if (e.sound.mp3_name.empty()) return 1;
-  if (e.sound.mp3) e.sound.mp3->Stop(kStopWaitMs);
-  e.sound.mp3.reset();
+  if (e.sound.mp3.playback) e.sound.mp3.playback->Stop(kStopWaitMs);
+  e.sound.mp3.playback.reset();
   ReleaseTempFile(e.sound.mp3_temp);
   TraceSound(e, "mp3", "stop", e.sound.mp3_name);
   e.sound.mp3_name.clear();
@@ -33,7 +37,7 @@ int PlayMp3(Engine& e, std::string_view name, int32_t loop) {
   // A file that cannot be read plays nothing; the name stays, as for a
   // piece that has ended.
   auto file = ReadBoundedFile(path, kMaxMp3Bytes);
-  if (file) e.sound.mp3 = e.platform.Audio().PlayMp3(std::move(*file), loop != 0);
+  if (file) e.sound.mp3.playback = e.platform.Audio().PlayMp3(std::move(*file), loop != 0);
   TraceSound(e, "mp3", loop ? "loop" : "play", name);
   return 1;
 }

@@ -57,7 +57,10 @@ std::optional<std::string> ConvertWithPlugin(Engine& e, const std::string& path,
   // plug-in stood for is done by our own decoders. A MIDI file cannot be
   // made from recorded sound, so a MIDI plug-in is unusable (as one
   // without its export would be: nothing plays).
-  if (kind == NativeSound::kMidi) return std::nullopt;
+  if (kind == NativeSound::kMidi) {
+    Diagnostic(Utf8FromSjis(name) + ": a sound plug-in cannot make a MIDI piece here; it is not played");
+    return std::nullopt;
+  }
   if (e.shell.temp_dir.empty()) return std::nullopt;  // nowhere private to write it
   const std::string output = e.shell.temp_dir + "Velqtmp.wav";
   if (!e.platform.Audio().ConvertToWave(path, output)) return std::nullopt;

@@ -42,8 +42,15 @@ struct SoundState {
   std::array<std::string, 7> menu_select_voice;  // open, cancel, moved, chosen, refused, yes, no
   std::array<std::string, 1> lookback_voice;     // page turned
 
-  // The running MP3 stream (its thread), when one plays.
-  std::shared_ptr<Mp3Playback> mp3;
+  // The running MP3 piece (its thread), when one plays. It is stopped when
+  // the engine goes, however the run ended.
+  struct Mp3Channel {
+    std::shared_ptr<Mp3Playback> playback;
+    Mp3Channel() = default;
+    Mp3Channel(const Mp3Channel&) = delete;
+    Mp3Channel& operator=(const Mp3Channel&) = delete;
+    ~Mp3Channel();
+  } mp3;
 
   bool movie_temp_file = false;
   bool movie_playing = false;  // a movie owns the window: paint leaves it alone

@@ -138,5 +138,25 @@ TEST(RestartSavedSound, EveryRestoredPieceStartsThroughItsOwnPlay) {
   }
 }
 
+TEST(Mp3Channel, APieceStillPlayingWhenTheEngineGoesIsStoppedFirst) {
+  TempGame game;
+  ASSERT_TRUE(WriteSoundFiles(game.dir()));
+  ScopedChdir in_game(game.dir());
+  // A run cut short (no stop of any channel): the engine, then the
+  // platform with its mixer, go while the looping piece's threads run.
+  for (int round = 0; round < 3; ++round) {
+    EngineFixture f;
+    PlayMp3(f.engine(), "m.mp3", 1);
+    f.platform().SleepMs(200);
+  }
+  auto glyphs = CreateGlyphRenderer();
+  auto platform = std::make_unique<RecordingAudioPlatform>(*glyphs);
+  auto engine = std::make_unique<Engine>(*platform);
+  PlayMp3(*engine, "m.mp3", 1);
+  platform->SleepMs(100);
+  platform.reset();  // the mixer first, the engine after it
+  engine.reset();
+}
+
 }  // namespace
 }  // namespace velq::test

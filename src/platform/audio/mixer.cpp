@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kMidi = 0, kWave = 1, kCd = 2, kMp3 = 3;
 constexpr size_t kBlockFrames = 512;
+constexpr uint32_t kStreamStopWaitMs = 4000;
 
 // The MIDI piece: one FluidSynth player on the mixer's synthesizer. The
 // synthesizer is rendered by the sample count, so the piece keeps its time
@@ -59,6 +60,9 @@ MixerAudio::MixerAudio(MixerOptions options) : options_(std::move(options)) {
 }
 
 MixerAudio::~MixerAudio() {
+  // A stream's threads write into this mixer: none may outlive it.
+  for (const auto& weak : streams_)
+    if (auto stream = weak.lock()) stream->Stop(kStreamStopWaitMs);
   std::lock_guard<std::mutex> hold(lock_);
   for (auto& source : owned_) source.reset();
   if (synth_) fluid_->delete_fluid_synth(synth_);
@@ -179,7 +183,10 @@ void MixerAudio::SetGain(AudioChannel channel, float gain) {
 
 std::shared_ptr<Mp3Playback> MixerAudio::PlayMp3(std::vector<uint8_t> file, bool loop) {
   Sounding();
-  return Mp3Stream::Start(*this, std::move(file), loop);
+  std::erase_if(streams_, [](const std::weak_ptr<Mp3Stream>& weak) { return weak.expired(); });
+  auto stream = Mp3Stream::Start(*this, std::move(file), loop);
+  streams_.push_back(stream);
+  return stream;
 }
 
 void MixerAudio::AttachStream(MixerSource* source) {

@@ -21,6 +21,7 @@ typedef struct _fluid_hashtable_t fluid_settings_t;
 namespace velq {
 
 class MixerSource;
+class Mp3Stream;
 struct LibFluid;
 
 struct MixerOptions {
@@ -89,6 +90,7 @@ class MixerAudio : public AudioOutput {
   fluid_synth_t* Synth();  // made on the first MIDI piece
 
   MixerOptions options_;
+  std::vector<std::weak_ptr<Mp3Stream>> streams_;  // started here; stopped before the mixer goes
   std::mutex lock_;
   std::array<std::unique_ptr<MixerSource>, 3> owned_;  // MIDI, WAVE, CD
   MixerSource* stream_ = nullptr;                      // MP3, owned by its queue

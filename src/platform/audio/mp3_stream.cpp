@@ -37,10 +37,13 @@ bool Mp3Stream::Stop(uint32_t wait_ms) {
   std::unique_lock<std::mutex> hold(wake_lock_);
   const bool ended = wake_.wait_for(hold, std::chrono::milliseconds(wait_ms), [this] { return ended_.load(); });
   hold.unlock();
-  if (ended)
-    thread_.join();
-  else
-    thread_.detach();
+  // A second stop finds the thread already joined or let go.
+  if (thread_.joinable()) {
+    if (ended)
+      thread_.join();
+    else
+      thread_.detach();
+  }
   return ended;
 }
 

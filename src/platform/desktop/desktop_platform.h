@@ -100,6 +100,7 @@ class DesktopPlatform : public Platform {
   };
 
   void BuildWindow();
+  void WatchEndSignals();
   Placement CurrentPlacement() const;
   bool ToPictureCoordinates(double x, double y, int* px, int* py) const;
   void ConvertToSurface(const PixelRect& area);
@@ -155,6 +156,7 @@ class DesktopPlatform : public Platform {
   bool menu_visible_ = true;
   bool emulated_full_screen_ = false;  // no window manager took the request: we placed the window
   int saved_x_ = 0, saved_y_ = 0;
+  unsigned end_signal_source_ = 0;  // GLib source watching the signal pipe
 };
 
 }  // namespace velq
