@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/end_signals.h"
@@ -144,6 +145,10 @@ class Platform {
   // --- dialogs ----------------------------------------------------------------
   virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;
   virtual bool MessageBoxYesNo(std::string_view caption, std::string_view text) = 0;
+
+  // --- sound ------------------------------------------------------------------
+  // The four sound channels and their mixer (platform/audio.h).
+  virtual AudioOutput& Audio() = 0;
 
   // --- movies ---------------------------------------------------------------
   // Opens the movie file at `path` (a path on disk) for playing in the

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/sdl_audio.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 
@@ -71,7 +72,7 @@ class DesktopPlatform : public Platform {
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
 
-  // Movies play silently here until the sound output carries their track.
+  AudioOutput& Audio() override { return audio_->Mixer(); }
   MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
@@ -132,8 +133,12 @@ class DesktopPlatform : public Platform {
   // Queues one tick of every window timer that is due at `now_us`.
   void PushDueTicks(int64_t now_us);
   int64_t NextTickUs() const;
+  // A CD track that ended becomes a kCdNotify message; without a device
+  // the mixer is moved on to the wall clock first.
+  void TakeAudioReports();
 
   GlyphRenderer& glyphs_;
+  std::unique_ptr<SdlAudio> audio_;
   int64_t start_us_ = 0;
   MessageQueue queue_;
   WindowPicture picture_;

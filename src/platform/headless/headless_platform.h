@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/mixer.h"
 #include "platform/headless/input_script.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
@@ -76,6 +77,10 @@ class HeadlessPlatform : public Platform {
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
 
+  // No device: the mixer follows the virtual clock, so pieces end and
+  // loops come round in virtual time, and MIDI plays without a SoundFont.
+  AudioOutput& Audio() override { return audio_; }
+  MixerAudio& Mixer() { return audio_; }
   // Frames are decoded on the virtual clock, so a screenshot taken during
   // a movie shows the frame due then; there is no sound.
   MovieOpenResult OpenMovie(const std::string& path) override;
@@ -99,7 +104,9 @@ class HeadlessPlatform : public Platform {
   bool ScreenshotFailed() const { return screenshot_failed_; }
 
  private:
-  void AdvanceTo(uint32_t target_ms);  // moves the clock, delivering events and timer ticks
+  // Moves the clock, delivering events and timer ticks; with
+  // `stop_at_message`, stops early where a CD track's end is reported.
+  void AdvanceTo(uint32_t target_ms, bool stop_at_message = false);
   void ExpectWakeAt(uint32_t deadline_ms);
   void DeliverDue();
   void Deliver(const InputEvent& event);
@@ -112,6 +119,7 @@ class HeadlessPlatform : public Platform {
   static constexpr uint32_t kIdleLimitMs = 600'000;
   // The per-statement yield: this many advance the clock by 1 ms.
   static constexpr uint32_t kYieldsPerMs = 10'000;
+  static constexpr uint32_t kTrackStepMs = 5;
 
   HeadlessOptions options_;
   uint32_t last_activity_ms_ = 0;
@@ -136,6 +144,7 @@ class HeadlessPlatform : public Platform {
   std::string title_;
   int pointer_x_ = 0, pointer_y_ = 0;
   bool screenshot_failed_ = false;
+  MixerAudio audio_{MixerOptions{}};
 };
 
 }  // namespace velq
