@@ -11,12 +11,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace velq {
 
-enum class AudioChannel : uint8_t { kMidi, kWave, kCd, kMp3 };
+enum class AudioChannel : uint8_t { kMidi, kWave, kCd, kMp3, kMovie };
 
 // One MP3 piece playing on a thread of its own: the file decoded in small
 // steps into four rotating PCM buffers, a looping piece read and played
@@ -29,6 +30,15 @@ class Mp3Playback {
   // out first where a device listens. False when the wait timed out (the
   // thread then ends on its own). No decoding happens after a true.
   virtual bool Stop(uint32_t wait_ms) = 0;
+};
+
+// A movie's sound track playing through the mixer. How much of it has been
+// played is the clock the movie's pictures follow.
+class MovieSound {
+ public:
+  virtual ~MovieSound() = default;  // stops the track
+  // Milliseconds of the track played so far; nothing once it has ended.
+  virtual std::optional<uint32_t> PlayedMs() const = 0;
 };
 
 class AudioOutput {
@@ -63,6 +73,10 @@ class AudioOutput {
   // piece decodes them from their start). A file that gives no sound
   // plays nothing and ends by itself.
   virtual std::shared_ptr<Mp3Playback> PlayMp3(std::vector<uint8_t> file, bool loop) = 0;
+
+  // The movie channel: starts the sound track of the movie file at `path`.
+  // Nothing when it has none that can be decoded (the movie plays silently).
+  virtual std::unique_ptr<MovieSound> PlayMovieSound(const std::string& path) = 0;
 
   // Decodes any audio file libav reads into a 16-bit PCM WAVE file at
   // `output`. False when `source` is no audio file.

@@ -163,5 +163,34 @@ TEST(MovieTest, TheWindowIsNotRepaintedOverTheMovie) {
   std::fclose(transcript);
 }
 
+// Notes whether the mixer plays anything while the engine waits.
+class ListeningPlatform : public HeadlessPlatform {
+ public:
+  ListeningPlatform(GlyphRenderer& glyphs, FILE* transcript) : HeadlessPlatform(WritingTo(transcript), {}, glyphs) {}
+  void WaitMessage(uint32_t deadline_ms) override {
+    sounding = sounding || !Mixer().Silent();
+    HeadlessPlatform::WaitMessage(deadline_ms);
+  }
+  bool sounding = false;
+};
+
+TEST(MovieTest, ASoundTrackPlaysThroughTheMixerAndAMovieWithoutOnePlaysSilently) {
+  for (int tone_hz : {440, 0}) {
+    TempGame game;
+    ASSERT_TRUE(WriteOpening(game.dir() / "op.avi", "msvideo1", tone_hz));
+    ListedFonts fonts;
+    FILE* transcript = std::tmpfile();
+    ListeningPlatform platform(fonts, transcript);
+    auto e = std::make_unique<Engine>(platform);
+    CreateScreenSurfaces(*e);
+    ScopedChdir in(game.dir());
+    PlayMovie(*e, "op.avi", 0);
+    EXPECT_EQ(platform.sounding, tone_hz != 0) << tone_hz;
+    EXPECT_GE(platform.NowMs(), 1000u);      // the whole second, paced by the track or the clock
+    EXPECT_TRUE(platform.Mixer().Silent());  // the track stops with the movie
+    std::fclose(transcript);
+  }
+}
+
 }  // namespace
 }  // namespace velq::test

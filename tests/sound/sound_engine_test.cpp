@@ -44,6 +44,7 @@ class GainRecorder : public AudioOutput {
   bool ConvertToWave(const std::string& source, const std::string& output) override {
     return mixer_.ConvertToWave(source, output);
   }
+  std::unique_ptr<MovieSound> PlayMovieSound(const std::string& path) override { return mixer_.PlayMovieSound(path); }
 
  private:
   MixerAudio& mixer_;

@@ -10,7 +10,7 @@
 namespace velq {
 namespace {
 
-constexpr int kMidi = 0, kWave = 1, kCd = 2, kMp3 = 3;
+constexpr int kMidi = 0, kWave = 1, kCd = 2, kMp3 = 3, kMovie = 4, kChannels = 5;
 constexpr size_t kBlockFrames = 512;
 constexpr uint32_t kStreamStopWaitMs = 4000;
 
@@ -165,6 +165,67 @@ void MixerAudio::StopTrack() {
   track_finished_ = false;
 }
 
+namespace {
+
+// What a movie's track has played, shared by its source in the mixer and
+// the engine's handle.
+struct MovieTrackClock {
+  std::atomic<uint64_t> frames{0};
+  std::atomic<bool> ended{false};
+};
+
+class MovieTrackSource : public MixerSource {
+ public:
+  MovieTrackSource(std::unique_ptr<MixerSource> track, std::shared_ptr<MovieTrackClock> clock)
+      : track_(std::move(track)), clock_(std::move(clock)) {}
+  bool Render(float* out, size_t frames) override {
+    const bool more = track_->Render(out, frames);
+    clock_->frames += frames;
+    if (!more) clock_->ended = true;
+    return more;
+  }
+
+ private:
+  std::unique_ptr<MixerSource> track_;
+  std::shared_ptr<MovieTrackClock> clock_;
+};
+
+class MixerMovieSound : public MovieSound {
+ public:
+  MixerMovieSound(MixerAudio& mixer, std::shared_ptr<MovieTrackClock> clock)
+      : mixer_(mixer), clock_(std::move(clock)) {}
+  ~MixerMovieSound() override { mixer_.StopMovieSound(); }
+  std::optional<uint32_t> PlayedMs() const override {
+    if (clock_->ended) return std::nullopt;
+    return static_cast<uint32_t>(clock_->frames * 1000 / MixerAudio::kRateHz);
+  }
+
+ private:
+  MixerAudio& mixer_;
+  std::shared_ptr<MovieTrackClock> clock_;
+};
+
+}  // namespace
+
+std::unique_ptr<MovieSound> MixerAudio::PlayMovieSound(const std::string& path) {
+  auto decoder = TrackDecoder::Open(path);
+  if (!decoder) return nullptr;
+  auto clock = std::make_shared<MovieTrackClock>();
+  std::unique_ptr<MixerSource> source = std::make_unique<MovieTrackSource>(MakeTrackSource(std::move(decoder)), clock);
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    owned_[kMovie].swap(source);
+  }
+  Sounding();
+  return std::make_unique<MixerMovieSound>(*this, std::move(clock));
+}
+
+void MixerAudio::StopMovieSound() {
+  std::unique_ptr<MixerSource> old;
+  std::lock_guard<std::mutex> hold(lock_);
+  owned_[kMovie].swap(old);
+}
+
 bool MixerAudio::TrackPlaying() {
   std::lock_guard<std::mutex> hold(lock_);
   return owned_[kCd] != nullptr;
@@ -228,7 +289,7 @@ void MixerAudio::Render(float* out, size_t frames) {
   std::lock_guard<std::mutex> hold(lock_);
   for (size_t at = 0; at < frames; at += kBlockFrames) {
     const size_t n = std::min(kBlockFrames, frames - at);
-    for (int channel = 0; channel < 4; ++channel) RenderChannel(channel, out + 2 * at, n);
+    for (int channel = 0; channel < kChannels; ++channel) RenderChannel(channel, out + 2 * at, n);
   }
   for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
@@ -242,7 +303,7 @@ void MixerAudio::RestartClock(uint64_t ms) {
 bool MixerAudio::Silent() {
   std::lock_guard<std::mutex> hold(lock_);
   const auto* midi = static_cast<MidiSource*>(owned_[kMidi].get());
-  return !owned_[kWave] && !owned_[kCd] && !stream_ && (!midi || !midi->Playing());
+  return !owned_[kWave] && !owned_[kCd] && !owned_[kMovie] && !stream_ && (!midi || !midi->Playing());
 }
 
 void MixerAudio::AdvanceToMs(uint64_t ms) {
@@ -256,7 +317,7 @@ void MixerAudio::AdvanceToMs(uint64_t ms) {
     {
       std::lock_guard<std::mutex> hold(lock_);
       // Nothing sounds: the clock just moves on.
-      if (!owned_[kMidi] && !owned_[kWave] && !owned_[kCd] && !stream_) {
+      if (!owned_[kMidi] && !owned_[kWave] && !owned_[kCd] && !owned_[kMovie] && !stream_) {
         rendered_frames_ = target;
         return;
       }

@@ -59,6 +59,9 @@ class MixerAudio : public AudioOutput {
   void SetGain(AudioChannel channel, float gain) override;
   std::shared_ptr<Mp3Playback> PlayMp3(std::vector<uint8_t> file, bool loop) override;
   bool ConvertToWave(const std::string& source, const std::string& output) override;
+  std::unique_ptr<MovieSound> PlayMovieSound(const std::string& path) override;
+  // Ends the movie channel's track (its MovieSound going away).
+  void StopMovieSound();
 
   // Renders `frames` interleaved stereo frames (-1 to 1) into `out`.
   void Render(float* out, size_t frames);
@@ -92,9 +95,10 @@ class MixerAudio : public AudioOutput {
   MixerOptions options_;
   std::vector<std::weak_ptr<Mp3Stream>> streams_;  // started here; stopped before the mixer goes
   std::mutex lock_;
-  std::array<std::unique_ptr<MixerSource>, 3> owned_;  // MIDI, WAVE, CD
-  MixerSource* stream_ = nullptr;                      // MP3, owned by its queue
-  std::array<Gain, 4> gains_;
+  // MIDI, WAVE, CD, (the MP3 stream is not owned), movie.
+  std::array<std::unique_ptr<MixerSource>, 5> owned_;
+  MixerSource* stream_ = nullptr;  // MP3, owned by its queue
+  std::array<Gain, 5> gains_;
   std::vector<float> scratch_;
   std::atomic<bool> track_finished_{false};
   std::atomic<bool> device_listening_{false};

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/video/movie_decoder.h"
 #include "platform/settings.h"
+#include "platform/video/movie_decoder.h"
 
 namespace velq {
 
@@ -221,10 +221,9 @@ int64_t DesktopPlatform::NextTickUs() const {
   return next_us;
 }
 
-// The sound track joins the audio output once it carries movie sound; the
-// pictures are paced by the engine's clock meanwhile.
+// The sound track plays through the mixer, and its clock paces the pictures.
 MovieOpenResult DesktopPlatform::OpenMovie(const std::string& path) {
-  return OpenMovieFile(path);
+  return OpenMovieFile(path, &Audio());
 }
 
 }  // namespace velq

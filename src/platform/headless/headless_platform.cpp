@@ -187,7 +187,7 @@ void HeadlessPlatform::SetTitle(std::string_view title) {
 }
 
 MovieOpenResult HeadlessPlatform::OpenMovie(const std::string& path) {
-  return OpenMovieFile(path);
+  return OpenMovieFile(path, &Audio());
 }
 
 bool HeadlessPlatform::PointerPosition(int* x, int* y) {

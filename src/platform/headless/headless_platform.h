@@ -81,8 +81,8 @@ class HeadlessPlatform : public Platform {
   // loops come round in virtual time, and MIDI plays without a SoundFont.
   AudioOutput& Audio() override { return audio_; }
   MixerAudio& Mixer() { return audio_; }
-  // Frames are decoded on the virtual clock, so a screenshot taken during
-  // a movie shows the frame due then; there is no sound.
+  // Frames are decoded on the virtual clock (the mixer's track follows it),
+  // so a screenshot taken during a movie shows the frame due then.
   MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view kind, std::string_view payload) override;

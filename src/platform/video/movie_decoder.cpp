@@ -88,8 +88,14 @@ class LibavMovie : public Movie {
 
   uint32_t NextFrameMs() const override { return pending_ ? pending_ms_ : end_ms_; }
   bool Ended(uint32_t played_ms) const override { return !pending_ && played_ms >= end_ms_; }
-  // Sound is not played yet: the movie follows the engine's clock.
-  uint32_t PlayedMs(uint32_t elapsed_ms) const override { return elapsed_ms; }
+  // The sound track's clock while it plays; the engine's once it has ended
+  // or when there is none.
+  uint32_t PlayedMs(uint32_t elapsed_ms) const override {
+    if (sound_)
+      if (std::optional<uint32_t> heard_ms = sound_->PlayedMs()) return *heard_ms;
+    return elapsed_ms;
+  }
+  void PlaySound(AudioOutput& audio, const std::string& path) { sound_ = audio.PlayMovieSound(path); }
 
  private:
   bool Draw(const AVFrame& frame, WindowPicture& picture) {
@@ -161,6 +167,7 @@ class LibavMovie : public Movie {
     return last_ms_;
   }
 
+  std::unique_ptr<MovieSound> sound_;
   std::unique_ptr<AVFormatContext, FormatCloser> format_;
   std::unique_ptr<AVCodecContext, CodecCloser> codec_;
   std::unique_ptr<SwsContext, ScalerCloser> scaler_;
@@ -224,7 +231,7 @@ std::unique_ptr<AVCodecContext, CodecCloser> OpenVideoCodec(AVFormatContext* for
 
 }  // namespace
 
-MovieOpenResult OpenMovieFile(const std::string& path) {
+MovieOpenResult OpenMovieFile(const std::string& path, AudioOutput* audio) {
   if (!LoadLibVideo()) return Failed(MovieFailure::kOpen, "the movie libraries (libav) cannot be loaded");
   // libav's warnings about a file's small faults are no business of the
   // player's; errors still reach standard error.
@@ -239,6 +246,7 @@ MovieOpenResult OpenMovieFile(const std::string& path) {
   auto movie = std::make_unique<LibavMovie>(std::move(format), std::move(codec), stream);
   if (!movie->MakeScaler()) return Failed(MovieFailure::kNoOutput, "picture format cannot be converted");
   movie->Start();
+  if (audio) movie->PlaySound(*audio, path);
   MovieOpenResult result;
   result.movie = std::move(movie);
   return result;

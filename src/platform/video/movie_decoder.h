@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/audio.h"
 #include "platform/movie.h"
 
 namespace velq {
@@ -15,6 +16,8 @@ inline constexpr int kMaxMovieSide = 4096;
 // Opens `path`: a regular file only, read through the plain file protocol
 // (a playlist inside a movie file never makes the decoder open other files
 // or addresses), in one of the usual movie containers.
-MovieOpenResult OpenMovieFile(const std::string& path);
+// With `audio`, the file's sound track (if it has one) plays through it from
+// the start, and the pictures follow how much of it has been played.
+MovieOpenResult OpenMovieFile(const std::string& path, AudioOutput* audio = nullptr);
 
 }  // namespace velq
