@@ -6,13 +6,7 @@
 
 namespace velq {
 
-VELQ_PENDING_COMMAND(mousecursor)
 VELQ_PENDING_COMMAND(spi)
 VELQ_PENDING_COMMAND(arc)
-VELQ_PENDING_COMMAND(quakex)
-VELQ_PENDING_COMMAND(quakey)
-VELQ_PENDING_COMMAND(btndef)
-VELQ_PENDING_COMMAND(btn)
-VELQ_PENDING_COMMAND(btnwait)
 
 }  // namespace velq

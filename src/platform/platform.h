@@ -14,11 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/cursors/cursor_file.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/files/instance_lock.h"
 #include "platform/files/temp_dir.h"
 #include "platform/fonts.h"
+#include "platform/input_dialog.h"
 #include "platform/pixel_rect.h"
 #include "platform/run_end.h"
 #include "platform/settings.h"
@@ -131,6 +133,19 @@ class Platform {
   // --- dialogs ----------------------------------------------------------------
   virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;
   virtual bool MessageBoxYesNo(std::string_view caption, std::string_view text) = 0;
+  // The modal input dialog: the prompt, one edit field and the confirm
+  // button, no close box. An entry `check` refuses (or one with characters
+  // Shift-JIS cannot hold) is explained in a message box over the dialog,
+  // which stays open; the accepted entry (Shift-JIS) is returned. Headless:
+  // the queued `type` entries answer in turn; with none left the run ends
+  // (ExitReason::kNoInput).
+  virtual std::string RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) = 0;
+
+  // --- cursor -----------------------------------------------------------------
+  // The pointer's look over the picture: `images` (animated when it has
+  // several steps), or the standard arrow when null. `name` is the file the
+  // script named, for the transcript. The platform keeps its own copy.
+  virtual void SetCursor(std::string_view name, const CursorImages* images) = 0;
 
   // --- glyphs -----------------------------------------------------------------
   virtual GlyphRenderer& Glyphs() = 0;

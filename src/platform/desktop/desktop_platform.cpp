@@ -30,6 +30,7 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start
 }
 
 DesktopPlatform::~DesktopPlatform() {
+  ClearCursor();
   if (window_) gtk_widget_destroy(window_);
   // Let the toolkit finish the destruction before the surface goes; a
   // bound, in case some source stays ready.

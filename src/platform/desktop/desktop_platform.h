@@ -30,6 +30,7 @@ typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
 typedef union _GdkEvent GdkEvent;
 typedef struct _GPollFD GPollFD;
+typedef struct _GdkCursor GdkCursor;
 
 namespace velq {
 
@@ -69,6 +70,9 @@ class DesktopPlatform : public Platform {
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
+  std::string RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) override;
+  // Over the picture only; an animated cursor steps on a GLib timeout.
+  void SetCursor(std::string_view name, const CursorImages* images) override;
 
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
@@ -128,6 +132,15 @@ class DesktopPlatform : public Platform {
   // Queues one tick of every window timer that is due at `now_us`.
   void PushDueTicks(int64_t now_us);
   int64_t NextTickUs() const;
+  // The custom cursor: one GdkCursor a frame, shown step by step.
+  void ClearCursor();
+  void ShowCursorStep();
+  static int OnCursorTimer(void* data);
+
+  struct CursorStep {
+    size_t frame = 0;
+    uint32_t ms = 0;
+  };
 
   GlyphRenderer& glyphs_;
   int64_t start_us_ = 0;
@@ -149,6 +162,10 @@ class DesktopPlatform : public Platform {
   bool menu_visible_ = true;
   bool emulated_full_screen_ = false;  // no window manager took the request: we placed the window
   int saved_x_ = 0, saved_y_ = 0;
+  std::vector<GdkCursor*> cursor_frames_;
+  std::vector<CursorStep> cursor_steps_;
+  size_t cursor_step_ = 0;
+  unsigned cursor_timer_ = 0;  // GLib source id, 0: none
 };
 
 }  // namespace velq
