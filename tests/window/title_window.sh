@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The title-screen game in the real window: the button under the pointer
+# lights, the pointer wears the game's animated cursor, the shake button
+# shakes the picture, the name entry takes typed Japanese and the game
+# shows it, and the end button ends the program with status 0.
+set -euo pipefail
+source "$(dirname "$0")/window_lib.bash"
+run_in_xvfb 1024x768 "$@"
+velquorin=$1
+source_dir=$2
+bin_dir="$(dirname "$velquorin")"
+for tool in desktop_driver title_game_files; do [ -x "$bin_dir/$tool" ] || fail "no $tool in $bin_dir"; done
+setup_sanitizers "$source_dir"
+work=$(mktemp -d)
+[ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
+trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+"$bin_dir/title_game_files" "$work/game"
+
+export VELQ_LOG="$work/err"
+"$velquorin" "$work/game" 2> "$VELQ_LOG" &
+pid=$!
+wid=$(main_window)
+read -r wx wy ww wh < <(window_geometry "$wid")
+px=$wx
+py=$((wy + wh - 480))
+sleep 1  # the opening shake
+
+# The first button lights under the pointer; the others stay unlit.
+xdotool mousemove $((px + 300)) $((py + 240))
+screenshot "$work/lit.png"
+expect_pixel "$work/lit.png" $((px + 300)) $((py + 240)) FFD000 "first button lit"
+expect_pixel "$work/lit.png" $((px + 300)) $((py + 300)) 606060 "second button unlit"
+expect_pixel "$work/lit.png" $((px + 10)) $((py + 10)) 102040 "title picture"
+
+# The pointer wears the game's cursor, hot spot at its tip, and it moves
+# through its frames (a fifth of a second each).
+cursor_colour() { "$bin_dir/desktop_driver" --cursor "$1" > "$1.size" && pixel "$1" 4 12; }
+first=$(cursor_colour "$work/cursor1.png")
+[ "$(cat "$work/cursor1.png.size")" = "32x32 0,0" ] || fail "cursor $(cat "$work/cursor1.png.size")"
+seen="$first"
+for i in 2 3 4 5 6; do
+  sleep 0.15
+  seen="$seen $(cursor_colour "$work/cursor$i.png")"
+done
+for c in $seen; do
+  case $c in FFFFFF|FFFF00|FF8000|FF0000) ;; *) fail "cursor colour $c is none of the game's";; esac
+done
+[ "$(echo "$seen" | tr ' ' '\n' | sort -u | wc -l)" -ge 2 ] || fail "the cursor does not animate: $seen"
+
+# The second button shakes the picture sideways for about half a second:
+# some capture in that time shows a black strip at an edge.
+xdotool mousemove $((px + 300)) $((py + 300)) click 1
+shaken=no
+for i in 1 2 3 4 5 6; do
+  import -window root "$work/shake$i.png"
+  if [ "$(pixel "$work/shake$i.png" $((px + 1)) $((py + 200)))" = 000000 ] ||
+     [ "$(pixel "$work/shake$i.png" $((px + 638)) $((py + 200)))" = 000000 ]; then shaken=yes; break; fi
+done
+[ "$shaken" = yes ] || fail "no shaken frame seen"
+sleep 1
+screenshot "$work/after_shake.png"
+expect_pixel "$work/after_shake.png" $((px + 1)) $((py + 200)) 102040 "the picture back in place"
+
+# The first button asks for a name; typed Japanese goes into the field.
+xdotool mousemove $((px + 300)) $((py + 240)) click 1
+dialog=$(dialog_window "文字列入力")
+xdotool windowfocus --sync "$dialog" type --delay 30 "花子"
+screenshot "$work/name.png"
+xdotool key Return
+for _ in $(seq 50); do
+  xprop -id "$wid" _NET_WM_NAME | grep -q '"花子"' && break
+  sleep 0.1
+done
+xprop -id "$wid" _NET_WM_NAME | grep -q '"花子"' || fail "the name did not reach the game: $(xprop -id "$wid" _NET_WM_NAME)"
+sleep 1
+screenshot "$work/greeting.png"
+[ "$(convert "$work/greeting.png" -crop "400x60+$px+$py" -fill black +opaque white -fill white -opaque white \
+  -format '%[fx:int(mean*w*h)]' info:)" -gt 100 ] || fail "no greeting text"
+
+# A click goes back to the title; the third button ends the game.
+xdotool mousemove $((px + 600)) $((py + 400)) click 1
+sleep 1
+xdotool mousemove $((px + 300)) $((py + 350)) click 1
+for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait "$pid" || fail "exit status $?"
+pid=
+echo "title window: all checks passed"
