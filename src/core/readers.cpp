@@ -61,7 +61,6 @@ std::string_view CutToBuffer(std::string_view s) {
   return s.substr(0, n);
 }
 
-
 char ByteAtPos(const Engine& e) {
   return e.core.script.ByteAtPos();
 }

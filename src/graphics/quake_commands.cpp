@@ -17,7 +17,8 @@ namespace {
 // -amplitude and most of the way back.
 std::array<int, 16> SwingOffsets(int amplitude, int step) {
   const int a = amplitude, s = step;
-  return {0, s, 2 * s, 3 * s, a, a - s, a - 2 * s, a - 3 * s, 0, -s, -2 * s, -3 * s, -a, -a + s, -a + 2 * s, -a + 3 * s};
+  return {0, s,  2 * s,  3 * s,  a,  a - s,  a - 2 * s,  a - 3 * s,
+          0, -s, -2 * s, -3 * s, -a, -a + s, -a + 2 * s, -a + 3 * s};
 }
 
 // The picture shifted by `offset`, the strip it uncovers black.
@@ -25,10 +26,16 @@ void DrawShifted(Engine& e, bool vertical, int offset) {
   const Surface& display = e.graphics.display;
   if (vertical) {
     CopyToWindow(e, display, 0, 0, kScreenWidth, kScreenHeight, 0, offset);
-    FillWindow(e, offset >= 0 ? PixelRect{0, 0, kScreenWidth, offset} : PixelRect{0, kScreenHeight + offset, kScreenWidth, kScreenHeight}, 0, 0, 0);
+    FillWindow(e,
+               offset >= 0 ? PixelRect{0, 0, kScreenWidth, offset}
+                           : PixelRect{0, kScreenHeight + offset, kScreenWidth, kScreenHeight},
+               0, 0, 0);
   } else {
     CopyToWindow(e, display, 0, 0, kScreenWidth, kScreenHeight, offset, 0);
-    FillWindow(e, offset >= 0 ? PixelRect{0, 0, offset, kScreenHeight} : PixelRect{kScreenWidth + offset, 0, kScreenWidth, kScreenHeight}, 0, 0, 0);
+    FillWindow(e,
+               offset >= 0 ? PixelRect{0, 0, offset, kScreenHeight}
+                           : PixelRect{kScreenWidth + offset, 0, kScreenWidth, kScreenHeight},
+               0, 0, 0);
   }
   PresentWindow(e, kScreenRect);
 }

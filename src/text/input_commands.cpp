@@ -42,7 +42,8 @@ std::optional<InputRefusal> CheckInputEntry(const InputRules& rules, std::string
     return Refuse("文字列入力", "文字列が長すぎます。");
   if (rules.full_width_only)
     for (size_t i = 0; i < entry.size(); i += 2)
-      if (!IsSjisLead(static_cast<unsigned char>(entry[i]))) return Refuse("文字列入力", "全て全角文字で入力してください。");
+      if (!IsSjisLead(static_cast<unsigned char>(entry[i])))
+        return Refuse("文字列入力", "全て全角文字で入力してください。");
   return std::nullopt;
 }
 
@@ -59,8 +60,8 @@ int32_t EntryValue(std::string_view entry) {
 }
 
 std::string RunInput(Engine& e, const InputDialogSpec& spec, const InputRules& rules) {
-  const std::string entry = e.platform.RunInputDialog(
-      spec, [&rules](std::string_view text) { return CheckInputEntry(rules, text); });
+  const std::string entry =
+      e.platform.RunInputDialog(spec, [&rules](std::string_view text) { return CheckInputEntry(rules, text); });
   return std::string(CutToBuffer(entry));
 }
 

@@ -15,17 +15,22 @@ TEST(TitleScreen, PlaysThroughHeadless) {
   TempGame game;
   WriteTitleGame(game.dir());
   const std::string lit = (game.dir() / "lit.png").string(), moved = (game.dir() / "moved.png").string();
-  const std::string input = "0 type 花子\n"
-                            "400 move 300 240\n"
-                            "450 shot " + lit + "\n"
-                            "500 move 300 300\n"
-                            "550 shot " + moved + "\n"
-                            "600 click 300 300\n"   // the shake button
-                            "1200 click 10 10\n"    // outside: the menu stays
-                            "1300 rclick 10 10\n"   // a right click: so does it
-                            "1400 click 300 240\n"  // the name entry
-                            "3000 click 10 10\n"    // after the greeting: back to the title
-                            "3500 click 300 350\n";  // the end
+  const std::string input =
+      "0 type 花子\n"
+      "400 move 300 240\n"
+      "450 shot " +
+      lit +
+      "\n"
+      "500 move 300 300\n"
+      "550 shot " +
+      moved +
+      "\n"
+      "600 click 300 300\n"    // the shake button
+      "1200 click 10 10\n"     // outside: the menu stays
+      "1300 rclick 10 10\n"    // a right click: so does it
+      "1400 click 300 240\n"   // the name entry
+      "3000 click 10 10\n"     // after the greeting: back to the title
+      "3500 click 300 350\n";  // the end
   const RunResult r = RunHeadless(game, {}, input);
   ASSERT_EQ(r.status, 0) << r.transcript << r.errors;
   EXPECT_EQ(r.Lines("cursor"), (std::vector<std::string>{"hand.ani", "hand.ani", "off"}));

@@ -12,8 +12,8 @@ namespace {
 
 struct Frame {
   uint32_t at_ms;
-  int offset;         // how far the picture is shifted right (or down)
-  bool strip_black;   // the uncovered edge strip is black
+  int offset;        // how far the picture is shifted right (or down)
+  bool strip_black;  // the uncovered edge strip is black
 };
 
 uint32_t At(const WindowPicture& pic, int x, int y) {
@@ -61,8 +61,7 @@ std::vector<int> Offsets(const std::vector<Frame>& frames) {
 TEST_F(Quake, OneHorizontalSwingInSixteenFramesThenTheRestingPicture) {
   const std::vector<Frame> frames = Shake("quakex", "1,160", false);
   ASSERT_EQ(frames.size(), 17u);
-  EXPECT_EQ(Offsets(frames),
-            (std::vector<int>{0, 4, 8, 12, 16, 12, 8, 4, 0, -4, -8, -12, -16, -12, -8, -4, 0}));
+  EXPECT_EQ(Offsets(frames), (std::vector<int>{0, 4, 8, 12, 16, 12, 8, 4, 0, -4, -8, -12, -16, -12, -8, -4, 0}));
   for (size_t i = 0; i < frames.size(); ++i) {
     EXPECT_EQ(frames[i].at_ms, i * 10) << i;
     EXPECT_TRUE(frames[i].strip_black) << i;

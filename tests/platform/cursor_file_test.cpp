@@ -1,8 +1,9 @@
 // The cursor file reader: static and animated cursors of our own making,
 // and broken files, which are refused without reading outside the bytes.
+#include "platform/cursors/cursor_file.h"
+
 #include <gtest/gtest.h>
 
-#include "platform/cursors/cursor_file.h"
 #include "support/cursor_files.h"
 
 namespace velq::test {
@@ -48,7 +49,7 @@ TEST(CursorFile, StaticCursorKeepsPixelsMaskAndHotSpot) {
 
 TEST(CursorFile, MaskedPixelOverColourBecomesBlackAndHotSpotIsClamped) {
   CurLayout layout;
-  layout.hot_x = 200, layout.hot_y = 9;  // outside the 4x4 picture
+  layout.hot_x = 200, layout.hot_y = 9;                                         // outside the 4x4 picture
   layout.argb = [](int x, int) { return x == 0 ? 0x00FFFFFFu : 0xFF00FF00u; };  // mask over white: inverts
   const auto images = Read(MakeCur(layout));
   ASSERT_TRUE(images);
@@ -120,7 +121,7 @@ TEST(CursorFile, BrokenFilesAreRefused) {
   AniLayout bad_sequence{{MakeCur(blue)}, 6, {}, {0, 3}, 1};
   AniLayout no_frames{{}, 6, {}, {}, 1};
   std::string ani_chunk_too_long = MakeAni(AniLayout{{MakeCur(blue)}, 6, {}, {}, 1});
-  PutU32At(ani_chunk_too_long, 16, 0x7FFFFFF0);  // the anih chunk's size
+  PutU32At(ani_chunk_too_long, 16, 0x7FFFFFF0);          // the anih chunk's size
   std::string big_palette = edited16(kPicture + 14, 8);  // 8 bits with 300 colours used
   PutU32At(big_palette, kPicture + 32, 300);
   std::string png = cur;
@@ -150,7 +151,9 @@ TEST(CursorFile, BrokenFilesAreRefused) {
       {"animation: step names a missing frame", MakeAni(bad_sequence)},
       {"animation: no frames", MakeAni(no_frames)},
       {"animation: chunk beyond the file", ani_chunk_too_long},
-      {"animation: no header", std::string("RIFF\x04\x00\x00\x00" "ACON", 12)},
+      {"animation: no header", std::string("RIFF\x04\x00\x00\x00"
+                                           "ACON",
+                                           12)},
       {"too big", std::string(kMaxCursorFileBytes + 1, '\0')},
   };
   for (const auto& c : cases) {

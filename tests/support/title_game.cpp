@@ -30,7 +30,7 @@ std::string Cursor() {
     frame.width = frame.height = 32;
     frame.hot_x = frame.hot_y = 0;
     frame.argb = [color](int x, int y) -> uint32_t {
-      if (y >= 24 || x * 2 > y + 1) return 0;          // outside: the mask hides it
+      if (y >= 24 || x * 2 > y + 1) return 0;                   // outside: the mask hides it
       if (x == 0 || x * 2 >= y || y == 23) return 0xFF000000u;  // the edge
       return 0xFF000000u | color;
     };

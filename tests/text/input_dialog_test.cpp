@@ -22,7 +22,7 @@ TEST(InputEntry, EveryRule) {
   const char* const kWide = "全て全角文字で入力してください。";
   struct Case {
     const InputRules& rules;
-    std::string entry;  // UTF-8
+    std::string entry;    // UTF-8
     const char* refusal;  // nullptr: accepted
   } cases[] = {
       {number, "123", nullptr},
@@ -41,7 +41,7 @@ TEST(InputEntry, EveryRule) {
       {wide, "あいう", nullptr},
       {wide, "あaい", kWide},
       {wide, "ab", kWide},
-      {wide, "あいa", kWide},  // a lone byte at the end
+      {wide, "あいa", kWide},                       // a lone byte at the end
       {unbounded, std::string(300, 'x'), nullptr},  // only 255 bytes are read, and no limit below 1
       {ten, std::string(250, ' ') + "あいう", kLong},
   };
@@ -79,13 +79,13 @@ end
 TEST(InputDialog, HeadlessEntriesAreCheckedInTurn) {
   TempGame game;
   game.WriteScript("0.txt", kGame);
-  const RunResult r = RunHeadless(game, {},
-                                  "0 type hanako\n0 type 花子\n0 type 12a\n0 type -42\n0 type 😀\n0 type ok\n");
+  const RunResult r =
+      RunHeadless(game, {}, "0 type hanako\n0 type 花子\n0 type 12a\n0 type -42\n0 type 😀\n0 type ok\n");
   ASSERT_EQ(r.status, 0) << r.transcript << r.errors;
   EXPECT_EQ(r.Lines("input"), (std::vector<std::string>{"名前は？ -> 花子", "年齢は？ -> -42", "ひとこと -> ok"}));
   EXPECT_EQ(r.Lines("box"), (std::vector<std::string>{"文字列入力: 全て全角文字で入力してください。",
-                                                       "数値入力: 数値を入力してください。",
-                                                       "文字列入力: 入力できない文字が含まれています。"}));
+                                                      "数値入力: 数値を入力してください。",
+                                                      "文字列入力: 入力できない文字が含まれています。"}));
   EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"【花子】【ok】", "【計算】"}));
 }
 

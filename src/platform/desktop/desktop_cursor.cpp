@@ -17,9 +17,9 @@ GdkCursor* NewCursor(GdkDisplay* display, const CursorFrame& frame) {
     rgba[i * 4 + 2] = static_cast<guchar>(c);
     rgba[i * 4 + 3] = static_cast<guchar>(c >> 24);
   }
-  GdkPixbuf* pixbuf =
-      gdk_pixbuf_new_from_data(rgba, GDK_COLORSPACE_RGB, TRUE, 8, frame.width, frame.height, frame.width * 4,
-                               [](guchar* pixels, gpointer) { g_free(pixels); }, nullptr);
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+      rgba, GDK_COLORSPACE_RGB, TRUE, 8, frame.width, frame.height, frame.width * 4,
+      [](guchar* pixels, gpointer) { g_free(pixels); }, nullptr);
   GdkCursor* cursor = gdk_cursor_new_from_pixbuf(display, pixbuf, frame.hot_x, frame.hot_y);
   g_object_unref(pixbuf);
   return cursor;

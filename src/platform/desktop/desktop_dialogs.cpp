@@ -1,7 +1,8 @@
 // Native message boxes, modal over the main window.
+#include "platform/desktop/desktop_dialogs.h"
+
 #include <gtk/gtk.h>
 
-#include "platform/desktop/desktop_dialogs.h"
 #include "platform/desktop/desktop_platform.h"
 
 namespace velq {

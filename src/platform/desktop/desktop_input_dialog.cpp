@@ -56,7 +56,9 @@ void Place(Controls& c, GtkWidget* w, int x, int y, int width, int height) {
 
 void LayOut(Controls& c, const InputDialogSpec& spec) {
   const DialogUnits u = UnitsOf(c.dialog);
-  auto place_du = [&](GtkWidget* w, const DialogUnitRect& r) { Place(c, w, u.X(r.x), u.Y(r.y), u.X(r.width), u.Y(r.height)); };
+  auto place_du = [&](GtkWidget* w, const DialogUnitRect& r) {
+    Place(c, w, u.X(r.x), u.Y(r.y), u.X(r.width), u.Y(r.height));
+  };
   place_du(c.prompt, kInputDialogPrompt);
   place_du(c.entry, kInputDialogEdit);
   place_du(c.button, kInputDialogButton);
