@@ -8,11 +8,7 @@ run_in_xvfb 1024x768 "$@"
 velquorin=$1
 source_dir=$2
 setup_sanitizers "$source_dir"
-work=$(mktemp -d)
-[ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
-trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_work_dir
 
 game="$work/game"
 mkdir "$game"

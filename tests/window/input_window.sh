@@ -11,11 +11,7 @@ source_dir=$2
 closer="$(dirname "$velquorin")/desktop_driver"
 [ -x "$closer" ] || fail "no driver at $closer"
 setup_sanitizers "$source_dir"
-work=$(mktemp -d)
-[ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
-trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_work_dir
 
 game="$work/game"
 mkdir "$game"
@@ -67,11 +63,7 @@ sleep 0.5
 xdotool windowfocus --sync "$dialog" key ctrl+a BackSpace
 xdotool type --delay 20 "hanako"
 xdotool key Return
-for _ in $(seq 50); do
-  xprop -id "$wid" _NET_WM_NAME | grep -q '"hanako"' && break
-  sleep 0.1
-done
-xprop -id "$wid" _NET_WM_NAME | grep -q '"hanako"' || fail "the entry did not reach the variable"
+wait_for_title "$wid" hanako
 
 # The number dialog: a sign after the first place is refused, then 41.
 number=$(dialog_window "数値入力")
@@ -82,9 +74,5 @@ xdotool key Return
 xdotool windowfocus --sync "$number" key ctrl+a BackSpace
 xdotool type --delay 20 "41"
 xdotool key Return
-for _ in $(seq 50); do
-  xprop -id "$wid" _NET_WM_NAME | grep -q '"四十二"' && break
-  sleep 0.1
-done
-xprop -id "$wid" _NET_WM_NAME | grep -q '"四十二"' || fail "the number did not reach the variable"
+wait_for_title "$wid" 四十二
 echo "input window: all checks passed"

@@ -11,11 +11,7 @@ source_dir=$2
 bin_dir="$(dirname "$velquorin")"
 for tool in desktop_driver title_game_files; do [ -x "$bin_dir/$tool" ] || fail "no $tool in $bin_dir"; done
 setup_sanitizers "$source_dir"
-work=$(mktemp -d)
-[ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
-trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+make_work_dir
 "$bin_dir/title_game_files" "$work/game"
 
 export VELQ_LOG="$work/err"
@@ -69,11 +65,7 @@ dialog=$(dialog_window "文字列入力")
 xdotool windowfocus --sync "$dialog" type --delay 30 "花子"
 screenshot "$work/name.png"
 xdotool key Return
-for _ in $(seq 50); do
-  xprop -id "$wid" _NET_WM_NAME | grep -q '"花子"' && break
-  sleep 0.1
-done
-xprop -id "$wid" _NET_WM_NAME | grep -q '"花子"' || fail "the name did not reach the game: $(xprop -id "$wid" _NET_WM_NAME)"
+wait_for_title "$wid" 花子
 sleep 1
 screenshot "$work/greeting.png"
 [ "$(convert "$work/greeting.png" -crop "400x60+$px+$py" -fill black +opaque white -fill white -opaque white \

@@ -84,3 +84,23 @@ dialog_window() {
   [ -n "$id" ] || fail "no dialog '$1'"
   echo "$id"
 }
+
+# make_work_dir: a fresh folder in $work (kept, and named, with
+# VELQ_KEEP=1) with a private runtime folder for the single-instance lock.
+# On exit the program whose id is in $pid is stopped and the folder removed.
+make_work_dir() {
+  work=$(mktemp -d)
+  [ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
+  trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
+# wait_for_title ID TITLE: waits until window ID carries TITLE.
+wait_for_title() {
+  for _ in $(seq 50); do
+    xprop -id "$1" _NET_WM_NAME | grep -qF "\"$2\"" && return 0
+    sleep 0.1
+  done
+  fail "the title is $(xprop -id "$1" _NET_WM_NAME), expected \"$2\""
+}
