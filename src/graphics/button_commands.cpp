@@ -122,7 +122,7 @@ void cmd_btn(Engine& e) {
 void cmd_btnwait(Engine& e) {
   const int32_t n = ReadVariableTarget(e, '%', "btnwaitの第一引数は数字変数です。");
   const int32_t result = ButtonWait(e);
-  SetNumberVariable(e, n, result);
+  e.core.vars.num[static_cast<size_t>(n)] = result;
   if (result > 0) {
     e.graphics.button.Release();
     e.graphics.buttons.count = 0;

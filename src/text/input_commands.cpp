@@ -89,7 +89,8 @@ void cmd_inputnum(Engine& e) {
   ExpectComma(e);
   spec.prompt = ReadStringValue(e);
   ReadLayout(e, &spec);
-  SetNumberVariable(e, n, EntryValue(RunInput(e, spec, rules)));
+  // Stored as typed: the variable limits apply only at the next clamp.
+  e.core.vars.num[static_cast<size_t>(n)] = EntryValue(RunInput(e, spec, rules));
 }
 
 }  // namespace velq

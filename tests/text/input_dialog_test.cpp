@@ -64,15 +64,19 @@ TEST(InputEntry, NumberOfAnEntry) {
   for (const auto& [entry, value] : cases) EXPECT_EQ(EntryValue(entry), value) << entry;
 }
 
+// The number is stored as typed, beyond its limits; the next command that
+// clamps brings it within them.
 constexpr const char* kGame = R"(*define
+intlimit 1,0,10
 game
 *start
 inputstr $0,"名前は？",10,1
 inputnum %1,"年齢は？"
+if %1 == -42 【制限前】
 inputstr $2,"ひとこと",4,0,200,100,150,20
 【$0】【$2】
-mov %2,%1 : add %2,1
-if %2 == -41 【計算】
+mov %2,%1
+if %1 == 0 & %2 == -42 【制限後】
 end
 )";
 
@@ -86,7 +90,7 @@ TEST(InputDialog, HeadlessEntriesAreCheckedInTurn) {
   EXPECT_EQ(r.Lines("box"), (std::vector<std::string>{"文字列入力: 全て全角文字で入力してください。",
                                                       "数値入力: 数値を入力してください。",
                                                       "文字列入力: 入力できない文字が含まれています。"}));
-  EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"【花子】【ok】", "【計算】"}));
+  EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"【制限前】", "【花子】【ok】", "【制限後】"}));
 }
 
 TEST(InputDialog, NoQueuedEntryEndsTheRunWithStatus3) {
