@@ -7,6 +7,8 @@ packages=(
   # build and test tools
   build-essential cmake ninja-build pkg-config git
   libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with libFuzzer
+  clang libclang-rt-14-dev
   # desktop window, menus and dialogs
   libgtk-3-dev
   # audio device and decoders

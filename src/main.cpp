@@ -12,6 +12,7 @@
 
 #include "core/engine.h"
 #include "platform/desktop/desktop_platform.h"
+#include "platform/files.h"
 #include "platform/files/user_dirs.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
@@ -22,6 +23,10 @@ namespace {
 constexpr const char* kUsage =
     "usage: velquorin [--headless [--input FILE] [--until MS] [--screenshot FILE]] [GAME_DIR]\n"
     "       velquorin --help | --version\n";
+
+// The exit status of a headless run whose game ended normally but one of
+// whose screenshots could not be written.
+constexpr int kScreenshotFailedStatus = 4;
 
 struct CommandLine {
   bool headless = false;
@@ -78,15 +83,18 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
   return 0;
 }
 
-std::optional<std::string> ReadFile(const std::string& path) {
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return std::nullopt;
-  std::string text;
-  char buffer[4096];
-  size_t n;
-  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) text.append(buffer, n);
-  std::fclose(f);
-  return text;
+// The --input file: a regular file within the limit of text settings; a
+// folder, pipe or device is a usage error like a missing file.
+std::optional<std::string> ReadInputFile(const std::string& path) {
+  velq::FileError why = velq::FileError::kNotFound;
+  auto bytes = velq::ReadBoundedFile(path, velq::kTextFileLimit, &why);
+  if (bytes) return std::string(bytes->begin(), bytes->end());
+  const char* reason = why == velq::FileError::kNotRegular ? "not a regular file"
+                       : why == velq::FileError::kTooLarge ? "larger than 4 MiB"
+                       : why == velq::FileError::kNotFound ? "no such file"
+                                                           : "unreadable";
+  std::fprintf(stderr, "velquorin: cannot read %s: %s\n", path.c_str(), reason);
+  return std::nullopt;
 }
 
 // Paths given on the command line and in the input file are relative to
@@ -148,19 +156,16 @@ std::unique_ptr<velq::GlyphRenderer> MakeGlyphs() {
 int RunHeadless(const CommandLine& cl) {
   std::vector<velq::InputEvent> events;
   if (!cl.input_file.empty()) {
-    auto text = ReadFile(cl.input_file);
+    auto text = ReadInputFile(cl.input_file);
     std::string error;
-    if (!text) {
-      std::fprintf(stderr, "velquorin: cannot read %s\n", cl.input_file.c_str());
-      return 2;
-    }
+    if (!text) return 2;
     if (!velq::ParseInputScript(*text, &events, &error)) {
       std::fprintf(stderr, "velquorin: %s\n", error.c_str());
       return 2;
     }
   }
   for (auto& event : events)
-    if (event.kind == "shot") event.args = Absolute(event.args);
+    if (event.kind == velq::InputKind::kShot) event.text = Absolute(event.text);
   const std::string screenshot = Absolute(cl.screenshot_file);
   if (!EnterGameDir(cl.game_dir)) return 2;
   auto glyphs = MakeGlyphs();
@@ -170,7 +175,10 @@ int RunHeadless(const CommandLine& cl) {
   // own temporary directory.
   const velq::ExitReason reason = RunEngine(platform, MakeTempDir(true));
   platform.WriteFinalScreenshot();
-  return ExitStatus(reason, true);
+  // A run that ended well but lost a screenshot says so in its status; a
+  // fatal error or missing input keeps its own.
+  const int status = ExitStatus(reason, true);
+  return status == 0 && platform.ScreenshotFailed() ? kScreenshotFailedStatus : status;
 }
 
 // The second copy's refusal, in a box when there is a display.

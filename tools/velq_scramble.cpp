@@ -2,7 +2,6 @@
 // script file, and unpacks a scrambled file back into plain text.
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,11 +28,14 @@ bool WriteBytes(const std::string& path, const std::string& bytes) {
 
 // The script as the game would load it from the numbered files, without
 // the line feed the loader itself adds after a scrambled file.
-bool ReadNumberedFiles(const std::string& folder, std::string* script) {
+// A file longer than the capacity is refused by the reader: `*too_long`.
+bool ReadNumberedFiles(const std::string& folder, std::string* script, bool* too_long) {
   bool any = false;
   for (int n = 0; n <= 99; ++n) {
-    // No file can fit beyond the capacity, so none is read further than that.
-    auto text = velq::ReadTextFile(folder + "/" + std::to_string(n) + ".txt", velq::kScriptCapacity);
+    auto path = velq::ResolvePath(std::to_string(n) + ".txt", folder);
+    velq::FileError why = velq::FileError::kNotFound;
+    auto text = path ? velq::ReadBoundedText(*path, velq::kScriptCapacity, &why) : std::nullopt;
+    *too_long = *too_long || (!text && why == velq::FileError::kTooLarge);
     if (!text) continue;
     any = true;
     *script += *text;
@@ -53,8 +55,14 @@ bool IsFiveByteName(std::string path) {
 
 int Pack(const std::string& folder, bool five, std::string output) {
   std::string script;
-  if (!ReadNumberedFiles(folder, &script)) {
+  bool too_long = false;
+  if (!ReadNumberedFiles(folder, &script, &too_long) && !too_long) {
     std::fprintf(stderr, "velq_scramble: no numbered script files (0.txt..99.txt) in %s\n", folder.c_str());
+    return 1;
+  }
+  if (too_long) {
+    std::fprintf(stderr, "velq_scramble: the script is too long (one file alone is over %u bytes)\n",
+                 velq::kScriptCapacity);
     return 1;
   }
   if (script.size() + 1 >= velq::kScriptCapacity) {
@@ -72,12 +80,12 @@ int Pack(const std::string& folder, bool five, std::string output) {
 }
 
 int Unpack(const std::string& input, const std::string& output) {
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
+  auto read = velq::ReadBoundedFile(input, velq::kScriptCapacity);
+  if (!read) {
     std::fprintf(stderr, "velq_scramble: cannot read %s\n", input.c_str());
     return 1;
   }
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string bytes(read->begin(), read->end());
   velq::ApplyScramble(bytes, IsFiveByteName(input));
   if (!WriteBytes(output, bytes)) {
     std::fprintf(stderr, "velq_scramble: cannot write %s\n", output.c_str());

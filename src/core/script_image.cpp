@@ -19,6 +19,14 @@ namespace {
   FatalError(e, Sjis(kErrorTitle), Sjis("シナリオが長すぎます。"));
 }
 
+// A script file that is there but cannot be read (no permission, a folder
+// or a pipe under its name) is said to be so, rather than left out, which
+// would surface later as a missing label.
+[[noreturn]] void CannotReadScript(Engine& e, const std::string& name, FileError why) {
+  if (why == FileError::kTooLarge) ScriptTooLong(e);
+  FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("ファイル%sを開けません。"), name));
+}
+
 // Numbered text files: gaps allowed, each file ends a line. Each file is
 // read only as far as the image has room, so a file too long for it ends
 // in the error below without being held whole.
@@ -26,8 +34,11 @@ void LoadNumberedFiles(Engine& e, std::vector<char>& text) {
   text.reserve(kScriptCapacity);
   for (int n = 0; n <= 99; ++n) {
     const size_t room = kScriptCapacity - 1 - text.size();
-    auto file = ReadTextFile(std::to_string(n) + ".txt", room);
-    if (!file) continue;
+    const std::string name = std::to_string(n) + ".txt";
+    FileError why = FileError::kNotFound;
+    auto file = ReadTextFile(name, room, &why);
+    if (!file && why == FileError::kNotFound) continue;
+    if (!file) CannotReadScript(e, name, why);
     text.insert(text.end(), file->begin(), file->end());
     text.push_back('\n');
     if (text.size() >= kScriptCapacity) ScriptTooLong(e);
@@ -38,8 +49,9 @@ void LoadNumberedFiles(Engine& e, std::vector<char>& text) {
 // At most the capacity is read: a longer file is fatal before more of it
 // arrives.
 void LoadScrambledFile(Engine& e, std::vector<char>& text, const char* name, bool five_byte_key) {
-  auto file = ReadWholeFile(name, kScriptCapacity);
-  if (!file) return;  // an unreadable file gives an empty image
+  FileError why = FileError::kNotFound;
+  auto file = ReadWholeFile(name, kScriptCapacity, &why);
+  if (!file) CannotReadScript(e, name, why);
   if (file->size() + 1 >= kScriptCapacity) ScriptTooLong(e);
   ApplyScramble(*file, five_byte_key);
   text.assign(file->begin(), file->end());

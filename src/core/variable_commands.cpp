@@ -65,7 +65,7 @@ void cmd_add(Engine& e) {
   } else {
     // The value is read (copied) before the variable changes: `add $1, $1`.
     ReadBuffer value;
-    e.core.vars.str[n].append(ReadString(e, value));
+    AppendStringVariable(e, n, ReadString(e, value));
   }
 }
 

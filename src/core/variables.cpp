@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/fatal.h"
+#include "platform/encoding.h"
 
 namespace velq {
 
@@ -15,8 +17,23 @@ void ClampAllVariables(Engine& e) {
   }
 }
 
+namespace {
+
+void CheckStringLength(Engine& e, size_t bytes) {
+  if (bytes > kMaxStringBytes) FatalError(e, Sjis(kErrorTitle), Sjis("文字列変数が長すぎます。"));
+}
+
+}  // namespace
+
 void SetStringVariable(Engine& e, int32_t n, std::string_view text) {
+  CheckStringLength(e, text.size());
   e.core.vars.str[n].assign(text);
+}
+
+void AppendStringVariable(Engine& e, int32_t n, std::string_view text) {
+  std::string& value = e.core.vars.str[n];
+  CheckStringLength(e, value.size() + text.size());
+  value.append(text);
 }
 
 void SetNumberVariable(Engine& e, int32_t n, int32_t value) {

@@ -1,6 +1,7 @@
 // Variable storage rules shared by the commands and the other subsystems.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -13,8 +14,15 @@ struct Engine;
 // the lower bound. Call after every numeric assignment.
 void ClampAllVariables(Engine& e);
 
-// Stores a copy of `text` in string variable `n` (0..4095).
+// The longest value a string variable holds: far above any real game's
+// text, low enough that a script growing one in a loop ends cleanly.
+inline constexpr size_t kMaxStringBytes = size_t{4} << 20;
+
+// Stores a copy of `text` in string variable `n` (0..4095); AppendString-
+// Variable adds it at the end. A result longer than kMaxStringBytes is a
+// fatal error, raised before anything is stored.
 void SetStringVariable(Engine& e, int32_t n, std::string_view text);
+void AppendStringVariable(Engine& e, int32_t n, std::string_view text);
 
 // Stores `n` := value and clamps all variables.
 void SetNumberVariable(Engine& e, int32_t n, int32_t value);

@@ -15,6 +15,7 @@ void RunEffectParameter(Engine& e) {
     const int32_t duration_ms = ReadNumber(e);
     std::string mask;
     if (TakeOptionalComma(e)) mask = ReadStringValue(e);
+    if (number == 1) e.platform.CountWork(1);  // as below
     ComposeScreen(e, g.dirty);
     const PixelRect area = g.dirty;
     RunEffect(e, number, duration_ms, mask, &area);
@@ -24,6 +25,9 @@ void RunEffectParameter(Engine& e) {
   // Numbers past the table's 50 entries were never defined by `effect`.
   if (number < 0 || number >= kEffectCount) FatalError(e, Sjis(kErrorTitle), Sjis("未定義のエフェクトを使いました"));
   const EffectEntry entry = g.effect_table[number];
+  // A picture command with the instant effect composes and shows without
+  // waiting, so a loop of them counts time; see Platform::CountWork.
+  if (entry.builtin == 1) e.platform.CountWork(1);
   ComposeScreen(e, g.dirty);
   const PixelRect area = g.dirty;
   RunEffect(e, entry.builtin, entry.duration_ms, entry.mask, &area);

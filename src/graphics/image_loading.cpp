@@ -77,7 +77,7 @@ struct TemporaryCopy {
 void Decode(Engine& e, Surface& surface, const std::string& file) {
   const std::string ext = ExtensionOf(file);
   if (ext == "bmp") {
-    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file);
+    std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kPictureFileLimit);
     if (!bytes) CannotOpen(e, file);
     if (!ReadBmp(*bytes, surface))
       FatalError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file));
@@ -92,6 +92,8 @@ void Decode(Engine& e, Surface& surface, const std::string& file) {
 }  // namespace
 
 void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
+  // A load costs real time without waiting; see Platform::CountWork.
+  e.platform.CountWork(1);
   ResetLoadFields(surface);
   surface.mode = e.graphics.transparency_default;
   ImageTag tag;

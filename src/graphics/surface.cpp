@@ -6,7 +6,9 @@
 namespace velq {
 
 void Surface::Create(int32_t w, int32_t h, int32_t bits) {
-  Release();
+  // The pixel buffer keeps its capacity: an engine start re-creates the
+  // same screen surfaces every time, and a reset loop must stay cheap.
+  draw_runs.reset();
   width = w;
   height = h;
   bits_per_pixel = bits;
@@ -28,8 +30,15 @@ void Surface::Release() {
 void Surface::Fill(const PixelRect& area, uint8_t red, uint8_t green, uint8_t blue) {
   if (bits_per_pixel != 24) return;
   const PixelRect a = Intersect(area, Bounds());
+  if (a.left >= a.right) return;
+  // A grey (black and white above all) is one byte repeated.
+  const bool grey = red == green && green == blue;
   for (int y = a.top; y < a.bottom; ++y) {
     uint8_t* p = Row(y) + a.left * 3;
+    if (grey) {
+      std::memset(p, red, static_cast<size_t>(a.right - a.left) * 3);
+      continue;
+    }
     for (int x = a.left; x < a.right; ++x, p += 3) {
       p[0] = blue;
       p[1] = green;

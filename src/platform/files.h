@@ -1,9 +1,10 @@
 // File access as old Windows games expect it: names use either separator,
 // each component matches exactly first and then ignoring ASCII case, and a
 // Shift-JIS name also matches the UTF-8 name of a file on disk. Names are
-// relative to the current directory (the game folder) unless absolute.
+// relative to the current directory (the game folder) and stay inside it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,26 +13,59 @@
 
 namespace velq {
 
-// The path on disk of an existing file or folder named `name` (Shift-JIS),
-// or nothing when there is none.
-std::optional<std::string> ResolvePath(std::string_view name);
+// Limits for outside input, by kind. Each is far above what a real game
+// of its kind holds; a file beyond its limit is refused, not cut short.
+inline constexpr size_t kPictureFileLimit = size_t{64} << 20;
+inline constexpr size_t kTextFileLimit = size_t{4} << 20;  // config.txt, INI files, settings, --input
+
+// Why a read of outside input gave nothing.
+enum class FileError {
+  kNotFound,    // no such file, or a name that would leave its folder
+  kNotRegular,  // a folder, pipe, device or socket
+  kTooLarge,    // more bytes than the caller's limit
+  kUnreadable,  // exists but cannot be opened or read (permissions, I/O)
+};
+
+// The path on disk of an existing file or folder named `name` (Shift-JIS)
+// inside `folder` (empty: the current directory, which is the game
+// folder), or nothing when there is none. A name never leaves its folder:
+// an absolute name, a drive letter ("C:") or a ".." that climbs above the
+// folder finds nothing; ".." inside it is taken away lexically before the
+// lookup, so "a/../b" is "b" even when "a" is a link. Links placed inside
+// the folder are followed.
+std::optional<std::string> ResolvePath(std::string_view name, const std::string& folder = "");
 
 bool FileExists(std::string_view name);
 
-// Reads a whole file, or its first `max_bytes` bytes (reading stops there,
-// so a huge file costs no more); nothing when it cannot be found or read.
-std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name, size_t max_bytes = SIZE_MAX);
+// The one reader of outside input: pictures, config.txt, getini files, the
+// settings file, the --input file and the script read through it, and so
+// does every later loader (save and global files, cursors, archives,
+// movies), each with a limit of its kind. `path` is a path on disk (no
+// lookup; ReadWholeFile below looks a script's name up first).
+// Opens without blocking (a named pipe or a device never stalls the run),
+// accepts only a regular file, and refuses one larger than `limit` bytes
+// before reading it (nothing is sized from the file alone); a file that
+// grows past the limit while it is read is refused too. On failure returns
+// nothing and sets `*why` when given. Nothing is kept open afterwards.
+std::optional<std::vector<uint8_t>> ReadBoundedFile(const std::string& path, size_t limit, FileError* why = nullptr);
 
-// Reads a file in text mode: every CR LF pair becomes one LF. At most
-// `max_bytes` bytes of that text are returned, and reading stops there.
-std::optional<std::string> ReadTextFile(std::string_view name, size_t max_bytes = SIZE_MAX);
+// The same in text mode: every CR LF pair becomes one LF, and `limit`
+// bounds that text (a file whose text is longer is refused; it is read in
+// chunks, so a huge one costs no more than the limit).
+std::optional<std::string> ReadBoundedText(const std::string& path, size_t limit, FileError* why = nullptr);
+
+// ReadBoundedFile and ReadBoundedText of a name a script gives, looked up
+// in the game folder by ResolvePath.
+std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name, size_t limit, FileError* why = nullptr);
+std::optional<std::string> ReadTextFile(std::string_view name, size_t limit, FileError* why = nullptr);
 
 // Replaces `name` with `bytes` atomically: a temporary file beside it is
 // written, flushed and renamed over it. A file that exists under another
 // case (or under the UTF-8 form of a Shift-JIS name) is replaced in place;
-// a new file is created in UTF-8 on disk. The file keeps its permissions. Returns false on failure (the old file
-// stays).
-bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes);
+// a new file is created in UTF-8 on disk. The file keeps its permissions.
+// The name stays inside `folder` as ResolvePath describes. Returns false on
+// failure (the old file stays).
+bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes, const std::string& folder = "");
 
 // A name taken from outside (an archive member, a plug-in's answer) reduced
 // to a plain file name that cannot leave the folder it is written in: the
@@ -39,7 +73,8 @@ bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& byte
 // usable is left.
 std::string SafeFileName(std::string_view name);
 
-// Deletes a file; false when it did not exist or could not be removed.
-bool DeleteFile(std::string_view name);
+// Deletes a file inside `folder`; false when it did not exist or could not
+// be removed.
+bool DeleteFile(std::string_view name, const std::string& folder = "");
 
 }  // namespace velq

@@ -96,6 +96,11 @@ class Platform {
   // --- clock ----------------------------------------------------------------
   virtual uint32_t NowMs() = 0;           // millisecond tick count
   virtual void SleepMs(uint32_t ms) = 0;  // 0: give up the time slice only
+  // The engine did a costly step without waiting (an engine start, a
+  // reset, a picture load). A real clock has moved by itself; a virtual
+  // one counts `ms` so that a script looping through such steps still
+  // reaches the end of a bounded run. Input that comes due is delivered.
+  virtual void CountWork(uint32_t ms) { (void)ms; }
   // Periodic timer messages (kTimer with `id` as param).
   virtual void StartTimer(uint32_t id, uint32_t period_ms) = 0;
   virtual void StopTimer(uint32_t id) = 0;

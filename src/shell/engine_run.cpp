@@ -35,7 +35,8 @@ void ReleaseScript(Engine& e) {
 }  // namespace
 
 void ReadConfig(Engine& e) {
-  auto text = ReadTextFile("config.txt");
+  // Anything but a readable regular file within the limit is no setting.
+  auto text = ReadTextFile("config.txt", kTextFileLimit);
   if (!text) return;
   const std::string_view all(*text);
   size_t start = 0;

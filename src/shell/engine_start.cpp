@@ -57,6 +57,10 @@ void StartEngine(Engine& e) {
   ReadEnvironment(e);
   e.platform.StartTimer(kMainTimerId, kMainTimerPeriodMs);
   e.platform.ShowMainWindow();
+  // A start costs real time however short the script; counted (last, so
+  // the clock that seeds the generator is the start's own), a game that
+  // restarts forever still ends a bounded headless run.
+  e.platform.CountWork(1);
 }
 
 }  // namespace velq

@@ -14,6 +14,7 @@ namespace velq {
 // where one can be seen: the sound stops first, the window goes black before
 // the play's variables are cleared and the script jumps to *start.
 void Reset(Engine& e) {
+  e.platform.CountWork(1);  // see StartEngine
   StopEverySoundNow(e);
   ResetSoundForPlay(e);
   ResetTextForPlay(e);

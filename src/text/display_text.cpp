@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/readers.h"
+#include "core/saturate.h"
 #include "graphics/graphics.h"
 #include "graphics/wait.h"
 #include "shell/shell.h"
@@ -44,8 +45,8 @@ int32_t ReadDigits(LineRun& run) {
 
 void RecomputePosition(Engine& e, LineRun& run) {
   const TextWindow& w = e.text.window;
-  run.x = e.text.cursor.column * w.pitch_x + w.text_x;
-  run.y = e.text.cursor.row * w.pitch_y + w.text_y;
+  run.x = ClampPosition(int64_t{e.text.cursor.column} * w.pitch_x + w.text_x);
+  run.y = ClampPosition(int64_t{e.text.cursor.row} * w.pitch_y + w.text_y);
 }
 
 void HandleBang(Engine& e, LineRun& run) {
@@ -124,7 +125,7 @@ void SpeedWait(Engine& e, LineRun& run, uint32_t t0_ms) {
 void CheckCellFits(Engine& e, const LineRun& run) {
   const TextWindow& w = e.text.window;
   if (!e.text.text_mode_on) FatalError(e, Sjis("エラー！"), Sjis("textmodeが非表示設定なのに文字を書こうとしました。"));
-  const int right = run.x + w.char_width, bottom = run.y + w.char_height;
+  const int64_t right = int64_t{run.x} + w.char_width, bottom = int64_t{run.y} + w.char_height;
   if (run.x < 0 || run.y < 0 || right >= kScreenWidth || bottom >= kScreenHeight || run.x < w.left || run.y < w.top ||
       right >= w.right || bottom >= w.bottom)
     FatalError(e, Sjis("エラー！"), Sjis("文字がウィンドウからはみ出ました"));
@@ -166,7 +167,7 @@ void DrawCell(Engine& e, LineRun& run) {
   SpeedWait(e, run, t0_ms);
 
   const LookAhead ahead = ScanAhead(run.line.substr(std::min(next, run.line.size())));
-  run.x += t.window.pitch_x;
+  run.x = ClampPosition(int64_t{run.x} + t.window.pitch_x);
   ++t.cursor.column;
   if (t.cursor.column + GroupLength(ahead) >= t.window.columns) {
     NewLine(e);

@@ -15,8 +15,13 @@ void RenderGlyphCell(Engine& e, const char cell[2]) {
   g.Fill(g.Bounds(), 0, 0, 0);
   GlyphRequest request;
   request.face = e.text.current_face;
-  request.height_px = 3 * w.char_height;
-  request.width_px = (3 * w.char_width) / 2;
+  // Three times the cell, in 64 bits: a negative size passes the window
+  // check (it reaches nowhere) and asks for nothing to be drawn.
+  auto triple = [](int32_t size, int screen) {
+    return static_cast<int>(std::clamp<int64_t>(3 * int64_t{size}, 0, 3 * int64_t{screen}));
+  };
+  request.height_px = triple(w.char_height, kScreenHeight);
+  request.width_px = triple(w.char_width, kScreenWidth) / 2;
   request.bold = w.bold != 0;
   const GlyphTarget target{g.pixels.data(), g.width, g.height, g.Stride()};
   GlyphRenderer& glyphs = e.platform.Glyphs();

@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/readers.h"
+#include "core/saturate.h"
 #include "graphics/graphics.h"
 #include "shell/shell.h"
 #include "text/text.h"
@@ -124,9 +125,11 @@ void cmd_br(Engine& e) {
 }
 
 void cmd_locate(Engine& e) {
-  e.text.cursor.column = ReadNumber(e);
+  // Held within +-2^30: a cursor that far out is never drawn, and the
+  // column can still be counted on without overflowing.
+  e.text.cursor.column = ClampPosition(ReadNumber(e));
   ExpectComma(e);
-  e.text.cursor.row = ReadNumber(e);
+  e.text.cursor.row = ClampPosition(ReadNumber(e));
 }
 
 void cmd_puttext(Engine& e) {

@@ -35,8 +35,8 @@ void EnsureTextSurfaces(Engine& e) {
   Surface& glyphs = e.text.glyph_buffer;
   // A cell larger than the screen never passes the window check, so the
   // buffer never needs to be larger than three screens.
-  const int need_w = std::clamp(3 * w.char_width + 2, 128, 3 * kScreenWidth + 2);
-  const int need_h = std::clamp(3 * w.char_height, 128, 3 * kScreenHeight);
+  const int need_w = static_cast<int>(std::clamp<int64_t>(3 * int64_t{w.char_width} + 2, 128, 3 * kScreenWidth + 2));
+  const int need_h = static_cast<int>(std::clamp<int64_t>(3 * int64_t{w.char_height}, 128, 3 * kScreenHeight));
   if (glyphs.bits_per_pixel != 24 || glyphs.width < need_w || glyphs.height < need_h)
     glyphs.Create(std::max(need_w, glyphs.width), std::max(need_h, glyphs.height), 24);
 }

@@ -43,7 +43,7 @@ TEST_F(FilesTest, FindsNamesLikeWindowsDoes) {
       {Sjis("表示\\ソフト.TXT"), "trail bytes"},
   };
   for (const Case& c : cases) {
-    auto bytes = ReadWholeFile(c.name);
+    auto bytes = ReadWholeFile(c.name, kTextFileLimit);
     ASSERT_TRUE(bytes) << c.name;
     EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.contents) << c.name;
   }
@@ -53,7 +53,7 @@ TEST_F(FilesTest, FindsNamesLikeWindowsDoes) {
 
 TEST_F(FilesTest, ReadTextFileTurnsCrLfIntoLf) {
   game_.WriteBytes("config.txt", "a\r\nb\rc\n\r\n");
-  EXPECT_EQ(ReadTextFile("CONFIG.TXT").value(), "a\nb\rc\n\n");
+  EXPECT_EQ(ReadTextFile("CONFIG.TXT", kTextFileLimit).value(), "a\nb\rc\n\n");
   // Lone CRs stay, also at the very end and before a CR LF; a pair split
   // across the reader's 64 KiB chunks still becomes one LF.
   const std::string big(65535, 'x');
@@ -71,23 +71,107 @@ TEST_F(FilesTest, ReadTextFileTurnsCrLfIntoLf) {
   };
   for (const auto& c : cases) {
     game_.WriteBytes("t.txt", c.raw);
-    EXPECT_EQ(ReadTextFile("t.txt").value(), c.text) << c.raw.size();
+    EXPECT_EQ(ReadTextFile("t.txt", kTextFileLimit).value(), c.text) << c.raw.size();
   }
 }
 
-TEST_F(FilesTest, ReadsStopAtTheirLimit) {
+// A limit bounds the text after CR LF pairs became LFs; one byte beyond it
+// refuses the file rather than cutting it short.
+TEST_F(FilesTest, ReadsRefuseWhatPassesTheirLimit) {
   game_.WriteBytes("t.txt", "ab\r\ncd\r\nef");
-  EXPECT_EQ(ReadTextFile("t.txt", 4).value(), "ab\nc");
-  EXPECT_EQ(ReadTextFile("t.txt", 0).value(), "");
-  EXPECT_EQ(ReadTextFile("t.txt", 100).value(), "ab\ncd\nef");
-  auto bytes = ReadWholeFile("t.txt", 3);
-  ASSERT_TRUE(bytes);
-  EXPECT_EQ(std::string(bytes->begin(), bytes->end()), "ab\r");
+  FileError why = FileError::kNotFound;
+  EXPECT_EQ(ReadTextFile("t.txt", 8).value(), "ab\ncd\nef");
+  EXPECT_FALSE(ReadTextFile("t.txt", 7, &why));
+  EXPECT_EQ(why, FileError::kTooLarge);
+  EXPECT_EQ(ReadWholeFile("t.txt", 10).value().size(), 10u);
+  why = FileError::kNotFound;
+  EXPECT_FALSE(ReadWholeFile("t.txt", 9, &why));
+  EXPECT_EQ(why, FileError::kTooLarge);
   const std::string big(200000, 'z');
   game_.WriteBytes("big.dat", big);
-  EXPECT_EQ(ReadWholeFile("big.dat", 70000).value().size(), 70000u);
-  EXPECT_EQ(ReadWholeFile("big.dat").value().size(), big.size());
-  EXPECT_EQ(ReadTextFile("big.dat", 70000).value(), std::string(70000, 'z'));
+  EXPECT_EQ(ReadWholeFile("big.dat", big.size()).value().size(), big.size());
+  EXPECT_EQ(ReadTextFile("big.dat", big.size()).value(), big);
+  EXPECT_FALSE(ReadTextFile("big.dat", 70000));
+  EXPECT_FALSE(ReadWholeFile("big.dat", 70000));
+  // A file that reports no size (as those of /proc do) is read to its end
+  // all the same, and held to the limit too.
+  auto status = ReadBoundedFile("/proc/self/status", kTextFileLimit);
+  ASSERT_TRUE(status);
+  EXPECT_NE(std::string(status->begin(), status->end()).find("Name:"), std::string::npos);
+  why = FileError::kNotFound;
+  EXPECT_FALSE(ReadBoundedFile("/proc/self/status", 10, &why));
+  EXPECT_EQ(why, FileError::kTooLarge);
+}
+
+// Files no game holds: each read returns at once with its reason, reads
+// nothing from a device and never blocks on a pipe nobody writes to.
+TEST_F(FilesTest, OnlyRegularFilesWithinTheLimitAreRead) {
+  ASSERT_EQ(mkfifo((game_.dir() / "pipe.bmp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", game_.dir() / "zero.txt");
+  fs::create_directories(game_.dir() / "folder.txt");
+  {
+    // 40 GiB that take no room on disk.
+    FILE* f = std::fopen((game_.dir() / "sparse.bmp").c_str(), "wb");
+    ASSERT_TRUE(f);
+    ASSERT_EQ(ftruncate(fileno(f), off_t{40} << 30), 0);
+    std::fclose(f);
+  }
+  game_.WriteBytes("locked.txt", "secret");
+  chmod((game_.dir() / "locked.txt").c_str(), 0);
+  const bool root = geteuid() == 0;  // root reads through any permission
+  const struct {
+    const char* name;
+    FileError why;
+  } cases[] = {
+      {"pipe.bmp", FileError::kNotRegular},   {"zero.txt", FileError::kNotRegular},
+      {"folder.txt", FileError::kNotRegular}, {"sparse.bmp", FileError::kTooLarge},
+      {"none.txt", FileError::kNotFound},     {"locked.txt", FileError::kUnreadable},
+  };
+  for (const auto& c : cases) {
+    if (root && c.why == FileError::kUnreadable) continue;
+    FileError binary = FileError::kNotFound, text = FileError::kNotFound;
+    EXPECT_FALSE(ReadWholeFile(c.name, kPictureFileLimit, &binary)) << c.name;
+    EXPECT_FALSE(ReadTextFile(c.name, kTextFileLimit, &text)) << c.name;
+    EXPECT_EQ(binary, c.why) << c.name;
+    EXPECT_EQ(text, c.why) << c.name;
+  }
+}
+
+// Names a script gives stay in the game folder; links placed inside it are
+// followed, and ".." is taken away before them.
+TEST_F(FilesTest, NamesStayInsideTheirFolder) {
+  test::TempGame outside;
+  outside.WriteBytes("secret.txt", "outside");
+  outside.WriteBytes("disk/bg.bmp", "moved");
+  game_.WriteBytes("data/a.txt", "inside");
+  game_.WriteBytes("b.txt", "top");
+  fs::create_directory_symlink(outside.dir() / "disk", game_.dir() / "moved");
+  const std::string abs = (outside.dir() / "secret.txt").string();
+  for (const std::string& name :
+       {abs, std::string("../") + outside.dir().filename().string() + "/secret.txt", std::string("..\\x.txt"),
+        std::string("data/../../b.txt"), std::string("C:\\b.txt"), std::string("c:b.txt"), std::string("\\b.txt"),
+        std::string("moved/../../x.txt"), std::string("..")}) {
+    FileError why = FileError::kUnreadable;
+    EXPECT_FALSE(ReadWholeFile(name, kTextFileLimit, &why)) << name;
+    EXPECT_EQ(why, FileError::kNotFound) << name;
+    EXPECT_FALSE(FileExists(name)) << name;
+  }
+  const struct {
+    std::string name, contents;
+  } found[] = {{"data/../b.txt", "top"},
+               {"data\\..\\data\\A.TXT", "inside"},
+               {"MOVED/bg.bmp", "moved"},
+               {"moved/../b.txt", "top"}};
+  for (const auto& c : found) {
+    auto bytes = ReadWholeFile(c.name, kTextFileLimit);
+    ASSERT_TRUE(bytes) << c.name;
+    EXPECT_EQ(std::string(bytes->begin(), bytes->end()), c.contents) << c.name;
+  }
+  // A folder the program names itself holds names the same way.
+  EXPECT_EQ(ResolvePath("SECRET.TXT", outside.dir().string()), (outside.dir() / "secret.txt").string());
+  EXPECT_FALSE(ResolvePath("../secret.txt", (outside.dir() / "disk").string()));
+  EXPECT_FALSE(WriteFileAtomically("../escaped.txt", {'x'}));
+  EXPECT_FALSE(fs::exists(game_.dir().parent_path() / "escaped.txt"));
 }
 
 TEST_F(FilesTest, WriteReplacesTheExistingFileUnderAnotherCase) {

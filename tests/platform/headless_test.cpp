@@ -31,17 +31,46 @@ TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
                        "400 key enter\n",
                        &events, &error))
       << error;
-  std::vector<std::string> seen;
-  for (const auto& e : events) seen.push_back(std::to_string(e.at_ms) + " " + e.kind + " [" + e.args + "]");
-  EXPECT_EQ(seen, (std::vector<std::string>{"0 menu [40005]", "100 key [space]", "100 key [a]", "200 type [#1 of  2 ]",
-                                            "300 answer [no]", "300 rclick [1 2]", "300 move [3 4]", "400 close []",
-                                            "400 shot [out.png]", "400 key [enter]", "500 click [10 20]"}));
+  auto ev = [](uint32_t ms, InputKind kind) {
+    InputEvent e;
+    e.at_ms = ms;
+    e.kind = kind;
+    return e;
+  };
+  auto at = [&](uint32_t ms, InputKind kind, int32_t x, int32_t y) {
+    InputEvent e = ev(ms, kind);
+    e.x = x, e.y = y;
+    return e;
+  };
+  auto coded = [&](uint32_t ms, InputKind kind, uint32_t code) {
+    InputEvent e = ev(ms, kind);
+    e.code = code;
+    return e;
+  };
+  auto texted = [&](uint32_t ms, InputKind kind, const char* text) {
+    InputEvent e = ev(ms, kind);
+    e.text = text;
+    return e;
+  };
+  InputEvent no = ev(300, InputKind::kAnswer);
+  EXPECT_EQ(events,
+            (std::vector<InputEvent>{coded(0, InputKind::kMenu, 40005), coded(100, InputKind::kKey, 0x20),
+                                     coded(100, InputKind::kKey, 'a'), texted(200, InputKind::kType, "#1 of  2 "), no,
+                                     at(300, InputKind::kRClick, 1, 2), at(300, InputKind::kMove, 3, 4),
+                                     ev(400, InputKind::kClose), texted(400, InputKind::kShot, "out.png"),
+                                     coded(400, InputKind::kKey, 0x0D), at(500, InputKind::kClick, 10, 20)}));
+  events.clear();
+  ASSERT_TRUE(ParseInputScript("7 answer yes\n8 move -3 2147483647\n9 menu 4294967295", &events, &error));
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_TRUE(events[0].yes);
+  EXPECT_EQ(events[1], at(8, InputKind::kMove, -3, 2147483647));
+  EXPECT_EQ(events[2], coded(9, InputKind::kMenu, 4294967295u));
 }
 
 TEST(InputScript, RejectsMalformedLinesNamingThem) {
-  for (const char* bad :
-       {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu", "10 menu 4x", "10 key ab",
-        "10 key", "10 answer maybe", "10 shot", "4294967296 close", "10 # type"}) {
+  for (const char* bad : {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu",
+                          "10 menu 4x", "10 key ab", "10 key", "10 answer maybe", "10 shot", "4294967296 close",
+                          "10 # type", "10 move 2147483648 0", "10 menu -1", "+5 close"}) {
     std::vector<InputEvent> events;
     std::string error;
     EXPECT_FALSE(ParseInputScript(std::string("0 close\n") + bad + "\n", &events, &error)) << bad;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -104,6 +105,38 @@ TEST_F(RuntimeDirTest, PerProcessTempDirectoriesAreRemovedWholeWhenEmpty) {
   EXPECT_EQ(run_dir.filename(), "run-" + std::to_string(getpid()));
   EXPECT_FALSE(fs::exists(run_dir));
   EXPECT_TRUE(fs::exists(root_.dir() / "velquorin"));
+}
+
+// A pid that belonged to a process that has ended.
+pid_t DeadPid() {
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
+}
+
+TEST_F(RuntimeDirTest, StartRemovesTheRunFoldersOfEndedProcessesOnly) {
+  auto base = UserRuntimeDir();
+  ASSERT_TRUE(base);
+  const fs::path dir(*base);
+  test::TempGame outside;
+  outside.WriteBytes("keep.txt", "kept");
+  const std::string dead = "run-" + std::to_string(DeadPid());
+  fs::create_directories(dir / dead / "temp/Velq/sub");
+  root_.WriteBytes(fs::relative(dir / dead / "temp/Velq/Velqtmp.wav", root_.dir()).string(), "x");
+  fs::create_directory_symlink(outside.dir(), dir / dead / "temp/Velq/link");
+  const std::string alive = "run-" + std::to_string(getppid());
+  fs::create_directories(dir / alive);
+  fs::create_directory_symlink(outside.dir(), dir / ("run-" + std::to_string(DeadPid())));
+  fs::create_directories(dir / "run-x1");
+  ASSERT_TRUE(CreateTempDirectory(true));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir / dead)));
+  EXPECT_TRUE(fs::exists(dir / alive));
+  EXPECT_TRUE(fs::exists(dir / "run-x1"));
+  EXPECT_EQ(outside.ReadBytes("keep.txt"), "kept");  // the links were not followed
+  int links = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) links += fs::is_symlink(entry.symlink_status());
+  EXPECT_EQ(links, 1);
 }
 
 }  // namespace

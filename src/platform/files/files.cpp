@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -104,15 +105,16 @@ std::optional<std::string> ResolveComponents(const std::string& root, const std:
   return path;
 }
 
+std::optional<std::vector<std::string>> ConfinedComponents(std::string_view name);
+
 // Where a new file of this name goes: its folder resolved like any other
 // name, the file itself named in UTF-8 on disk.
-std::optional<std::string> NewFilePath(std::string_view name) {
-  SplitName split = Split(name);
-  if (split.components.empty()) return std::nullopt;
-  auto dir = ResolveComponents(split.root, split.components, split.components.size() - 1);
+std::optional<std::string> NewFilePath(std::string_view name, const std::string& folder) {
+  auto parts = ConfinedComponents(name);
+  if (!parts || parts->empty()) return std::nullopt;
+  auto dir = ResolveComponents(folder, *parts, parts->size() - 1);
   if (!dir) return std::nullopt;
-  const std::string& last = split.components.back();
-  if (last == "..") return std::nullopt;
+  const std::string& last = parts->back();
   return Join(*dir, HasHighBytes(last) ? Utf8FromSjis(last) : last);
 }
 
@@ -144,11 +146,74 @@ void SyncDirectoryOf(const std::string& path) {
   close(fd);
 }
 
-// The size of an open file in bytes, 0 when it cannot be told.
-size_t FileSizeOf(FILE* f) {
+// A name a script gives, as plain components below its folder: nothing
+// when it is absolute, starts with a drive letter or climbs above the
+// folder. ".." is taken away here, before any lookup, so that a link
+// inside the folder cannot be climbed out of.
+std::optional<std::vector<std::string>> ConfinedComponents(std::string_view name) {
+  if (name.empty() || name[0] == '/' || name[0] == '\\') return std::nullopt;
+  if (name.size() >= 2 && name[1] == ':' && std::isalpha(static_cast<unsigned char>(name[0]))) return std::nullopt;
+  std::vector<std::string> parts;
+  for (std::string& part : Split(name).components) {
+    if (part != "..") {
+      parts.push_back(std::move(part));
+    } else if (parts.empty()) {
+      return std::nullopt;
+    } else {
+      parts.pop_back();
+    }
+  }
+  return parts;
+}
+
+void SetError(FileError* why, FileError error) {
+  if (why) *why = error;
+}
+
+// Opens `path` for reading without blocking and checks that it is a
+// regular file; -1 (and `*why`) otherwise. `*size` is its size now.
+int OpenRegularFile(const std::string& path, size_t* size, FileError* why) {
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    SetError(why, errno == ENOENT || errno == ENOTDIR ? FileError::kNotFound : FileError::kUnreadable);
+    return -1;
+  }
   struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < 0) return 0;
-  return static_cast<size_t>(st.st_size);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    SetError(why, FileError::kNotRegular);
+    close(fd);
+    return -1;
+  }
+  *size = static_cast<size_t>(std::max<off_t>(st.st_size, 0));
+  return fd;
+}
+
+// Up to `n` bytes at `out`; the count read (short only at the end of the
+// file), or -1 on an error.
+ssize_t ReadUpTo(int fd, uint8_t* out, size_t n) {
+  size_t done = 0;
+  while (done < n) {
+    const ssize_t got = read(fd, out + done, n - done);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return -1;
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+// Appends what a file that grew after its size was taken still holds, up
+// to one byte beyond `limit` (which tells the caller it is too large).
+bool ReadGrowth(int fd, std::vector<uint8_t>& bytes, size_t limit) {
+  uint8_t chunk[65536];
+  while (bytes.size() <= limit) {
+    const size_t room = limit - bytes.size();
+    const ssize_t got = ReadUpTo(fd, chunk, room < sizeof chunk ? room + 1 : sizeof chunk);
+    if (got < 0) return false;
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  return true;
 }
 
 // Appends `bytes` to `text` with every CR LF pair as one LF. A CR in the
@@ -167,69 +232,83 @@ void AppendCrLfAsLf(std::string& text, const char* bytes, size_t n) {
 
 }  // namespace
 
-std::optional<std::string> ResolvePath(std::string_view name) {
-  if (name.empty()) return std::nullopt;
-  SplitName split = Split(name);
-  if (split.components.empty()) return split.root.empty() ? "." : split.root;
-  return ResolveComponents(split.root, split.components, split.components.size());
+std::optional<std::string> ResolvePath(std::string_view name, const std::string& folder) {
+  auto parts = ConfinedComponents(name);
+  if (!parts) return std::nullopt;
+  if (parts->empty()) return folder.empty() ? "." : folder;
+  return ResolveComponents(folder, *parts, parts->size());
 }
 
 bool FileExists(std::string_view name) {
   return ResolvePath(name).has_value();
 }
 
-std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name, size_t max_bytes) {
-  auto path = ResolvePath(name);
-  if (!path) return std::nullopt;
-  FILE* f = std::fopen(path->c_str(), "rb");
-  if (!f) return std::nullopt;
-  // One read into a buffer of the file's size; the loop only continues for
-  // a file that grows while it is read or reports no size (a pipe).
-  std::vector<uint8_t> bytes(std::min(FileSizeOf(f), max_bytes));
-  size_t length = std::fread(bytes.data(), 1, bytes.size(), f);
-  uint8_t buffer[65536];
-  while (length == bytes.size() && length < max_bytes) {
-    const size_t n = std::fread(buffer, 1, std::min(sizeof buffer, max_bytes - length), f);
-    if (n == 0) break;
-    bytes.insert(bytes.end(), buffer, buffer + n);
-    length += n;
+std::optional<std::vector<uint8_t>> ReadBoundedFile(const std::string& path, size_t limit, FileError* why) {
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, &size, why);
+  if (fd < 0) return std::nullopt;
+  std::vector<uint8_t> bytes(std::min(size, limit));
+  const ssize_t n = size > limit ? 0 : ReadUpTo(fd, bytes.data(), bytes.size());
+  bool ok = n >= 0;
+  if (ok) bytes.resize(static_cast<size_t>(n));
+  if (ok && size <= limit && bytes.size() == size) ok = ReadGrowth(fd, bytes, limit);
+  close(fd);
+  if (!ok || size > limit || bytes.size() > limit) {
+    SetError(why, ok ? FileError::kTooLarge : FileError::kUnreadable);
+    return std::nullopt;
   }
-  bytes.resize(length);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
   return bytes;
 }
 
-std::optional<std::string> ReadTextFile(std::string_view name, size_t max_bytes) {
-  auto path = ResolvePath(name);
-  if (!path) return std::nullopt;
-  FILE* f = std::fopen(path->c_str(), "rb");
-  if (!f) return std::nullopt;
+std::optional<std::string> ReadBoundedText(const std::string& path, size_t limit, FileError* why) {
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, &size, why);
+  if (fd < 0) return std::nullopt;
   std::string text;
-  text.reserve(std::min(FileSizeOf(f), max_bytes));
-  // Read in chunks so that a file far beyond `max_bytes` is never held
-  // whole; a CR that ends a chunk waits for the first byte of the next.
-  char buffer[65536 + 1];
+  text.reserve(std::min(size, limit));
+  // Read in chunks so that a file far beyond `limit` is never held whole;
+  // a CR that ends a chunk waits for the first byte of the next.
+  uint8_t buffer[65536 + 1];
   size_t held = 0;
-  while (text.size() < max_bytes) {
+  bool failed = false;
+  while (text.size() <= limit) {
     if (held) buffer[0] = '\r';
-    const size_t n = held + std::fread(buffer + held, 1, sizeof buffer - 1, f);
-    const bool at_end = n == held;
+    const ssize_t got = ReadUpTo(fd, buffer + held, sizeof buffer - 1);
+    if (got < 0) {
+      failed = true;
+      break;
+    }
+    const size_t n = held + static_cast<size_t>(got);
+    const bool at_end = got == 0;
     held = !at_end && buffer[n - 1] == '\r' ? 1 : 0;
-    AppendCrLfAsLf(text, buffer, n - held);
+    AppendCrLfAsLf(text, reinterpret_cast<const char*>(buffer), n - held);
     if (at_end) break;
   }
-  if (text.size() > max_bytes) text.resize(max_bytes);
-  const bool ok = !std::ferror(f);
-  std::fclose(f);
-  if (!ok) return std::nullopt;
+  close(fd);
+  if (failed || text.size() > limit) {
+    SetError(why, failed ? FileError::kUnreadable : FileError::kTooLarge);
+    return std::nullopt;
+  }
   return text;
 }
 
-bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes) {
-  std::optional<std::string> path = ResolvePath(name);
-  if (!path) path = NewFilePath(name);
+std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name, size_t limit, FileError* why) {
+  auto path = ResolvePath(name);
+  if (path) return ReadBoundedFile(*path, limit, why);
+  SetError(why, FileError::kNotFound);
+  return std::nullopt;
+}
+
+std::optional<std::string> ReadTextFile(std::string_view name, size_t limit, FileError* why) {
+  auto path = ResolvePath(name);
+  if (path) return ReadBoundedText(*path, limit, why);
+  SetError(why, FileError::kNotFound);
+  return std::nullopt;
+}
+
+bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes, const std::string& folder) {
+  std::optional<std::string> path = ResolvePath(name, folder);
+  if (!path) path = NewFilePath(name, folder);
   if (!path) return false;
   // A fresh, unguessable name beside the target; never an existing file.
   std::string temp = *path + ".XXXXXX";
@@ -245,8 +324,8 @@ bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& byte
   return true;
 }
 
-bool DeleteFile(std::string_view name) {
-  auto path = ResolvePath(name);
+bool DeleteFile(std::string_view name, const std::string& folder) {
+  auto path = ResolvePath(name, folder);
   return path && unlink(path->c_str()) == 0;
 }
 

@@ -108,7 +108,7 @@ bool ValueNameMatches(std::string_view wanted, std::string_view name) {
 std::string ReadRegistryString(std::string_view key, std::string_view value) {
   auto dir = UserConfigDir();
   if (!dir) return {};
-  auto text = ReadTextFile(*dir + "registry.ini");
+  auto text = ReadBoundedText(*dir + "registry.ini", kTextFileLimit);
   if (!text) return {};
   auto found = FindEntry(*text, Utf8FromSjis(key), Utf8FromSjis(value), KeyPathMatches, ValueNameMatches);
   if (!found) return {};
@@ -120,9 +120,11 @@ std::string ReadRegistryString(std::string_view key, std::string_view value) {
 
 std::string ReadIniString(std::string_view file, std::string_view section, std::string_view key) {
   if (file.empty() || key.empty()) return {};
-  std::optional<std::string> text = ReadTextFile(std::string(file));
+  std::optional<std::string> text = ReadTextFile(file, kTextFileLimit);
   if (!text && !HasFolder(file)) {
-    if (auto dir = UserConfigDir()) text = ReadTextFile(*dir + std::string(file));
+    auto dir = UserConfigDir();
+    auto path = dir ? ResolvePath(file, *dir) : std::nullopt;
+    if (path) text = ReadBoundedText(*path, kTextFileLimit);
   }
   if (!text) return {};
   auto found = FindEntry(*text, section, key, SameIgnoringCase, SameIgnoringCase);

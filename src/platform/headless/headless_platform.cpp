@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <sstream>
 
 #include "platform/encoding.h"
 
@@ -23,79 +22,7 @@ std::string OneLine(std::string_view utf8) {
   return out;
 }
 
-bool ParseInt(const std::string& s, long* out) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  long v = std::strtol(s.c_str(), &end, 10);
-  if (*end != '\0') return false;
-  *out = v;
-  return true;
-}
-
-// A '#' starts a comment, except inside the text of a `type` entry: there
-// the rest of the line after the event name is the entry, '#' included.
-std::string WithoutComment(const std::string& line) {
-  const size_t hash = line.find('#');
-  if (hash == std::string::npos) return line;
-  std::istringstream probe(line);
-  std::string ms, kind;
-  probe >> ms >> kind;
-  const std::streamoff kind_end = probe.fail() ? -1 : static_cast<std::streamoff>(probe.tellg());
-  if (kind == "type" && kind_end >= 0 && hash >= static_cast<size_t>(kind_end)) return line;
-  return line.substr(0, hash);
-}
-
 }  // namespace
-
-bool ParseInputScript(const std::string& text, std::vector<InputEvent>* events, std::string* error) {
-  static const char* const kKinds[] = {"click", "rclick", "move", "key", "menu", "close", "answer", "type", "shot"};
-  std::istringstream in(text);
-  std::string line;
-  int line_no = 0;
-  while (std::getline(in, line)) {
-    ++line_no;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::istringstream fields(WithoutComment(line));
-    std::string ms_text, kind;
-    if (!(fields >> ms_text)) continue;  // blank or comment line
-    long ms = 0;
-    if (!ParseInt(ms_text, &ms) || ms < 0 || ms > long{UINT32_MAX} || !(fields >> kind) ||
-        std::find(std::begin(kKinds), std::end(kKinds), kind) == std::end(kKinds)) {
-      *error = "input line " + std::to_string(line_no) + ": expected '<ms> <event> [args]': " + line;
-      return false;
-    }
-    std::string args;
-    std::getline(fields, args);
-    size_t first = args.find_first_not_of(" \t");
-    args = first == std::string::npos ? "" : args.substr(first);
-    if (kind != "type") {
-      while (!args.empty() && (args.back() == ' ' || args.back() == '\t')) args.pop_back();
-    }
-    std::istringstream a(args);
-    long x = 0, y = 0;
-    std::string xs, ys;
-    bool ok = true;
-    if (kind == "click" || kind == "rclick" || kind == "move") {
-      ok = static_cast<bool>(a >> xs >> ys) && ParseInt(xs, &x) && ParseInt(ys, &y);
-    } else if (kind == "menu") {
-      ok = ParseInt(args, &x);
-    } else if (kind == "key") {
-      ok = args == "space" || args == "enter" || args.size() == 1;
-    } else if (kind == "answer") {
-      ok = args == "yes" || args == "no";
-    } else if (kind == "shot") {
-      ok = !args.empty();
-    }
-    if (!ok) {
-      *error = "input line " + std::to_string(line_no) + ": bad arguments for '" + kind + "': " + line;
-      return false;
-    }
-    events->push_back(InputEvent{static_cast<uint32_t>(ms), kind, args});
-  }
-  std::stable_sort(events->begin(), events->end(),
-                   [](const InputEvent& a, const InputEvent& b) { return a.at_ms < b.at_ms; });
-  return true;
-}
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, std::vector<InputEvent> events, GlyphRenderer& glyphs)
     : options_(std::move(options)), events_(std::move(events)), glyphs_(glyphs) {
@@ -108,33 +35,39 @@ HeadlessPlatform::~HeadlessPlatform() {
 
 void HeadlessPlatform::Deliver(const InputEvent& ev) {
   last_activity_ms_ = now_ms_;
-  std::istringstream a(ev.args);
-  int x = 0, y = 0;
-  if (ev.kind == "click" || ev.kind == "rclick" || ev.kind == "move") {
-    a >> x >> y;
-    pointer_x_ = x;
-    pointer_y_ = y;
-    queue_.Push({MessageKind::kMouseMove, x, y, 0});
-    if (ev.kind == "click") {
-      queue_.Push({MessageKind::kLButtonDown, x, y, 0});
-      queue_.Push({MessageKind::kLButtonUp, x, y, 0});
-    } else if (ev.kind == "rclick") {
-      queue_.Push({MessageKind::kRButtonDown, x, y, 0});
-      queue_.Push({MessageKind::kRButtonUp, x, y, 0});
-    }
-  } else if (ev.kind == "key") {
-    uint32_t code = ev.args == "space" ? 0x20 : ev.args == "enter" ? 0x0D : static_cast<unsigned char>(ev.args[0]);
-    queue_.Push({MessageKind::kChar, 0, 0, code});
-  } else if (ev.kind == "menu") {
-    queue_.Push({MessageKind::kCommand, 0, 0, static_cast<uint32_t>(std::atol(ev.args.c_str()))});
-  } else if (ev.kind == "close") {
-    queue_.Push({MessageKind::kClose, 0, 0, 0});
-  } else if (ev.kind == "answer") {
-    answers_.push_back(ev.args == "yes");
-  } else if (ev.kind == "type") {
-    typed_.push_back(ev.args);
-  } else if (ev.kind == "shot") {
-    if (!WritePng(ev.args, picture_)) std::fprintf(stderr, "velquorin: cannot write %s\n", ev.args.c_str());
+  switch (ev.kind) {
+    case InputKind::kClick:
+    case InputKind::kRClick:
+    case InputKind::kMove:
+      pointer_x_ = ev.x;
+      pointer_y_ = ev.y;
+      queue_.Push({MessageKind::kMouseMove, ev.x, ev.y, 0});
+      if (ev.kind == InputKind::kClick) {
+        queue_.Push({MessageKind::kLButtonDown, ev.x, ev.y, 0});
+        queue_.Push({MessageKind::kLButtonUp, ev.x, ev.y, 0});
+      } else if (ev.kind == InputKind::kRClick) {
+        queue_.Push({MessageKind::kRButtonDown, ev.x, ev.y, 0});
+        queue_.Push({MessageKind::kRButtonUp, ev.x, ev.y, 0});
+      }
+      break;
+    case InputKind::kKey:
+      queue_.Push({MessageKind::kChar, 0, 0, ev.code});
+      break;
+    case InputKind::kMenu:
+      queue_.Push({MessageKind::kCommand, 0, 0, ev.code});
+      break;
+    case InputKind::kClose:
+      queue_.Push({MessageKind::kClose, 0, 0, 0});
+      break;
+    case InputKind::kAnswer:
+      answers_.push_back(ev.yes);
+      break;
+    case InputKind::kType:
+      typed_.push_back(ev.text);
+      break;
+    case InputKind::kShot:
+      WriteShot(ev.text);
+      break;
   }
 }
 
@@ -320,9 +253,15 @@ void HeadlessPlatform::Trace(std::string_view kind, std::string_view payload) {
   std::fflush(options_.transcript);
 }
 
+void HeadlessPlatform::WriteShot(const std::string& path) {
+  std::string error;
+  if (WritePng(path, picture_, &error)) return;
+  std::fprintf(stderr, "velquorin: cannot write the screenshot %s: %s\n", path.c_str(), error.c_str());
+  screenshot_failed_ = true;
+}
+
 void HeadlessPlatform::WriteFinalScreenshot() {
-  if (!options_.screenshot_file.empty() && !WritePng(options_.screenshot_file, picture_))
-    std::fprintf(stderr, "velquorin: cannot write %s\n", options_.screenshot_file.c_str());
+  if (!options_.screenshot_file.empty()) WriteShot(options_.screenshot_file);
 }
 
 }  // namespace velq

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/headless/input_script.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 
@@ -28,19 +29,13 @@ struct HeadlessOptions {
   FILE* transcript = stdout;
 };
 
-// One line of scripted input.
-struct InputEvent {
-  uint32_t at_ms = 0;
-  std::string kind;  // click, rclick, move, key, menu, close, answer, type, shot
-  std::string args;  // the rest of the line
-};
+// The PNG file of a 640x480 bottom-up BGR picture; nothing when it cannot
+// be encoded.
+std::optional<std::vector<uint8_t>> EncodePng(const WindowPicture& picture);
 
-// Parses the --input file format: `<ms> <event> [args]`, '#' comments.
-// Returns false with `error` set on a malformed line.
-bool ParseInputScript(const std::string& text, std::vector<InputEvent>* events, std::string* error);
-
-// Writes a 640x480 bottom-up BGR picture as a PNG file.
-bool WritePng(const std::string& path, const WindowPicture& picture);
+// Writes it to `path`; false with `error` (the reason, for a person) when
+// the file could not be written whole, in which case no file is left.
+bool WritePng(const std::string& path, const WindowPicture& picture, std::string* error);
 
 class HeadlessPlatform : public Platform {
  public:
@@ -55,6 +50,7 @@ class HeadlessPlatform : public Platform {
 
   uint32_t NowMs() override { return now_ms_; }
   void SleepMs(uint32_t ms) override;
+  void CountWork(uint32_t ms) override { AdvanceTo(now_ms_ + ms); }
   void StartTimer(uint32_t id, uint32_t period_ms) override;
   void StopTimer(uint32_t id) override;
 
@@ -98,6 +94,9 @@ class HeadlessPlatform : public Platform {
   // The cursor set last: its name, empty for the standard arrow.
   const std::string& CursorName() const { return cursor_name_; }
   void WriteFinalScreenshot();
+  // True once a `shot` line or the final screenshot could not be written;
+  // each failure was said on standard error. The run still goes on.
+  bool ScreenshotFailed() const { return screenshot_failed_; }
 
  private:
   void AdvanceTo(uint32_t target_ms);  // moves the clock, delivering events and timer ticks
@@ -106,6 +105,7 @@ class HeadlessPlatform : public Platform {
   void Deliver(const InputEvent& event);
   std::optional<uint32_t> NextWakeMs() const;
   void CheckUntil();
+  void WriteShot(const std::string& path);
 
   // See CheckUntil: ten minutes of virtual time without input, output or
   // a message other than a timer tick ends a run whose input is used up.
@@ -136,6 +136,7 @@ class HeadlessPlatform : public Platform {
   std::string title_;
   std::string cursor_name_;
   int pointer_x_ = 0, pointer_y_ = 0;
+  bool screenshot_failed_ = false;
 };
 
 }  // namespace velq

@@ -1,0 +1,32 @@
+// The scripted input of a headless run (the --input file), parsed once into
+// typed events that the headless backend delivers as they come due.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velq {
+
+enum class InputKind { kClick, kRClick, kMove, kKey, kMenu, kClose, kAnswer, kType, kShot };
+
+// One line of scripted input. Only the fields of its kind are set.
+struct InputEvent {
+  uint32_t at_ms = 0;
+  InputKind kind = InputKind::kClose;
+  int32_t x = 0, y = 0;  // click, rclick, move
+  uint32_t code = 0;     // key: the character code (space 0x20, enter 0x0D); menu: the command id
+  bool yes = false;      // answer
+  std::string text;      // type: the entry (UTF-8); shot: the file to write
+  bool operator==(const InputEvent&) const = default;
+};
+
+// Parses the --input format: one event a line, `<ms> <event> [args]`, '#'
+// starting a comment except inside the text of `type`. On success `events`
+// holds them ordered by time (lines of the same time keep their order). On
+// a malformed line returns false with `error` naming the line. Safe on any
+// bytes; the only entry point the fuzz target needs.
+bool ParseInputScript(std::string_view text, std::vector<InputEvent>* events, std::string* error);
+
+}  // namespace velq
