@@ -37,8 +37,8 @@ void cmd_mousecursor(Engine& e) {
     return;
   }
   const std::string name = ReadStringValue(e);
-  if (FileExists(name)) {
-    LoadCursor(e, name, name);
+  if (const std::optional<std::string> path = ResolvePath(name)) {
+    LoadCursor(e, name, *path);
     return;
   }
   std::string extracted = name;

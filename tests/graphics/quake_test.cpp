@@ -98,7 +98,9 @@ TEST_F(Quake, NoSwingsOnlyRedrawsOnce) {
 }
 
 TEST_F(Quake, InputDuringTheShakeWaitsUntilAfter) {
-  r_ = std::make_unique<RecordingEngine>(std::vector<InputEvent>{{50, "click", "10 10"}});
+  InputEvent click;
+  click.at_ms = 50, click.kind = InputKind::kClick, click.x = click.y = 10;
+  r_ = std::make_unique<RecordingEngine>(std::vector<InputEvent>{click});
   Shake("quakey", "1,160", true);
   Message pending;
   EXPECT_TRUE(r_->platform.PeekMessage(&pending));

@@ -299,9 +299,17 @@ std::optional<CursorImages> ReadCursorFile(std::span<const uint8_t> bytes, std::
 namespace velq {
 
 std::optional<CursorImages> LoadCursorFile(const std::string& path, std::string_view shown_name) {
-  std::string why = "cannot be read";
+  FileError error = FileError::kUnreadable;
+  std::string why;
   std::optional<CursorImages> images;
-  if (auto bytes = ReadWholeFile(path, kMaxCursorFileBytes + 1)) images = ReadCursorFile(*bytes, &why);
+  if (auto bytes = ReadBoundedFile(path, kMaxCursorFileBytes, &error)) {
+    images = ReadCursorFile(*bytes, &why);
+  } else {
+    why = error == FileError::kTooLarge    ? "file too big for a cursor"
+          : error == FileError::kNotRegular ? "not a regular file"
+          : error == FileError::kNotFound   ? "not found"
+                                            : "cannot be read";
+  }
   if (!images) std::fprintf(stderr, "velquorin: cursor file %s: %s\n", Utf8FromSjis(shown_name).c_str(), why.c_str());
   return images;
 }

@@ -45,9 +45,10 @@ inline constexpr size_t kMaxCursorSteps = 1024;
 // `why` is given, a short English reason for the diagnostic line.
 std::optional<CursorImages> ReadCursorFile(std::span<const uint8_t> bytes, std::string* why = nullptr);
 
-// Reads the cursor file at `path` (a name on disk). A file that cannot be
-// read or is no cursor we know gives nothing, and a line on standard error
-// naming `shown_name` (Shift-JIS, as the script gave it) and the reason.
+// Reads the cursor file at `path` (a path on disk, through the bounded
+// reader of outside input). A file that cannot be read or is no cursor we
+// know gives nothing, and a line on standard error naming `shown_name`
+// (Shift-JIS, as the script gave it) and the reason.
 std::optional<CursorImages> LoadCursorFile(const std::string& path, std::string_view shown_name);
 
 }  // namespace velq
