@@ -1,8 +1,9 @@
 // Reading the game's cursor files: a 32x32 static cursor and an animated
 // one of eight 32x32 frames with an alpha channel.
+#include "platform/cursors/cursor_file.h"
+
 #include <benchmark/benchmark.h>
 
-#include "platform/cursors/cursor_file.h"
 #include "support/cursor_files.h"
 
 namespace {

@@ -83,6 +83,22 @@ TEST(Buttons, ResultIsClampedAndAnotherWaitReusesKeptButtons) {
   EXPECT_EQ(h.engine().graphics.buttons.count, 0);
 }
 
+TEST(Buttons, PalettePictureLightsAndTheTableHoldsTwoHundredFiftySix) {
+  CommandHarness h("10 click 5 5");
+  BmpLayout pictures;
+  pictures.width = pictures.height = 8, pictures.bits = 8;
+  pictures.palette = {0x000000, 0x12AB34};
+  pictures.colors_used = 2;
+  pictures.color = [](int, int) { return 1u; };
+  h.game().WriteBytes("pal.bmp", MakeBmp(pictures));
+  ASSERT_EQ(h.Run("btndef", "\"pal.bmp\""), "");
+  for (int i = 0; i < 300; ++i) ASSERT_EQ(h.Run("btn", "7,0,0,8,8,0,0"), "");
+  EXPECT_EQ(h.engine().graphics.buttons.count, kButtonCount);
+  ASSERT_EQ(h.Run("btnwait", "%0"), "");
+  EXPECT_EQ(h.engine().core.vars.num[0], 7);
+  EXPECT_EQ(h.Window(5, 5), 0x12AB34u);
+}
+
 TEST(Buttons, BadParametersAreFatal) {
   CommandHarness h;
   EXPECT_EQ(h.Run("btnwait", "$0"), "構文エラー: btnwaitの第一引数は数字変数です。");

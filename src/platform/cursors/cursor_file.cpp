@@ -305,7 +305,7 @@ std::optional<CursorImages> LoadCursorFile(const std::string& path, std::string_
   if (auto bytes = ReadBoundedFile(path, kMaxCursorFileBytes, &error)) {
     images = ReadCursorFile(*bytes, &why);
   } else {
-    why = error == FileError::kTooLarge    ? "file too big for a cursor"
+    why = error == FileError::kTooLarge     ? "file too big for a cursor"
           : error == FileError::kNotRegular ? "not a regular file"
           : error == FileError::kNotFound   ? "not found"
                                             : "cannot be read";
