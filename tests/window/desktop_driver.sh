@@ -26,9 +26,9 @@ wait_for_line "$VELQ_LOG" '^ready$'
 wid=$(main_window)
 
 # --- the window: class, title, a 640x480 picture under the menu bar ------------
-xprop -id "$wid" WM_CLASS | grep -q '"Velquorin", "Velquorin"' || fail "window class"
-xprop -id "$wid" _NET_WM_NAME | grep -q '"テスト窓"' || fail "title from Shift-JIS"
-xprop -id "$wid" _NET_WM_ICON | grep -q 'Icon (128 x 128)' || fail "window icon"
+expect_prop "$wid" WM_CLASS '"Velquorin", "Velquorin"' "window class"
+expect_prop "$wid" _NET_WM_NAME '"テスト窓"' "title from Shift-JIS"
+expect_prop "$wid" _NET_WM_ICON 'Icon \(128 x 128\)' "window icon"
 "$driver" --icon "$work/icon.png" || fail "icon not written"
 expect_pixel "$work/icon.png" 64 64 23265E "icon background"
 read -r wx wy ww wh < <(window_geometry "$wid")

@@ -43,7 +43,7 @@ export VELQ_LOG="$work/err"
 "$velquorin" "$game" 2> "$VELQ_LOG" &
 pid=$!
 wid=$(main_window)
-xprop -id "$wid" _NET_WM_NAME | grep -q '"窓の試験"' || fail "title from caption"
+expect_prop "$wid" _NET_WM_NAME '"窓の試験"' "title from caption"
 read -r wx wy ww wh < <(window_geometry "$wid")
 [ "$ww" = 640 ] || fail "window width $ww"
 menu_h=$((wh - 480))

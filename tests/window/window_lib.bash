@@ -42,6 +42,17 @@ main_window() {
   echo "$id"
 }
 
+# expect_prop ID PROPERTY REGEX WHAT: waits up to 5 s for the window property
+# to match, since the toolkit may set it just after the window is mapped.
+expect_prop() {
+  local id=$1 prop=$2 regex=$3 what=$4
+  for _ in $(seq 50); do
+    xprop -id "$id" "$prop" 2>/dev/null | grep -Eq -- "$regex" && return 0
+    sleep 0.1
+  done
+  fail "$what"
+}
+
 # window_geometry ID: prints "x y width height" of the window on screen.
 window_geometry() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
