@@ -63,7 +63,7 @@ sleep 0.5
 xdotool windowfocus --sync "$dialog" key ctrl+a BackSpace
 xdotool type --delay 20 "hanako"
 xdotool key Return
-wait_for_title "$wid" hanako
+expect_prop "$wid" _NET_WM_NAME '"hanako"' "the entry did not reach the variable"
 
 # The number dialog: a sign after the first place is refused, then 41.
 number=$(dialog_window "数値入力")
@@ -74,5 +74,5 @@ xdotool key Return
 xdotool windowfocus --sync "$number" key ctrl+a BackSpace
 xdotool type --delay 20 "41"
 xdotool key Return
-wait_for_title "$wid" 四十二
+expect_prop "$wid" _NET_WM_NAME '"四十二"' "the number did not reach the variable"
 echo "input window: all checks passed"

@@ -65,7 +65,7 @@ dialog=$(dialog_window "文字列入力")
 xdotool windowfocus --sync "$dialog" type --delay 30 "花子"
 screenshot "$work/name.png"
 xdotool key Return
-wait_for_title "$wid" 花子
+expect_prop "$wid" _NET_WM_NAME '"花子"' "the name did not reach the game"
 sleep 1
 screenshot "$work/greeting.png"
 [ "$(convert "$work/greeting.png" -crop "400x60+$px+$py" -fill black +opaque white -fill white -opaque white \

@@ -106,12 +106,3 @@ make_work_dir() {
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
 }
-
-# wait_for_title ID TITLE: waits until window ID carries TITLE.
-wait_for_title() {
-  for _ in $(seq 50); do
-    xprop -id "$1" _NET_WM_NAME | grep -qF "\"$2\"" && return 0
-    sleep 0.1
-  done
-  fail "the title is $(xprop -id "$1" _NET_WM_NAME), expected \"$2\""
-}
