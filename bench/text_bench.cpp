@@ -9,6 +9,7 @@
 
 #include "core/engine.h"
 #include "graphics/graphics.h"
+#include "headless_engine.h"
 #include "platform/encoding.h"
 #include "platform/headless/headless_platform.h"
 #include "text/glyph_cell.h"
@@ -17,28 +18,13 @@
 namespace velq {
 namespace {
 
-struct TextBench {
+struct TextBench : HeadlessEngine {
   TextBench() {
-    sink = std::fopen("/dev/null", "w");
-    glyphs = CreateGlyphRenderer();
-    HeadlessOptions options;
-    options.transcript = sink;
-    platform = std::make_unique<HeadlessPlatform>(options, std::vector<InputEvent>{}, *glyphs);
-    engine = std::make_unique<Engine>(*platform);
     EnsureScreenSurfaces(*engine);
     engine->text.current_face = engine->text.selected_face = Sjis("ＭＳ ゴシック");
     engine->text.window.speed_ms = 0;
     EnsureTextSurfaces(*engine);
   }
-  ~TextBench() {
-    engine.reset();
-    platform.reset();
-    std::fclose(sink);
-  }
-  FILE* sink;
-  std::unique_ptr<GlyphRenderer> glyphs;
-  std::unique_ptr<HeadlessPlatform> platform;
-  std::unique_ptr<Engine> engine;
 };
 
 void BM_CharacterCell(benchmark::State& state) {

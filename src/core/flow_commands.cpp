@@ -143,12 +143,18 @@ void cmd_goto(Engine& e) {
   JumpToLabel(e, ReadLabel(e, label));
 }
 
-void cmd_gosub(Engine& e) {
+void PushReturnPosition(Engine& e, uint32_t pos) {
   GosubStack& stack = e.core.gosub;
   if (stack.depth >= kGosubDepth) FatalError(e, Sjis("スタックエラー"), Sjis("gosub文のせいでスタックが溢れました。"));
+  stack.slots[stack.depth++] = pos;
+}
+
+void cmd_gosub(Engine& e) {
+  // A full stack is refused before the label is read.
+  if (e.core.gosub.depth >= kGosubDepth) PushReturnPosition(e, 0);
   ReadBuffer label;
   const std::string_view name = ReadLabel(e, label);
-  stack.slots[stack.depth++] = e.core.script.pos;
+  PushReturnPosition(e, e.core.script.pos);
   JumpToLabel(e, name);
 }
 

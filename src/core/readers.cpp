@@ -213,8 +213,7 @@ bool ParseColorDigits(std::string_view digits, uint32_t* value) {
 }
 
 void ColorError(Engine& e) {
-  FatalError(e, Sjis(kSyntaxErrorTitle),
-             Sjis("カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。"));
+  FatalError(e, Sjis(kSyntaxErrorTitle), Sjis(kColorErrorMessage));
 }
 
 uint32_t ReadColorDigits(Engine& e, std::string_view digits) {

@@ -85,7 +85,10 @@ uint32_t ReadColorAtPos(Engine& e);
 bool ParseColorDigits(std::string_view digits, uint32_t* value);
 // As ParseColorDigits, ending the run with the colour error on failure.
 uint32_t ReadColorDigits(Engine& e, std::string_view digits);
-// The colour error every malformed colour ends the run with.
+// The colour error every malformed colour ends the run with (title
+// kSyntaxErrorTitle).
+inline constexpr std::string_view kColorErrorMessage =
+    "カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。";
 [[noreturn]] void ColorError(Engine& e);
 
 // True (and the comma consumed) when the next non-blank byte is a comma.

@@ -22,4 +22,8 @@ void ScanLabels(Engine& e);
 // Fatal, naming `name` as given, when there is no such label.
 void JumpToLabel(Engine& e, std::string_view name);
 
+// Pushes `pos` on the GosubStack (gosub, selgosub); a full stack ends the
+// run with the stack error.
+void PushReturnPosition(Engine& e, uint32_t pos);
+
 }  // namespace velq

@@ -62,6 +62,15 @@ void PrepareTextWindowForPicture(Engine& e);
 
 // Loads a picture with its optional tag prefix into `surface`.
 void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name);
+// As LoadTaggedImage, but a picture that cannot be loaded leaves the title
+// and message of its load error behind and returns false instead of ending
+// the run; the file log is not touched (LogTaggedImageName does that once
+// the caller keeps the picture).
+bool TryLoadTaggedImage(Engine& e, Surface& surface, std::string_view name, std::string* title, std::string* message);
+void LogTaggedImageName(Engine& e, std::string_view name);
+// Makes the loaded background a 640x480 24-bit picture, its first cell
+// centred on black, as bg shows it.
+void CentreBackground(Engine& e);
 
 // Copies an area of the DisplaySurface to the window picture and shows it.
 void CopyDisplayToWindow(Engine& e, const PixelRect& area);

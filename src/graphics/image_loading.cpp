@@ -1,4 +1,5 @@
 // Loading a picture named by the script, with its tag, into a Surface.
+#include <optional>
 #include <string>
 
 #include "core/engine.h"
@@ -70,28 +71,33 @@ struct TemporaryCopy {
   }
 };
 
-[[noreturn]] void CannotOpen(Engine& e, std::string_view file) {
-  FatalError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sを開けません。"), file));
+// Why a picture could not be loaded, in the words of the load error.
+struct LoadFailure {
+  std::string title, message;
+};
+
+LoadFailure CannotOpen(std::string_view file) {
+  return {Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sを開けません。"), file)};
 }
 
-void Decode(Engine& e, Surface& surface, const std::string& file) {
+std::optional<LoadFailure> Decode(Engine& e, Surface& surface, const std::string& file) {
   const std::string ext = ExtensionOf(file);
   if (ext == "bmp") {
     std::optional<std::vector<uint8_t>> bytes = ReadWholeFile(file, kPictureFileLimit);
-    if (!bytes) CannotOpen(e, file);
+    if (!bytes) return CannotOpen(file);
     if (!ReadBmp(*bytes, surface))
-      FatalError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file));
-    return;
+      return LoadFailure{Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file)};
+    return std::nullopt;
   }
   std::optional<std::string> library = FindImagePlugin(e, ext);
-  if (!library) CannotOpen(e, file);
+  if (!library) return CannotOpen(file);
   surface.Release();
   DecodeWithPlugin(e, surface, file, *library);
+  return std::nullopt;
 }
 
-}  // namespace
-
-void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
+// The whole load; `log` records the name in the file log first.
+std::optional<LoadFailure> LoadImage(Engine& e, Surface& surface, std::string_view name, bool log) {
   // A load costs real time without waiting; see Platform::CountWork.
   e.platform.CountWork(1);
   ResetLoadFields(surface);
@@ -102,26 +108,47 @@ void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
     case TagParse::kOk:
       break;
     case TagParse::kTagError:
-      FatalError(e, Sjis("タグエラー"), Sjis("タグの指定がおかしいです。"));
+      return LoadFailure{Sjis("タグエラー"), Sjis("タグの指定がおかしいです。")};
     case TagParse::kColorError:
-      ColorError(e);
+      return LoadFailure{Sjis(kSyntaxErrorTitle), Sjis(kColorErrorMessage)};
   }
   ApplyTag(e, tag, surface);
   std::string file(name.substr(file_start));
-  LogImageName(e, file);
+  if (log) LogImageName(e, file);
   TemporaryCopy extract;
   if (!FileExists(file)) {
     if (FetchFromArchive(e, &file)) {
       extract.path = file;
     } else if (e.graphics.tolerate_missing_images) {
       surface.Create(1, 1, 24);
-      return;
+      return std::nullopt;
     } else {
-      CannotOpen(e, file);
+      return CannotOpen(file);
     }
   }
-  Decode(e, surface, file);
-  if (!surface.HasImage()) FatalError(e, Sjis(kErrorTitle), Sjis("ロード失敗!"));
+  if (auto failure = Decode(e, surface, file)) return failure;
+  if (!surface.HasImage()) return LoadFailure{Sjis(kErrorTitle), Sjis("ロード失敗!")};
+  return std::nullopt;
+}
+
+}  // namespace
+
+void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name) {
+  if (auto failure = LoadImage(e, surface, name, true)) FatalError(e, failure->title, failure->message);
+}
+
+bool TryLoadTaggedImage(Engine& e, Surface& surface, std::string_view name, std::string* title, std::string* message) {
+  auto failure = LoadImage(e, surface, name, false);
+  if (!failure) return true;
+  *title = std::move(failure->title);
+  *message = std::move(failure->message);
+  return false;
+}
+
+void LogTaggedImageName(Engine& e, std::string_view name) {
+  ImageTag tag;
+  size_t file_start = 0;
+  if (ParseImageTag(name, &tag, &file_start) == TagParse::kOk) LogImageName(e, name.substr(file_start));
 }
 
 }  // namespace velq

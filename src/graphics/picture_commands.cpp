@@ -52,8 +52,9 @@ void RecreateBackground(Engine& e) {
   e.graphics.background.Create(w, h, 24);
 }
 
-// Makes the loaded background a 640x480 24-bit picture: its first cell
-// centred on black (cropped around its centre when larger).
+}  // namespace
+
+// Cropped around its centre when larger than the screen.
 void CentreBackground(Engine& e) {
   Surface& bg = e.graphics.background;
   Surface& work = e.graphics.work;
@@ -70,6 +71,8 @@ void CentreBackground(Engine& e) {
   bg.mode = mode;
   bg.CopyRect(0, 0, kScreenWidth, kScreenHeight, work, 0, 0);
 }
+
+namespace {
 
 void LoadBackgroundPicture(Engine& e, const std::string& name) {
   auto& g = e.graphics;

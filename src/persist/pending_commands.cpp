@@ -6,7 +6,6 @@
 
 namespace velq {
 
-VELQ_PENDING_COMMAND(savenumber)
 VELQ_PENDING_COMMAND(filelog)
 VELQ_PENDING_COMMAND(globalon)
 

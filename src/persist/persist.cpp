@@ -9,9 +9,6 @@ void ResetPersistAtEngineStart(Engine& e) {
   e.persist.save_slot_count = 9;
 }
 
-// Save files are not in this build: nothing is recorded yet.
-void TakeSnapshot(Engine&) {}
-
 bool FileLogContains(const Engine& e, std::string_view name) {
   for (const auto& entry : e.persist.file_log)
     if (EqualIgnoringAsciiCase(entry, name)) return true;

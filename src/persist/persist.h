@@ -1,14 +1,43 @@
 // Persistence operations other subsystems call.
 #pragma once
 
+#include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace velq {
 
 struct Engine;
 
-// Records the whole restorable state in memory (main loop, page start).
+// The page snapshot: the state as at the start of the last main-loop step
+// taken while the text page was empty, as a save file's bytes.
+//
+// TakeSnapshot runs before every such step, so it only notes that the
+// snapshot now stands for this step (and where the step starts): two
+// stores. CommitSnapshot makes the bytes from the live state, which at
+// that moment still is the step's starting state but for the read
+// position, kept aside. It is called wherever the state is about to move
+// on from there: before the page gets its first text or a line break
+// (DrawTextLine, NewLine, locate), when the system menu opens (a save may
+// follow) and by SaveGame. A command that changes saved state and then
+// opens the system menu on an empty page would have to commit first.
 void TakeSnapshot(Engine& e);
+void CommitSnapshot(Engine& e);
+
+// "save%d.dat" for a 1-based slot.
+std::string SaveSlotFileName(int32_t slot);
+// Writes the last snapshot to the slot's file, replacing it atomically (a
+// failed or interrupted write leaves the old file whole). A failure says so
+// in a box and returns false; the game goes on.
+bool SaveGame(Engine& e, int32_t slot);
+// Reads the slot's file, checks it whole and every picture it names, and
+// only then replaces the running game's state with it: sound stopped,
+// fields restored, pictures installed, the empty page shown. A missing,
+// damaged or hostile file shows a load error box and returns false with
+// the game unchanged. The caller (the system menu) raises `game_loaded`.
+bool LoadGame(Engine& e, int32_t slot);
+// Decides once where the game's files are written (engine start).
+void ChooseGameWriteFolder(Engine& e);
 // True when the file log holds `name` (compared ignoring ASCII case).
 bool FileLogContains(const Engine& e, std::string_view name);
 

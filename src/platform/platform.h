@@ -18,6 +18,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/files/instance_lock.h"
+#include "platform/files/save_folder.h"
 #include "platform/files/temp_dir.h"
 #include "platform/fonts.h"
 #include "platform/input_dialog.h"

@@ -47,6 +47,7 @@ void StartEngine(Engine& e) {
   // Display, screen, background and the transitions' work surface.
   CreateScreenSurfaces(e);
   CreateGlyphBuffer(e);
+  ChooseGameWriteFolder(e);
   ReadGlobalVariables(e);
   CreateTextLayer(e);
   InstallMainMenu(e);

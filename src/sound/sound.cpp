@@ -49,10 +49,8 @@ void ResetSoundAtEngineStart(Engine& e) {
   s.cd_fade_time_ms = 1000;
   for (auto* voices : {&s.click_voice[0], &s.click_voice[1], &s.lookback_voice[0], &s.lookback_voice[1]})
     voices->clear();
-  for (int i = 0; i < 3; ++i) {
-    s.select_voice[i].clear();
-    s.menu_select_voice[i].clear();
-  }
+  for (std::string& voice : s.select_voice) voice.clear();
+  for (std::string& voice : s.menu_select_voice) voice.clear();
 }
 
 void ResetSoundForPlay(Engine& e) {
@@ -68,6 +66,10 @@ void ResetSoundForPlay(Engine& e) {
 void MidiLoopPoll(Engine&) {}
 void CdPlayFinished(Engine&) {}
 void CloseCdDevice(Engine&) {}
+
+// No channel can play in this build: the restored names and flags stay as
+// the record of what the page was playing, for the next save.
+void RestartSavedSound(Engine&) {}
 
 void PlayWave(Engine& e, std::string_view name) {
   if (name.empty() || !e.shell.wave_enabled) return;

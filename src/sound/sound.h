@@ -34,6 +34,11 @@ void CdPlayFinished(Engine& e);
 // Closes the CD device (the window's destruction).
 void CloseCdDevice(Engine& e);
 
+// A loaded game's sound, from the names and loop flags just restored: the
+// CD track, the MIDI piece, a looping WAVE and a looping MP3 start again,
+// each through its channel's own play operation and without a fade.
+void RestartSavedSound(Engine& e);
+
 // Plays a WAVE file once and waits for it (menu and click voices). Does
 // nothing for an empty name or when WAVE is switched off.
 void PlayWave(Engine& e, std::string_view name);

@@ -10,6 +10,7 @@
 #include "core/saturate.h"
 #include "graphics/graphics.h"
 #include "graphics/wait.h"
+#include "persist/persist.h"
 #include "shell/shell.h"
 #include "text/glyph_cell.h"
 #include "text/line_break.h"
@@ -233,6 +234,7 @@ void DisplayText(Engine& e, std::string_view line) {
 void DrawTextLine(Engine& e, std::string_view line) {
   // Only the text up to a NUL belongs to the line.
   line = line.substr(0, std::min(line.find('\0'), line.size()));
+  CommitSnapshot(e);
   TextState& t = e.text;
   const TextWindow& w = t.window;
   const int left = std::clamp(w.left, 0, kScreenWidth - 1), right = std::clamp(w.right, 0, kScreenWidth - 1);

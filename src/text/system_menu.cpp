@@ -7,6 +7,7 @@
 #include "core/engine.h"
 #include "graphics/graphics.h"
 #include "graphics/wait.h"
+#include "persist/persist.h"
 #include "shell/shell.h"
 
 namespace velq {
@@ -41,6 +42,8 @@ void EraseWindowUntilClick(Engine& e) {
 }
 
 void SystemMenu(Engine& e, int32_t request) {
+  // The menu may save: the page-start state must be fixed before it runs.
+  CommitSnapshot(e);
   TextState& t = e.text;
   if (request == kRightClick && (t.right_click_mode == -2 || !t.right_click_enabled)) return;
   if (t.system_menu_active) return;

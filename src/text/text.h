@@ -1,6 +1,7 @@
 // Text display operations other subsystems call.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace velq {
@@ -60,5 +61,19 @@ void ResetTextForPlay(Engine& e);
 
 // Makes sure the text layer and the glyph buffer exist with their sizes.
 void EnsureTextSurfaces(Engine& e);
+// Makes sure the glyph buffer holds a cell of the given size at three times
+// its size (capped at three screens).
+void EnsureGlyphBuffer(Engine& e, int32_t char_width, int32_t char_height);
+
+// Choices (text/choices.cpp). DrawChoiceItem draws one label in `color`
+// (0xRRGGBB) at a cell position of the text window, or at pixel (-column,
+// -row) when a value is negative; it moves the position to the start of
+// the next row and returns the number of cells drawn (at most the window's
+// columns). ChooseItem shows `count` labels from (column, row) and returns
+// the chosen index, or -1 when the list was cancelled (system-menu layout)
+// or a reset or a load interrupted it. Both draw in the centred layout of
+// the system menus while `system_menu_active` is set.
+int32_t DrawChoiceItem(Engine& e, std::string_view label, int32_t& column, int32_t& row, uint32_t color);
+int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const std::string_view* labels);
 
 }  // namespace velq

@@ -7,6 +7,7 @@
 #include "core/readers.h"
 #include "core/saturate.h"
 #include "graphics/graphics.h"
+#include "persist/persist.h"
 #include "shell/shell.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
@@ -125,6 +126,7 @@ void cmd_br(Engine& e) {
 }
 
 void cmd_locate(Engine& e) {
+  CommitSnapshot(e);
   // Held within +-2^30: a cursor that far out is never drawn, and the
   // column can still be counted on without overflowing.
   e.text.cursor.column = ClampPosition(ReadNumber(e));

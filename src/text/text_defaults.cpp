@@ -22,6 +22,9 @@ void ResetTextAtEngineStart(Engine& e) {
   t.click_lines = 0;
   t.right_click_mode = 0;
   t.default_face = Sjis("ＭＳ ゴシック");
+  t.select_highlight_color = 0xFFFFFF;
+  t.select_normal_color = 0xAAAAAA;
+  t.menu = MenuLook{};
 }
 
 void CreateGlyphBuffer(Engine& e) {

@@ -54,6 +54,25 @@ struct WaitCursor {
 
 enum class WaitKind : int32_t { kNone = 0, kAt = 1, kPage = 2 };
 
+// One entry of the choice table: what the player sees and, for select and
+// selgosub, where the choice leads. Entries are overwritten in place by the
+// next choice command.
+inline constexpr int kChoiceCapacity = 50;
+struct ChoiceEntry {
+  std::string label;   // Shift-JIS, at most 255 bytes
+  std::string target;  // label name without '*'
+};
+
+// The centred layout of the system menus (menusetwindow, menuselectcolor).
+struct MenuLook {
+  int32_t char_width = 26, char_height = 26;
+  int32_t pitch_x = 26, pitch_y = 28;
+  int32_t bold = 0, shadow = 0;
+  uint32_t tint = 0x999999;
+  uint32_t highlight_color = 0xFFFFFF, normal_color = 0xAAAAAA, empty_slot_color = 0x555599;
+  int32_t first_item_drawn = 0;  // the tinted background is already laid down
+};
+
 struct TextState {
   TextWindow window;
   TextCursor cursor;
@@ -84,6 +103,10 @@ struct TextState {
   int32_t wait_cursor_x = 0, wait_cursor_y = 0;  // where the next ClickWait shows its cursor
   int32_t right_click_mode = 0;                  // 0 erase window, 1 script menu, -1 lookback, -2 off
   int32_t right_click_enabled = 1;
+  // Choices.
+  std::array<ChoiceEntry, kChoiceCapacity> choices;
+  uint32_t select_highlight_color = 0xFFFFFF, select_normal_color = 0xAAAAAA;  // 0xRRGGBB
+  MenuLook menu;
   // Shared with the system menu and the interpreter.
   bool reset_requested = false;
   bool game_loaded = false;

@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "graphics/graphics.h"
+#include "persist/persist.h"
 #include "text/text.h"
 
 namespace velq {
@@ -31,17 +32,21 @@ void EnsureTextSurfaces(Engine& e) {
   if (layer.width != kScreenWidth || layer.height != kScreenHeight || layer.bits_per_pixel != 24)
     layer.Create(kScreenWidth, kScreenHeight, 24);
   e.text.coverage_mask.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight, 0);
-  const TextWindow& w = e.text.window;
+  EnsureGlyphBuffer(e, e.text.window.char_width, e.text.window.char_height);
+}
+
+void EnsureGlyphBuffer(Engine& e, int32_t char_width, int32_t char_height) {
   Surface& glyphs = e.text.glyph_buffer;
   // A cell larger than the screen never passes the window check, so the
   // buffer never needs to be larger than three screens.
-  const int need_w = static_cast<int>(std::clamp<int64_t>(3 * int64_t{w.char_width} + 2, 128, 3 * kScreenWidth + 2));
-  const int need_h = static_cast<int>(std::clamp<int64_t>(3 * int64_t{w.char_height}, 128, 3 * kScreenHeight));
+  const int need_w = static_cast<int>(std::clamp<int64_t>(3 * int64_t{char_width} + 2, 128, 3 * kScreenWidth + 2));
+  const int need_h = static_cast<int>(std::clamp<int64_t>(3 * int64_t{char_height}, 128, 3 * kScreenHeight));
   if (glyphs.bits_per_pixel != 24 || glyphs.width < need_w || glyphs.height < need_h)
     glyphs.Create(std::max(need_w, glyphs.width), std::max(need_h, glyphs.height), 24);
 }
 
 void NewLine(Engine& e) {
+  CommitSnapshot(e);
   AppendHistoryLineMark(e);
   e.text.cursor.column = 0;
   ++e.text.cursor.row;

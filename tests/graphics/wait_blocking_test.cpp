@@ -12,6 +12,7 @@
 #include "graphics_test_util.h"
 #include "recording_platform.h"
 #include "support/test_game.h"
+#include "text/text.h"
 
 namespace velq::test {
 namespace {
@@ -107,6 +108,26 @@ TEST_F(WaitBlocking, TransitionStepsSleepForTheRestOfTheStep) {
   EXPECT_EQ(platform_.NowMs() - start, 10030u);
   EXPECT_LE(platform_.empty_polls, 2 * 17 + 5);
   EXPECT_LE(platform_.waits, 17 + 5);
+}
+
+// A list of choices blocks too: ten idle seconds cost one wake a timer
+// tick, and the click at the end still picks its item.
+TEST(ChoiceBlocking, AListWaitsWithoutPolling) {
+  std::vector<InputEvent> events;
+  std::string error;
+  ASSERT_TRUE(ParseInputScript("10000 click 30 20\n", &events, &error)) << error;
+  std::unique_ptr<GlyphRenderer> glyphs = CreateGlyphRenderer();
+  CountingPlatform platform(*glyphs, events);
+  Engine e(platform);
+  CreateScreenSurfaces(e);
+  e.text.current_face = Sjis("ＭＳ ゴシック");
+  platform.StartTimer(1, 100);
+  const std::string label = Sjis("一つ目");
+  const std::string_view labels[] = {label, label};
+  EXPECT_EQ(ChooseItem(e, 2, 0, 0, labels), 0);
+  EXPECT_EQ(platform.NowMs(), 10000u);
+  EXPECT_LE(platform.waits, 10000 / 100 + 10);
+  EXPECT_LE(platform.empty_polls, 10000 / 100 + 10);
 }
 
 // The millisecond clock wraps after 49.7 days; a deadline just past the

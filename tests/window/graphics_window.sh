@@ -9,6 +9,7 @@ velquorin=$1
 source_dir=$2
 setup_sanitizers "$source_dir"
 make_work_dir
+trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 
 game="$work/game"
 mkdir "$game"

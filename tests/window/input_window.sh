@@ -12,6 +12,7 @@ closer="$(dirname "$velquorin")/desktop_driver"
 [ -x "$closer" ] || fail "no driver at $closer"
 setup_sanitizers "$source_dir"
 make_work_dir
+trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 
 game="$work/game"
 mkdir "$game"

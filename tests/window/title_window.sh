@@ -12,6 +12,7 @@ bin_dir="$(dirname "$velquorin")"
 for tool in desktop_driver title_game_files; do [ -x "$bin_dir/$tool" ] || fail "no $tool in $bin_dir"; done
 setup_sanitizers "$source_dir"
 make_work_dir
+trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 "$bin_dir/title_game_files" "$work/game"
 
 export VELQ_LOG="$work/err"

@@ -18,6 +18,15 @@ setup_sanitizers() {
   export NO_AT_BRIDGE=1 GTK_A11Y=none
 }
 
+# make_work_dir: a fresh folder in $work (kept and named with VELQ_KEEP=1)
+# holding a private runtime folder for the single-instance lock.
+make_work_dir() {
+  work=$(mktemp -d)
+  [ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
+  export XDG_RUNTIME_DIR="$work/runtime"
+  mkdir -m 700 "$XDG_RUNTIME_DIR"
+}
+
 fail() {
   echo "FAIL: $*" >&2
   [ -n "${VELQ_LOG:-}" ] && [ -f "$VELQ_LOG" ] && { echo "--- program output:" >&2; cat "$VELQ_LOG" >&2; }
@@ -94,15 +103,4 @@ dialog_window() {
   id=$(xdotool search --sync --onlyvisible --name "^$1\$" 2>/dev/null | head -1)
   [ -n "$id" ] || fail "no dialog '$1'"
   echo "$id"
-}
-
-# make_work_dir: a fresh folder in $work (kept, and named, with
-# VELQ_KEEP=1) with a private runtime folder for the single-instance lock.
-# On exit the program whose id is in $pid is stopped and the folder removed.
-make_work_dir() {
-  work=$(mktemp -d)
-  [ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
-  trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
-  export XDG_RUNTIME_DIR="$work/runtime"
-  mkdir -m 700 "$XDG_RUNTIME_DIR"
 }

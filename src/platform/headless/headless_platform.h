@@ -51,6 +51,9 @@ class HeadlessPlatform : public Platform {
   uint32_t NowMs() override { return now_ms_; }
   void SleepMs(uint32_t ms) override;
   void CountWork(uint32_t ms) override { AdvanceTo(now_ms_ + ms); }
+  // Lifts the --until bound, for a test that goes on driving an engine the
+  // bound stopped (saving and loading in the state it was stopped in).
+  void LiftUntil() { options_.until_ms.reset(); }
   void StartTimer(uint32_t id, uint32_t period_ms) override;
   void StopTimer(uint32_t id) override;
 

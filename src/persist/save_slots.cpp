@@ -1,0 +1,207 @@
+// Save slots: writing the page snapshot to "save%d.dat" and loading a slot
+// back into the running game. A load reads and checks the whole file and
+// every picture it names before the game changes at all, so a damaged or
+// hostile file leaves the game exactly as it was.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "core/commands.h"
+#include "core/engine.h"
+#include "core/fatal.h"
+#include "core/readers.h"
+#include "graphics/graphics.h"
+#include "persist/persist.h"
+#include "persist/save_layout.h"
+#include "persist/state_fields.h"
+#include "sound/sound.h"
+#include "text/text.h"
+
+namespace velq {
+namespace {
+
+// The pictures a save file names, loaded before anything is replaced.
+struct StagedPictures {
+  std::array<Surface, 2> cursors;
+  Surface window_image;
+  bool has_window_image = false;
+  Surface background;
+  bool background_is_image = false;
+  std::array<Surface, 3> standing;
+  std::vector<Surface> sprites = std::vector<Surface>(kSpriteCount);
+};
+
+void ShowLoadError(Engine& e, const std::string& title, const std::string& message) {
+  e.platform.MessageBoxOk(title, message);
+}
+
+bool IsColourWord(const std::string& name) {
+  return name == "black" || name == "white" || (!name.empty() && name[0] == '#');
+}
+
+bool Stage(Engine& e, Surface& surface, const std::string& name) {
+  std::string title, message;
+  if (TryLoadTaggedImage(e, surface, name, &title, &message)) return true;
+  ShowLoadError(e, title, message);
+  return false;
+}
+
+// A missing cursor picture becomes a blank one, as at the start of a play.
+bool StageCursors(Engine& e, const SavedGame& g, StagedPictures& staged) {
+  static const char* const kDefaults[] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
+  const bool defaults = g.cursor_names[0].empty();
+  const int32_t tolerate = e.graphics.tolerate_missing_images;
+  e.graphics.tolerate_missing_images = 1;
+  bool ok = true;
+  for (size_t k = 0; k < 2 && ok; ++k)
+    ok = Stage(e, staged.cursors[k], defaults ? std::string(kDefaults[k]) : g.cursor_names[k]);
+  e.graphics.tolerate_missing_images = tolerate;
+  return ok;
+}
+
+bool StagePictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
+  if (!StageCursors(e, g, staged)) return false;
+  staged.has_window_image = !g.window_image_name.empty() && g.window_color == -1;
+  if (staged.has_window_image && !Stage(e, staged.window_image, g.window_image_name)) return false;
+  staged.background_is_image = !IsColourWord(g.background);
+  if (staged.background_is_image && !Stage(e, staged.background, g.background)) return false;
+  for (size_t i = 0; i < 3; ++i)
+    if (!g.standing_names[i].empty() && !Stage(e, staged.standing[i], g.standing_names[i])) return false;
+  for (size_t i = 0; i < kSavedSprites; ++i)
+    if (!g.sprites[i].name.empty() && !Stage(e, staged.sprites[i], g.sprites[i].name)) return false;
+  return true;
+}
+
+// The empty page of a freshly loaded game: no text, no wait cursor, the
+// window off the screen until the first text shows it.
+void ClearPageForLoad(Engine& e) {
+  TextState& t = e.text;
+  EnsureTextSurfaces(e);
+  t.text_layer.Fill(t.text_layer.Bounds(), 0, 0, 0);
+  t.wait_kind = WaitKind::kNone;
+  std::fill(t.coverage_mask.begin(), t.coverage_mask.end(), uint8_t{0});
+  t.text_window_shown = false;
+  t.text_in_composition = false;
+}
+
+void RebuildBackground(Engine& e, StagedPictures& staged) {
+  Surface& bg = e.graphics.background;
+  const std::string& name = e.graphics.pictures.background_name;
+  if (staged.background_is_image) {
+    bg = std::move(staged.background);
+    bg.mode = TransparencyMode::kCopy;
+    bg.current_cell = 0;
+    // Shown as bg showed it, so the page looks as it did when it was saved.
+    CentreBackground(e);
+    LogTaggedImageName(e, name);
+    return;
+  }
+  bg.Create(kScreenWidth, kScreenHeight, 24);
+  uint32_t rgb = name == "white" ? 0xFFFFFF : 0;
+  if (name[0] == '#') ParseColorDigits(std::string_view(name).substr(1), &rgb);
+  bg.Fill(bg.Bounds(), static_cast<uint8_t>(rgb >> 16), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb));
+}
+
+void InstallPictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
+  GraphicsState& gr = e.graphics;
+  for (size_t i = 0; i < 3; ++i) {
+    gr.standing_surfaces[i] = std::move(staged.standing[i]);
+    if (!g.standing_names[i].empty()) LogTaggedImageName(e, g.standing_names[i]);
+  }
+  for (size_t i = 0; i < kSavedSprites; ++i) {
+    gr.sprite_surfaces[i] = std::move(staged.sprites[i]);
+    if (!g.sprites[i].name.empty()) LogTaggedImageName(e, g.sprites[i].name);
+  }
+}
+
+// Puts a checked save file into the running game, in the order a load
+// has always done it.
+void ApplySavedGame(Engine& e, const SavedGame& g, StagedPictures& staged) {
+  // Everything that plays stops at once, whatever the CD fade time.
+  StopEverySoundNow(e);
+  PairStateFields(e, g, [](auto& engine_field, const auto& saved) { AssignField(engine_field, saved); });
+  for (size_t k = 0; k < 2; ++k) e.text.wait_cursors[k].image = std::move(staged.cursors[k]);
+  e.text.system_menu_active = false;
+  e.text.cursor = TextCursor{};
+  if (staged.has_window_image) {
+    e.text.window.window_image = std::move(staged.window_image);
+    LogTaggedImageName(e, g.window_image_name);
+  }
+  ClearPageForLoad(e);
+  RebuildBackground(e, staged);
+  InstallPictures(e, g, staged);
+  e.text.text_window_shown = false;
+  e.text.text_in_composition = false;
+  RestartSavedSound(e);
+  ComposeScreen(e);
+  RunEffect(e, 1, 0, "", nullptr);
+}
+
+const std::string& WriteFolder(Engine& e) {
+  PersistState& p = e.persist;
+  if (!p.write_folder_chosen) {
+    p.write_folder = ChooseWriteFolder();
+    p.write_folder_chosen = true;
+  }
+  return p.write_folder;
+}
+
+}  // namespace
+
+std::string SaveSlotFileName(int32_t slot) {
+  return "save" + std::to_string(slot) + ".dat";
+}
+
+void ChooseGameWriteFolder(Engine& e) {
+  WriteFolder(e);
+}
+
+bool SaveGame(Engine& e, int32_t slot) {
+  CommitSnapshot(e);
+  PersistState& p = e.persist;
+  const std::string name = SaveSlotFileName(slot);
+  const std::vector<uint8_t> bytes(p.snapshot.begin(), p.snapshot.begin() + static_cast<ptrdiff_t>(p.snapshot_size));
+  if (!WriteGameFile(WriteFolder(e), name, bytes)) {
+    e.platform.MessageBoxOk(Sjis("セーブエラー"), FormatMessage(Sjis("ファイル%sに書き込めません。"), name));
+    return false;
+  }
+  e.platform.Trace("save", std::to_string(slot));
+  return true;
+}
+
+bool LoadGame(Engine& e, int32_t slot) {
+  const std::string name = SaveSlotFileName(slot);
+  FileError why = FileError::kNotFound;
+  const std::optional<std::vector<uint8_t>> bytes = ReadGameFile(WriteFolder(e), name, kSaveFileLimit, &why);
+  if (!bytes) {
+    // Larger than any save: not one of ours.
+    const char* message =
+        why == FileError::kTooLarge ? "ファイル%sの形式が正しくありません。" : "ファイル%sを開けません。";
+    ShowLoadError(e, Sjis("ロードエラー"), FormatMessage(Sjis(message), name));
+    return false;
+  }
+  std::string problem;
+  const auto script_length = static_cast<uint32_t>(e.core.script.text.empty() ? 0 : e.core.script.text.size() - 1);
+  const std::optional<SavedGame> saved = ParseSaveFile(*bytes, script_length, &problem);
+  if (!saved) {
+    ShowLoadError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), name));
+    return false;
+  }
+  auto staged = std::make_unique<StagedPictures>();
+  if (!StagePictures(e, *saved, *staged)) return false;
+  ApplySavedGame(e, *saved, *staged);
+  // Until the game moves on, the page start is the one just loaded.
+  PersistState& p = e.persist;
+  p.snapshot_pending = false;
+  p.snapshot.assign(bytes->begin(), bytes->end());
+  p.snapshot.resize(std::max(p.snapshot.size(), kSnapshotCapacity));
+  p.snapshot_size = bytes->size();
+  e.platform.Trace("load", std::to_string(slot));
+  return true;
+}
+
+void cmd_savenumber(Engine& e) {
+  e.persist.save_slot_count = ReadNumber(e);
+}
+
+}  // namespace velq

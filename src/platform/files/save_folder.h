@@ -1,0 +1,40 @@
+// Where a game's own files go. A game folder we may write into keeps its
+// save slots beside the script, as the games expect; a game on a read-only
+// mount or installed for everyone writes into a folder of its own under
+// $XDG_DATA_HOME/velquorin/ (else ~/.local/share/velquorin/), and files not
+// written there yet are read from the game folder.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace velq {
+
+// The folder name a game gets under velquorin/: the last component of its
+// absolute path (reduced to a plain name) and a hash of the whole path, so
+// two games of the same name never share one.
+std::string WriteFolderName(std::string_view game_dir_abs);
+
+// Decides where the game in the current directory writes: an empty string
+// for the game folder itself, else the per-game folder (created private,
+// path ending in '/'). When no per-game folder can be made, the game
+// folder is kept and writes there will fail and say so.
+std::string ChooseWriteFolder();
+// The per-game folder of the game at `game_dir` (absolute), created when
+// missing; empty when it cannot be made.
+std::string PerGameFolder(const std::string& game_dir);
+
+// Reads a game file as outside input (the bounded reader, with `limit`):
+// the per-game folder's copy when there is one, else the game folder's.
+std::optional<std::vector<uint8_t>> ReadGameFile(const std::string& write_folder, std::string_view name, size_t limit,
+                                                 FileError* why = nullptr);
+// Writes a game file atomically into the write folder (the game folder
+// when `write_folder` is empty).
+bool WriteGameFile(const std::string& write_folder, std::string_view name, const std::vector<uint8_t>& bytes);
+
+}  // namespace velq
