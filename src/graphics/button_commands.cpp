@@ -2,8 +2,6 @@
 // one, btnwait lights the button under the mouse and waits for a click.
 // Buttons draw straight onto the DisplaySurface and the window; the
 // picture state does not change, so a later composition wipes a highlight.
-#include <iterator>
-
 #include "core/commands.h"
 #include "core/variables.h"
 #include "graphics/command_support.h"

@@ -1,7 +1,6 @@
 // inputstr and inputnum: the player types a string or a number into the
 // modal input dialog; the entry is checked before the dialog closes.
 #include <algorithm>
-#include <iterator>
 #include <limits>
 
 #include "core/commands.h"
