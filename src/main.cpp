@@ -124,6 +124,7 @@ int ExitStatus(velq::ExitReason reason, bool headless) {
     case velq::ExitReason::kEnd:
     case velq::ExitReason::kClose:
     case velq::ExitReason::kUntil:
+    case velq::ExitReason::kSignal:
       break;
   }
   return 0;
@@ -153,6 +154,9 @@ std::unique_ptr<velq::GlyphRenderer> MakeGlyphs() {
   return glyphs;
 }
 
+// SIGTERM, SIGINT and SIGHUP are taken over just before the run's own
+// folders and platform are made, so that from then on they end the game
+// through its own end sequence.
 int RunHeadless(const CommandLine& cl) {
   std::vector<velq::InputEvent> events;
   if (!cl.input_file.empty()) {
@@ -169,6 +173,7 @@ int RunHeadless(const CommandLine& cl) {
   const std::string screenshot = Absolute(cl.screenshot_file);
   if (!EnterGameDir(cl.game_dir)) return 2;
   auto glyphs = MakeGlyphs();
+  velq::InstallEndSignals();
   velq::HeadlessOptions options{cl.input_file, cl.until_ms, screenshot, stdout};
   velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
   // Headless runs take no lock: many may run side by side, each with its
@@ -203,6 +208,9 @@ int RunDesktop(const CommandLine& cl) {
   } else {
     std::fprintf(stderr, "velquorin: no private runtime folder; running without the single-instance lock\n");
   }
+  // Before the window exists, which watches for them; a second copy that
+  // is refused above just ends on a signal.
+  velq::InstallEndSignals();
   const std::string temp_dir = MakeTempDir(false);
   auto platform = velq::CreateDesktopPlatform(*glyphs);
   if (!platform) {

@@ -15,19 +15,6 @@
 namespace velq {
 namespace {
 
-constexpr size_t kFileLogCapacity = 4000;
-
-// Records a picture name in the file log (upper-cased a to z, wherever they
-// stand). A full log takes no more names.
-void LogImageName(Engine& e, std::string_view name) {
-  if (!e.persist.file_log_on || FileLogContains(e, name)) return;
-  if (e.persist.file_log.size() >= kFileLogCapacity) return;
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  e.persist.file_log.push_back(std::move(upper));
-}
-
 void ResetLoadFields(Surface& s) {
   s.Release();
   s.animation_step = 1;

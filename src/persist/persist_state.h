@@ -17,7 +17,12 @@ struct PersistState {
   bool global_save_on = false;        // globalon
   bool file_log_on = false;           // filelog
   int32_t save_slot_count = 9;        // savenumber
-  std::vector<std::string> file_log;  // names of pictures seen
+  std::vector<std::string> file_log;  // names of pictures seen, upper-cased
+  // A file refused at the last read (damaged or foreign) is not written
+  // over at the end of the run.
+  bool global_file_refused = false;
+  bool file_log_refused = false;
+  bool environment_refused = false;
   // The state at the start of the current page, as a save file's bytes:
   // snapshot[0, snapshot_size). Empty before the first snapshot.
   std::vector<uint8_t> snapshot = std::vector<uint8_t>(kSnapshotCapacity);

@@ -15,7 +15,9 @@
 #include <vector>
 
 #include "platform/cursors/cursor_file.h"
+#include "platform/diagnostics.h"
 #include "platform/encoding.h"
+#include "platform/end_signals.h"
 #include "platform/files.h"
 #include "platform/files/instance_lock.h"
 #include "platform/files/save_folder.h"

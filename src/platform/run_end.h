@@ -1,5 +1,6 @@
 // How a run ends. Whatever ends it (the script's `end`, the close box, a
-// fatal error, or a headless run reaching --until or running out of input)
+// fatal error, a headless run reaching --until or running out of input, or
+// a signal)
 // throws this one exception type; the engine run catches it, performs the
 // main window's destruction sequence and returns the reason. The program's
 // exit status is chosen from the reason by main, which knows how it runs.
@@ -9,7 +10,8 @@
 
 namespace velq {
 
-enum class ExitReason { kEnd, kClose, kFatal, kUntil, kNoInput };
+// kSignal: SIGTERM, SIGINT or SIGHUP (end_signals.h).
+enum class ExitReason { kEnd, kClose, kFatal, kUntil, kNoInput, kSignal };
 
 struct EngineExit {
   ExitReason reason;
@@ -28,6 +30,8 @@ constexpr std::string_view ExitReasonName(ExitReason reason) {
       return "until";
     case ExitReason::kNoInput:
       return "no input";
+    case ExitReason::kSignal:
+      return "signal";
   }
   return "end";
 }

@@ -61,6 +61,8 @@ void LeaveFullScreen(Engine& e) {
 }
 
 void RunDestructionSequence(Engine& e) {
+  // From here a signal ends the process at once instead of this sequence.
+  EndSignalsEndAtOnce();
   CloseCdDevice(e);
   if (e.persist.global_save_on) WriteGlobalVariables(e);
   WriteEnvironment(e);

@@ -61,8 +61,9 @@ TEST(FlowTest, FailedIfOnTheLastLineReachesTheEndOfTheScript) {
 
 TEST(FlowTest, FchkAsksTheFileLog) {
   CoreRun run;
-  run.engine().persist.file_log.push_back("op.bmp");
-  EXPECT_EQ(run.RunGame("if fchk \"OP.BMP\" goto *seen\nend\n*seen\nmov %1, 1\nend"), ExitReason::kEnd);
+  // The log holds names upper-cased; the question is upper-cased too.
+  run.engine().persist.file_log.push_back("OP.BMP");
+  EXPECT_EQ(run.RunGame("if fchk \"op.bmp\" goto *seen\nend\n*seen\nmov %1, 1\nend"), ExitReason::kEnd);
   EXPECT_EQ(run.Num(1), 1);
 }
 

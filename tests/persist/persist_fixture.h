@@ -78,6 +78,11 @@ struct FileBytes {
   std::vector<uint8_t> Vector() const { return std::vector<uint8_t>(bytes.begin(), bytes.end()); }
 };
 
+// One little-endian 32-bit field.
+inline std::string Le32(uint32_t v) {
+  return FileBytes().I(static_cast<int32_t>(v)).bytes;
+}
+
 // The values of a save file a test cares about; everything else is what a
 // play holds right after its reset.
 struct FileFields {

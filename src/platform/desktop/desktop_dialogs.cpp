@@ -31,15 +31,20 @@ int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bo
   return response;
 }
 
+// A signal while a box is open closes it, and the run ends right after.
 void DesktopPlatform::MessageBoxOk(std::string_view caption, std::string_view text) {
+  StopRunOnEndSignal();
   RunBox(window_, caption, text, false);
   Touch();
+  StopRunOnEndSignal();
 }
 
 // Closing the box without an answer counts as No.
 bool DesktopPlatform::MessageBoxYesNo(std::string_view caption, std::string_view text) {
+  StopRunOnEndSignal();
   const bool yes = RunBox(window_, caption, text, true) == GTK_RESPONSE_YES;
   Touch();
+  StopRunOnEndSignal();
   return yes;
 }
 

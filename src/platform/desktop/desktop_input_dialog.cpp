@@ -8,6 +8,7 @@
 
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/desktop/desktop_platform.h"
+#include "platform/end_signals.h"
 
 namespace velq {
 namespace {
@@ -131,17 +132,29 @@ Controls BuildDialog(GtkWidget* owner, const InputDialogSpec& spec) {
 
 }  // namespace
 
+// A signal closes the dialog (and a refusal's box over it) without an
+// entry; the run ends then, as it does from any box.
 std::string DesktopPlatform::RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) {
+  StopRunOnEndSignal();
   Touch();
   Controls c = BuildDialog(window_, spec);
+  auto end_if_signalled = [&] {
+    if (!EndSignalPending()) return;
+    gtk_widget_destroy(c.dialog);
+    Touch();
+    StopRunOnEndSignal();
+  };
   std::string accepted;
   for (;;) {
     // gtk_dialog_run pumps the main loop, so the game window keeps painting.
-    if (gtk_dialog_run(GTK_DIALOG(c.dialog)) != GTK_RESPONSE_OK) continue;
+    const int response = gtk_dialog_run(GTK_DIALOG(c.dialog));
+    end_if_signalled();
+    if (response != GTK_RESPONSE_OK) continue;
     const std::optional<InputRefusal> refusal =
         ConvertAndCheckEntry(gtk_entry_get_text(GTK_ENTRY(c.entry)), spec, check, &accepted);
     if (!refusal) break;
     RunBox(c.dialog, refusal->caption, refusal->text, false);
+    end_if_signalled();
     gtk_widget_grab_focus(c.entry);
   }
   gtk_widget_destroy(c.dialog);

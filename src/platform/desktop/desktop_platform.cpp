@@ -1,6 +1,7 @@
 // The desktop backend's message queue, clock and timers.
 #include "platform/desktop/desktop_platform.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sched.h>
 
@@ -27,10 +28,12 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   ConvertToSurface({0, 0, kScreenWidth, kScreenHeight});
   BuildWindow();
+  WatchEndSignals();
 }
 
 DesktopPlatform::~DesktopPlatform() {
   ClearCursor();
+  if (end_signal_source_) g_source_remove(end_signal_source_);
   if (window_) gtk_widget_destroy(window_);
   // Let the toolkit finish the destruction before the surface goes; a
   // bound, in case some source stays ready.
@@ -39,14 +42,35 @@ DesktopPlatform::~DesktopPlatform() {
   cairo_surface_destroy(surface_);
 }
 
+// A signal may reach any of GLib's threads, so the main thread learns of
+// it from the pipe, which is among the descriptors every pass polls. A box
+// open at that moment is closed without an answer; the next queue or clock
+// call then ends the run.
+void DesktopPlatform::WatchEndSignals() {
+  if (EndSignalFd() < 0) return;
+  end_signal_source_ = g_unix_fd_add(
+      EndSignalFd(), G_IO_IN,
+      [](int, GIOCondition, void*) -> gboolean {
+        DrainEndSignalFd();
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+          if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_DELETE_EVENT);
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr);
+}
+
 // --- message queue ------------------------------------------------------------
 
 bool DesktopPlatform::TakeMessage(Message* out) {
+  StopRunOnEndSignal();
   if (!Quiet()) Pass(0);
   return queue_.Take(out);
 }
 
 bool DesktopPlatform::PeekMessage(Message* out) {
+  StopRunOnEndSignal();
   if (!Quiet()) Pass(0);
   return queue_.Peek(out);
 }
@@ -108,7 +132,7 @@ void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message) {
   const int64_t deadline_us = deadline_ms == UINT32_MAX ? kNever : start_us_ + int64_t{deadline_ms} * 1000;
   PushDueTicks(g_get_monotonic_time());
   while (!(until_message && !queue_.Empty())) {
-    if (g_get_monotonic_time() >= deadline_us) return;
+    if (g_get_monotonic_time() >= deadline_us || EndSignalPending()) return;
     const int64_t wake_us = std::min(deadline_us, NextTickUs());
     if (!Quiet() || !SleepQuietly(wake_us)) Pass(wake_us);
   }
@@ -131,8 +155,10 @@ bool DesktopPlatform::SleepQuietly(int64_t wake_us) {
 void DesktopPlatform::WaitMessage(uint32_t deadline_ms) {
   // Even when the wait ends at once, what the X server has sent meanwhile
   // is translated, as a non-blocking look would.
+  StopRunOnEndSignal();
   if (!Quiet()) Pass(0);
   RunUntil(deadline_ms, true);
+  StopRunOnEndSignal();
 }
 
 // --- clock ------------------------------------------------------------------------
@@ -142,11 +168,13 @@ uint32_t DesktopPlatform::NowMs() {
 }
 
 void DesktopPlatform::SleepMs(uint32_t ms) {
+  StopRunOnEndSignal();
   if (ms == 0) {
     sched_yield();
     return;
   }
   RunUntil(NowMs() + ms, false);
+  StopRunOnEndSignal();
 }
 
 // --- window timers ------------------------------------------------------------------

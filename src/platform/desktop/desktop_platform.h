@@ -102,6 +102,7 @@ class DesktopPlatform : public Platform {
   };
 
   void BuildWindow();
+  void WatchEndSignals();
   Placement CurrentPlacement() const;
   bool ToPictureCoordinates(double x, double y, int* px, int* py) const;
   void ConvertToSurface(const PixelRect& area);
@@ -165,7 +166,8 @@ class DesktopPlatform : public Platform {
   std::vector<GdkCursor*> cursor_frames_;
   std::vector<CursorStep> cursor_steps_;
   size_t cursor_step_ = 0;
-  unsigned cursor_timer_ = 0;  // GLib source id, 0: none
+  unsigned cursor_timer_ = 0;       // GLib source id, 0: none
+  unsigned end_signal_source_ = 0;  // GLib source watching the signal pipe
 };
 
 }  // namespace velq

@@ -116,6 +116,7 @@ void HeadlessPlatform::AdvanceTo(uint32_t target_ms) {
 }
 
 bool HeadlessPlatform::TakeMessage(Message* out) {
+  StopRunOnEndSignal();
   if (queue_.Empty()) AdvanceTo(now_ms_ + 1);
   if (!queue_.Take(out)) return false;
   if (out->kind != MessageKind::kTimer && out->kind != MessageKind::kPaint) last_activity_ms_ = now_ms_;
@@ -123,6 +124,7 @@ bool HeadlessPlatform::TakeMessage(Message* out) {
 }
 
 bool HeadlessPlatform::PeekMessage(Message* out) {
+  StopRunOnEndSignal();
   return queue_.Peek(out);
 }
 
@@ -135,6 +137,7 @@ void HeadlessPlatform::PostMessage(const Message& message) {
 }
 
 void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
+  StopRunOnEndSignal();
   ExpectWakeAt(deadline_ms);
   DeliverDue();
   while (queue_.Empty() && now_ms_ < deadline_ms) {
@@ -145,6 +148,8 @@ void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
 }
 
 void HeadlessPlatform::SleepMs(uint32_t ms) {
+  // Also the per-statement yield: a script that never waits still ends.
+  StopRunOnEndSignal();
   if (ms > 0) {
     ExpectWakeAt(now_ms_ + ms);
     AdvanceTo(now_ms_ + ms);

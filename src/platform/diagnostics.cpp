@@ -1,0 +1,11 @@
+#include "platform/diagnostics.h"
+
+#include <cstdio>
+
+namespace velq {
+
+void Diagnostic(std::string_view line) {
+  std::fprintf(stderr, "velquorin: %.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+}  // namespace velq

@@ -1,0 +1,14 @@
+// Diagnostics for the person running the program: one line on standard
+// error, never in the transcript. The engine says there what it could not
+// read or write without stopping the game (a damaged settings file, a full
+// disk at the end of the run).
+#pragma once
+
+#include <string_view>
+
+namespace velq {
+
+// Writes "velquorin: <line>" and a line feed to standard error (UTF-8).
+void Diagnostic(std::string_view line);
+
+}  // namespace velq
