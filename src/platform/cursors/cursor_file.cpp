@@ -1,10 +1,10 @@
 #include "platform/cursors/cursor_file.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
@@ -310,7 +310,7 @@ std::optional<CursorImages> LoadCursorFile(const std::string& path, std::string_
           : error == FileError::kNotFound   ? "not found"
                                             : "cannot be read";
   }
-  if (!images) std::fprintf(stderr, "velquorin: cursor file %s: %s\n", Utf8FromSjis(shown_name).c_str(), why.c_str());
+  if (!images) Diagnostic("cursor file " + Utf8FromSjis(shown_name) + ": " + why);
   return images;
 }
 
