@@ -5,14 +5,9 @@
 # shows it, and the end button ends the program with status 0.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
-run_in_xvfb 1024x768 "$@"
-velquorin=$1
-source_dir=$2
+start_window_test 1024x768 "$@"
 bin_dir="$(dirname "$velquorin")"
-for tool in desktop_driver title_game_files; do [ -x "$bin_dir/$tool" ] || fail "no $tool in $bin_dir"; done
-setup_sanitizers "$source_dir"
-make_work_dir
-trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+[ -x "$bin_dir/title_game_files" ] || fail "no title_game_files in $bin_dir"
 "$bin_dir/title_game_files" "$work/game"
 
 export VELQ_LOG="$work/err"
@@ -33,7 +28,7 @@ expect_pixel "$work/lit.png" $((px + 10)) $((py + 10)) 102040 "title picture"
 
 # The pointer wears the game's cursor, hot spot at its tip, and it moves
 # through its frames (a fifth of a second each).
-cursor_colour() { "$bin_dir/desktop_driver" --cursor "$1" > "$1.size" && pixel "$1" 4 12; }
+cursor_colour() { "$closer" --cursor "$1" > "$1.size" && pixel "$1" 4 12; }
 first=$(cursor_colour "$work/cursor1.png")
 [ "$(cat "$work/cursor1.png.size")" = "32x32 0,0" ] || fail "cursor $(cat "$work/cursor1.png.size")"
 seen="$first"

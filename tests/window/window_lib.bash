@@ -104,3 +104,21 @@ dialog_window() {
   [ -n "$id" ] || fail "no dialog '$1'"
   echo "$id"
 }
+
+# start_window_test SIZE "$@": the usual start of a window script. Runs it
+# in its own X server of SIZE, sets $velquorin and $source_dir from the
+# arguments and $closer to the desktop driver beside the binary, sets up
+# the sanitizers and $work (make_work_dir); on exit the program in $pid is
+# stopped and $work removed.
+start_window_test() {
+  local size=$1
+  shift
+  run_in_xvfb "$size" "$@"
+  velquorin=$1
+  source_dir=$2
+  closer="$(dirname "$velquorin")/desktop_driver"
+  [ -x "$closer" ] || fail "no driver at $closer"
+  setup_sanitizers "$source_dir"
+  make_work_dir
+  trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+}
