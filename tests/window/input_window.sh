@@ -25,10 +25,7 @@ wait 100000
 goto *loop
 SCRIPT
 
-export VELQ_LOG="$work/err"
-"$velquorin" "$game" 2> "$VELQ_LOG" &
-pid=$!
-wid=$(main_window)
+launch_game "$game"
 dialog=$(dialog_window "文字列入力")
 screenshot "$work/dialog.png"
 read -r dx dy dw dh < <(window_geometry "$dialog")

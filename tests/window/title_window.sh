@@ -10,13 +10,7 @@ bin_dir="$(dirname "$velquorin")"
 [ -x "$bin_dir/title_game_files" ] || fail "no title_game_files in $bin_dir"
 "$bin_dir/title_game_files" "$work/game"
 
-export VELQ_LOG="$work/err"
-"$velquorin" "$work/game" 2> "$VELQ_LOG" &
-pid=$!
-wid=$(main_window)
-read -r wx wy ww wh < <(window_geometry "$wid")
-px=$wx
-py=$((wy + wh - 480))
+launch_game "$work/game"
 sleep 1  # the opening shake
 
 # The first button lights under the pointer; the others stay unlit.

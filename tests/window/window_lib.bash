@@ -122,3 +122,17 @@ start_window_test() {
   make_work_dir
   trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 }
+
+# launch_game DIR: starts velquorin on the game in DIR, its standard error
+# in $VELQ_LOG, and waits for its window: sets $pid, $wid and $px, $py (the
+# picture's top-left corner on the screen).
+launch_game() {
+  export VELQ_LOG="$work/err"
+  "$velquorin" "$1" 2> "$VELQ_LOG" &
+  pid=$!
+  wid=$(main_window)
+  local wx wy ww wh
+  read -r wx wy ww wh < <(window_geometry "$wid")
+  px=$wx
+  py=$((wy + wh - 480))
+}
