@@ -2,8 +2,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/files/save_folder.h"
 
 namespace velq {
 
@@ -36,6 +39,9 @@ bool SaveGame(Engine& e, int32_t slot);
 // damaged or hostile file shows a load error box and returns false with
 // the game unchanged. The caller (the system menu) raises `game_loaded`.
 bool LoadGame(Engine& e, int32_t slot);
+// When the slot's file was last written (local time); none when the slot
+// is empty.
+std::optional<LocalFileTime> SaveSlotTime(Engine& e, int32_t slot);
 // Decides once where the game's files are written (engine start).
 void ChooseGameWriteFolder(Engine& e);
 // True when the file log holds `name` upper-cased (a to z, every byte).

@@ -152,6 +152,10 @@ std::string SaveSlotFileName(int32_t slot) {
   return "save" + std::to_string(slot) + ".dat";
 }
 
+std::optional<LocalFileTime> SaveSlotTime(Engine& e, int32_t slot) {
+  return GameFileTime(WriteFolder(e), SaveSlotFileName(slot));
+}
+
 void ChooseGameWriteFolder(Engine& e) {
   WriteFolder(e);
 }

@@ -137,6 +137,9 @@ class Platform {
   // Inserts an item into the popup that holds `before_id`, just before it.
   virtual void InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) = 0;
   virtual void SetMenuVisible(bool visible) = 0;
+  // Removes the entry at a 0-based position of the bar (a command or a
+  // whole popup); a position with no entry changes nothing.
+  virtual void DeleteMenuBarEntry(int32_t position) = 0;
 
   // --- dialogs ----------------------------------------------------------------
   virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;

@@ -11,6 +11,7 @@
 #include "persist/persist.h"
 #include "shell/main_menu.h"
 #include "sound/sound.h"
+#include "text/system_menu.h"
 #include "text/text.h"
 
 namespace velq {
@@ -55,6 +56,7 @@ void StartEngine(Engine& e) {
   e.shell.menu_hidden = false;
   LoadScriptAndRunDefine(e);
   if (e.persist.file_log_on) ReadFileLog(e);
+  LoadDefaultLookbackButtons(e);
   ReadEnvironment(e);
   e.platform.StartTimer(kMainTimerId, kMainTimerPeriodMs);
   e.platform.ShowMainWindow();

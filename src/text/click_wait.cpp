@@ -11,16 +11,9 @@
 #include "sound/sound.h"
 #include "text/system_menu.h"
 #include "text/text.h"
+#include "text/text_display_internal.h"
 
 namespace velq {
-namespace {
-
-// The DisplaySurface area under the cursor, one cell plus one pixel each
-// way, clipped to the screen.
-struct SavedArea {
-  PixelRect area;               // on the display, possibly empty
-  std::vector<uint8_t> pixels;  // rows top-down, 3 bytes a pixel
-};
 
 SavedArea SaveArea(Surface& display, const PixelRect& area) {
   SavedArea s;
@@ -45,6 +38,8 @@ void RestoreArea(Engine& e, const SavedArea& s) {
 void PresentArea(Engine& e, const SavedArea& a) {
   if (!a.area.Empty()) CopyDisplayToWindow(e, a.area);
 }
+
+namespace {
 
 // The wait cursor of one click wait: its strip and the screen area below it.
 struct CursorOverlay {

@@ -67,10 +67,10 @@ void BlendGlyphCell(Engine& e, int x, int y, const CellLook& look, const PixelRe
       const int sum = r0[b] + 2 * r0[b + 3] + r0[b + 6] + 2 * r1[b] + 4 * r1[b + 3] + 2 * r1[b + 6] + r2[b] +
                       2 * r2[b + 3] + r2[b + 6];
       const uint8_t c = static_cast<uint8_t>(sum >> 4);
-      mask[sx] = c;
+      if (!look.display_only) mask[sx] = c;
       uint8_t* p = dst + sx * 3;
       for (int k = 0; k < 3; ++k) {
-        layer[sx * 3 + k] = mul[color[k]][c];
+        if (!look.display_only) layer[sx * 3 + k] = mul[color[k]][c];
         p[k] = static_cast<uint8_t>(std::min(255, mul[p[k]][255 - c] + mul[color[k]][c]));
       }
       // The right neighbour is darkened before it receives its own text.

@@ -18,6 +18,9 @@ struct CellLook {
   int32_t char_width = 0, char_height = 0;
   bool bold = false, shadow = false;
   uint8_t red = 255, green = 255, blue = 255;
+  // The lookback draws straight onto the screen and leaves the page's
+  // layer and coverage mask as they are.
+  bool display_only = false;
 };
 
 // The look of the text window with the current text colour.

@@ -25,6 +25,9 @@ void ResetTextAtEngineStart(Engine& e) {
   t.select_highlight_color = 0xFFFFFF;
   t.select_normal_color = 0xAAAAAA;
   t.menu = MenuLook{};
+  t.script_menu.clear();
+  t.lookback = LookbackLook{};
+  t.save_names = SaveMenuNames{Sjis("＜セーブ＞"), Sjis("＜ロード＞"), Sjis("しおり")};
 }
 
 void CreateGlyphBuffer(Engine& e) {

@@ -73,6 +73,32 @@ struct MenuLook {
   int32_t first_item_drawn = 0;  // the tinted background is already laid down
 };
 
+// One entry of the script's right-click menu (rmenu).
+inline constexpr int kScriptMenuCapacity = 50;
+struct ScriptMenuEntry {
+  std::string label;  // Shift-JIS, at most 255 bytes
+  int32_t kind = 0;   // 0 lookback, 1 window erase, 2 load, 3 save, 4 reset, 5 skip
+};
+
+// The lookback viewer's colour and its four arrow images: up highlighted,
+// up normal, down highlighted, down normal.
+struct LookbackLook {
+  uint8_t red = 255, green = 255, blue = 64;
+  std::array<Surface, 4> buttons;
+  bool buttons_loaded = false;  // lookbackbutton ran; the defaults are not loaded
+};
+
+// The captions of the save and load slot lists (savename).
+struct SaveMenuNames {
+  std::string save_caption, load_caption, slot_word;  // Shift-JIS
+};
+
+// The text page put aside while a system menu screen covers it.
+struct PageBackup {
+  Surface layer;
+  std::vector<uint8_t> mask;
+};
+
 struct TextState {
   TextWindow window;
   TextCursor cursor;
@@ -107,6 +133,10 @@ struct TextState {
   std::array<ChoiceEntry, kChoiceCapacity> choices;
   uint32_t select_highlight_color = 0xFFFFFF, select_normal_color = 0xAAAAAA;  // 0xRRGGBB
   MenuLook menu;
+  std::vector<ScriptMenuEntry> script_menu;
+  LookbackLook lookback;
+  SaveMenuNames save_names;
+  PageBackup page_backup;
   // Shared with the system menu and the interpreter.
   bool reset_requested = false;
   bool game_loaded = false;

@@ -107,7 +107,8 @@ TEST(StartEngine, SetsTheDefaultsRunsTheDefineBlockAndShowsTheWindow) {
   EXPECT_TRUE(f.platform().MenuChecked(kMenuFontDefault));
   EXPECT_EQ(f.platform().Menu().entries[2].items.size(), 2u);
   f.platform().WaitMessage(1'000'000);  // timer 1 runs: its first tick 100 ms on
-  EXPECT_EQ(f.platform().NowMs(), 1334u);
+  // 1334 plus the four default lookback arrows looked for, 1 ms each.
+  EXPECT_EQ(f.platform().NowMs(), 1338u);
 }
 
 TEST(StartEngine, AnErrorInTheDefineBlockEndsBeforeTheWindowIsShown) {

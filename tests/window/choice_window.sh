@@ -22,11 +22,6 @@ read -r wx wy ww wh < <(window_geometry "$wid")
 px=$wx
 py=$((wy + wh - 480))
 
-# colour_pixels FILE RRGGBB X Y W H: how many pixels of that colour the area holds.
-colour_pixels() {
-  convert "$1" -crop "$5x$6+$((px + $3))+$((py + $4))" -fill black +opaque "#$2" -fill white -opaque "#$2" \
-    -format '%[fx:int(mean*w*h)]' info:
-}
 # Item i of a list at the page start: rows 16 + 28 i to 44 + 28 i, x 8 to 112.
 item_pixels() { colour_pixels "$1" "$2" 8 $((16 + 28 * $3)) 104 26; }
 

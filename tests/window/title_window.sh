@@ -58,8 +58,7 @@ xdotool key Return
 expect_prop "$wid" _NET_WM_NAME '"花子"' "the name did not reach the game"
 sleep 1
 screenshot "$work/greeting.png"
-[ "$(convert "$work/greeting.png" -crop "400x60+$px+$py" -fill black +opaque white -fill white -opaque white \
-  -format '%[fx:int(mean*w*h)]' info:)" -gt 100 ] || fail "no greeting text"
+[ "$(colour_pixels "$work/greeting.png" FFFFFF 0 0 400 60)" -gt 100 ] || fail "no greeting text"
 
 # A click goes back to the title; the third button ends the game.
 xdotool mousemove $((px + 600)) $((py + 400)) click 1

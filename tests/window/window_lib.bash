@@ -136,3 +136,11 @@ launch_game() {
   px=$wx
   py=$((wy + wh - 480))
 }
+
+# colour_pixels FILE RRGGBB X Y W H: how many pixels of that colour an area
+# of the picture holds; the caller sets px and py, the screen position of
+# the picture's top left corner.
+colour_pixels() {
+  convert "$1" -crop "$5x$6+$((px + $3))+$((py + $4))" -fill black +opaque "#$2" -fill white -opaque "#$2" \
+    -format '%[fx:int(mean*w*h)]' info:
+}

@@ -78,6 +78,28 @@ void DesktopPlatform::SetMenuBar(const MenuBar& menu) {
   }
 }
 
+void DesktopPlatform::DeleteMenuBarEntry(int32_t position) {
+  Touch();
+  if (position < 0) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(menu_bar_));
+  auto* head = static_cast<GtkWidget*>(g_list_nth_data(children, static_cast<guint>(position)));
+  g_list_free(children);
+  if (!head) return;
+  // Forget the commands that go with it, so no check is set on a widget
+  // that is gone.
+  auto forget = [this](GtkWidget* item) {
+    menu_items_.erase(GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(item), kIdKey)));
+  };
+  if (GtkWidget* popup = gtk_menu_item_get_submenu(GTK_MENU_ITEM(head))) {
+    GList* items = gtk_container_get_children(GTK_CONTAINER(popup));
+    for (GList* i = items; i; i = i->next) forget(static_cast<GtkWidget*>(i->data));
+    g_list_free(items);
+  } else {
+    forget(head);
+  }
+  gtk_widget_destroy(head);
+}
+
 void DesktopPlatform::SetMenuChecked(uint32_t id, bool checked) {
   Touch();
   auto it = menu_items_.find(id);

@@ -67,6 +67,7 @@ class DesktopPlatform : public Platform {
   void SetMenuChecked(uint32_t id, bool checked) override;
   void InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) override;
   void SetMenuVisible(bool visible) override;
+  void DeleteMenuBarEntry(int32_t position) override;
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;

@@ -1,9 +1,11 @@
 #include "platform/files/save_folder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -87,6 +89,18 @@ std::optional<std::vector<uint8_t>> ReadGameFile(const std::string& write_folder
 
 bool WriteGameFile(const std::string& write_folder, std::string_view name, const std::vector<uint8_t>& bytes) {
   return WriteFileAtomically(name, bytes, write_folder);
+}
+
+std::optional<LocalFileTime> GameFileTime(const std::string& write_folder, std::string_view name) {
+  std::optional<std::string> path;
+  if (!write_folder.empty()) path = ResolvePath(name, write_folder);
+  if (!path) path = ResolvePath(name);
+  struct stat info {};
+  if (!path || ::stat(path->c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  std::tm local{};
+  const time_t when = info.st_mtime;
+  if (!::localtime_r(&when, &local)) return std::nullopt;
+  return LocalFileTime{local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min};
 }
 
 }  // namespace velq

@@ -37,4 +37,11 @@ std::optional<std::vector<uint8_t>> ReadGameFile(const std::string& write_folder
 // when `write_folder` is empty).
 bool WriteGameFile(const std::string& write_folder, std::string_view name, const std::vector<uint8_t>& bytes);
 
+// When a game file was last changed, in local time: the per-game folder's
+// copy when there is one, else the game folder's; none when neither exists.
+struct LocalFileTime {
+  int month = 1, day = 1, hour = 0, minute = 0;  // month 1..12
+};
+std::optional<LocalFileTime> GameFileTime(const std::string& write_folder, std::string_view name);
+
 }  // namespace velq

@@ -210,6 +210,11 @@ void HeadlessPlatform::InsertMenuItem(uint32_t before_id, const MenuItemSpec& it
   }
 }
 
+void HeadlessPlatform::DeleteMenuBarEntry(int32_t position) {
+  if (position < 0 || static_cast<size_t>(position) >= menu_.entries.size()) return;
+  menu_.entries.erase(menu_.entries.begin() + position);
+}
+
 void HeadlessPlatform::MessageBoxOk(std::string_view caption, std::string_view text) {
   std::string line(caption);
   line += ": ";

@@ -71,6 +71,7 @@ class HeadlessPlatform : public Platform {
   void SetMenuChecked(uint32_t id, bool checked) override;
   void InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) override;
   void SetMenuVisible(bool visible) override { menu_visible_ = visible; }
+  void DeleteMenuBarEntry(int32_t position) override;
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
