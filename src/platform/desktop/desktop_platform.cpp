@@ -125,11 +125,15 @@ bool DesktopPlatform::Quiet() {
   return g_poll(poll_fds_.data(), poll_count_, 0) == 0;
 }
 
-// The clock counts from the start of the program, so deadlines compare as
-// plain numbers (as the headless clock does); the largest one means "no
-// deadline": only a message ends the wait.
+// The deadline is read relative to the clock as it is now, the way the
+// engine compares clock values, so a wait across the 32-bit wrap of the
+// millisecond count (after 49.7 days) ends on time instead of seeming long
+// past; the largest value means "no deadline": only a message ends the wait.
 void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message) {
-  const int64_t deadline_us = deadline_ms == UINT32_MAX ? kNever : start_us_ + int64_t{deadline_ms} * 1000;
+  const int64_t now_us = g_get_monotonic_time();
+  const int64_t ahead_ms = static_cast<int32_t>(deadline_ms - static_cast<uint32_t>((now_us - start_us_) / 1000));
+  const int64_t deadline_us =
+      deadline_ms == UINT32_MAX ? kNever : now_us - (now_us - start_us_) % 1000 + ahead_ms * 1000;
   PushDueTicks(g_get_monotonic_time());
   while (!(until_message && !queue_.Empty())) {
     if (g_get_monotonic_time() >= deadline_us || EndSignalPending()) return;
