@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/audio.h"
 #include "platform/cursors/cursor_file.h"
 #include "platform/diagnostics.h"
 #include "platform/encoding.h"
@@ -157,6 +158,10 @@ class Platform {
   // several steps), or the standard arrow when null. `name` is the file the
   // script named, for the transcript. The platform keeps its own copy.
   virtual void SetCursor(std::string_view name, const CursorImages* images) = 0;
+
+  // --- sound ------------------------------------------------------------------
+  // The four sound channels and their mixer (platform/audio.h).
+  virtual AudioOutput& Audio() = 0;
 
   // --- glyphs -----------------------------------------------------------------
   virtual GlyphRenderer& Glyphs() = 0;

@@ -5,21 +5,6 @@
 namespace velq {
 namespace {
 
-// Each channel's stop. No channel can be playing in this build (the play
-// commands report themselves unavailable), so stopping leaves only the
-// bookkeeping to clear.
-void StopCd(Engine& e) {
-  e.sound.cd_track = -1;
-}
-void StopMidi(Engine& e) {
-  e.sound.midi_name.clear();
-}
-void StopWave(Engine& e) {
-  e.sound.wave_name.clear();
-}
-void StopMp3(Engine& e) {
-  e.sound.mp3_name.clear();
-}
 void StopMovie(Engine& e) {
   e.sound.movie_temp_file = false;
 }
@@ -42,15 +27,40 @@ void StopEverySoundNow(Engine& e) {
   e.sound.cd_fade_time_ms = fade_ms;
 }
 
+void RestartSavedSound(Engine& e) {
+  SoundState& s = e.sound;
+  // Taken out first: each play operation starts by stopping its channel,
+  // which clears the name it would play.
+  const int32_t track = s.cd_track, loop_cd = s.loop_cd, loop_midi = s.loop_midi, loop_wave = s.loop_wave;
+  const std::string midi = s.midi_name, wave = s.wave_name, mp3 = s.mp3_name;
+  s.cd_track = -1;
+  s.midi_name.clear();
+  s.wave_name.clear();
+  s.mp3_name.clear();
+  if (track != -1) {
+    const int32_t fade_ms = s.cd_fade_time_ms;
+    s.cd_fade_time_ms = 0;
+    PlayCd(e, track, loop_cd);
+    s.cd_fade_time_ms = fade_ms;
+  }
+  if (!midi.empty()) PlayMidi(e, midi, loop_midi);
+  if (!wave.empty() && loop_wave)
+    PlayWave(e, wave, 1);
+  else
+    s.wave_name = wave;
+  if (!mp3.empty()) PlayMp3(e, mp3, 1);
+}
+
 void ResetSoundAtEngineStart(Engine& e) {
   SoundState& s = e.sound;
   s.cd_track = -1;
   s.midi_name.clear();
   s.cd_fade_time_ms = 1000;
-  for (auto* voices : {&s.click_voice[0], &s.click_voice[1], &s.lookback_voice[0], &s.lookback_voice[1]})
-    voices->clear();
+  for (std::string& voice : s.click_voice) voice.clear();
   for (std::string& voice : s.select_voice) voice.clear();
   for (std::string& voice : s.menu_select_voice) voice.clear();
+  for (std::string& voice : s.lookback_voice) voice.clear();
+  s.sound_plugins.clear();
 }
 
 void ResetSoundForPlay(Engine& e) {
@@ -59,21 +69,6 @@ void ResetSoundForPlay(Engine& e) {
   s.mp3_name.clear();
   s.wave_name.clear();
   s.midi_name.clear();
-}
-
-// No MIDI or CD device is opened in this build, so there is never a
-// stopped piece to restart or a device to close.
-void MidiLoopPoll(Engine&) {}
-void CdPlayFinished(Engine&) {}
-void CloseCdDevice(Engine&) {}
-
-// No channel can play in this build: the restored names and flags stay as
-// the record of what the page was playing, for the next save.
-void RestartSavedSound(Engine&) {}
-
-void PlayWave(Engine& e, std::string_view name) {
-  if (name.empty() || !e.shell.wave_enabled) return;
-  e.platform.Trace("sound", "wave play " + std::string(name));
 }
 
 }  // namespace velq

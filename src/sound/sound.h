@@ -1,6 +1,9 @@
-// Sound channel operations other subsystems call.
+// Sound channel operations other subsystems call. All run on the engine's
+// thread. A missing sound file ends the run ("ファイル%sを開けません。");
+// a file that is there but cannot be played plays nothing (result 0).
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace velq {
@@ -14,17 +17,25 @@ struct Engine;
 void StopEverySound(Engine& e);
 
 // The same at once: the CD fade time is 0 for the stop and kept after it
-// (the play reset).
+// (the play reset, a loaded game).
 void StopEverySoundNow(Engine& e);
 
 // The values every start of the engine gives the define block: no CD
-// track or MIDI name, a CD fade of 1000 ms, no menu or click voices.
+// track or MIDI name, a CD fade of 1000 ms, no voices, no sound plug-ins.
 void ResetSoundAtEngineStart(Engine& e);
 // The play reset's part: no current CD track, no MP3, WAVE or MIDI name.
 void ResetSoundForPlay(Engine& e);
 
-// Timer 1 (every 100 ms): when the MIDI loop flag is set and the device
-// reports the piece stopped, starts it again.
+// A loaded game's sound, from the names and loop flags just restored into
+// SoundState (after StopEverySoundNow): the CD track with its loop flag
+// (without a fade), the MIDI piece with its loop flag, a looping WAVE and
+// a looping MP3 start again, each through its channel's play operation. A
+// WAVE played once is not restarted; its name stays. A missing file ends
+// the run as the play operation does.
+void RestartSavedSound(Engine& e);
+
+// Timer 1 (every 100 ms): when the MIDI loop flag is set and the piece has
+// stopped, starts it again from its start.
 void MidiLoopPoll(Engine& e);
 
 // The CD device reported a finished play: a looping current track starts
@@ -34,13 +45,24 @@ void CdPlayFinished(Engine& e);
 // Closes the CD device (the window's destruction).
 void CloseCdDevice(Engine& e);
 
-// A loaded game's sound, from the names and loop flags just restored: the
-// CD track, the MIDI piece, a looping WAVE and a looping MP3 start again,
-// each through its channel's own play operation and without a fade.
-void RestartSavedSound(Engine& e);
+// A voice of the menus, choices, waits or lookback: played once through
+// PlayWave when its name is set; an empty name leaves the WAVE alone.
+// Returns at once (the voice plays on while the caller goes on).
+void PlayVoice(Engine& e, std::string_view name);
 
-// Plays a WAVE file once and waits for it (menu and click voices). Does
-// nothing for an empty name or when WAVE is switched off.
-void PlayWave(Engine& e, std::string_view name);
+// The channels' play and stop operations, as the commands use them.
+// `loop` is 0 or 1. A save stores the names and flags of SoundState as
+// they are (the MP3 name only when its loop flag is set).
+int PlayCd(Engine& e, int32_t track, int32_t loop);
+int StopCd(Engine& e);
+int PlayMidi(Engine& e, std::string_view name, int32_t loop);
+int StopMidi(Engine& e);
+// Nothing plays (result 1) for an empty name, with WAVE switched off or
+// in skip mode.
+int PlayWave(Engine& e, std::string_view name, int32_t loop);
+void StopWave(Engine& e);
+// Stops any MP3 first; waits for its thread at most 4 seconds.
+int PlayMp3(Engine& e, std::string_view name, int32_t loop);
+int StopMp3(Engine& e);
 
 }  // namespace velq

@@ -1,22 +1,57 @@
-// Sound state kept in the engine: loop flags, current pieces, fade time.
+// Sound state kept in the engine: loop flags, current pieces, fade time,
+// the CD device, temporary files, sound plug-ins and voices.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace velq {
 
+class Mp3Playback;
+
+// A file a channel plays from, and whether the channel made it (unpacked
+// from an archive or converted) and must delete it when it stops.
+struct SoundTempFile {
+  std::string path;
+  bool owned = false;
+};
+
 struct SoundState {
   int32_t loop_cd = 0, loop_midi = 0, loop_wave = 0, loop_mp3 = 0;
-  int32_t cd_track = -1;
+  int32_t cd_track = -1;  // -1: none
   std::string midi_name, wave_name, mp3_name;
   int32_t cd_fade_time_ms = 1000;
-  std::string click_voice[2];
-  std::string select_voice[3];
-  // Opening, cancel, mouse-over, decision, refusal, yes, no.
-  std::array<std::string, 7> menu_select_voice;
-  std::string lookback_voice[2];
+
+  // The CD "device": the game's track files under cd/.
+  bool cd_open = false, cd_playing = false;
+  int32_t cd_track_count = 0;
+  int32_t cd_sounding_track = 0;  // what the device plays, for the transcript
+
+  bool midi_open = false;
+  SoundTempFile midi_temp, wave_temp, mp3_temp;
+
+  // "library|extension" entries of soundpressplgin, lower-cased.
+  static constexpr size_t kMaxSoundPlugins = 50;
+  std::vector<std::string> sound_plugins;
+
+  std::array<std::string, 2> click_voice;        // inside a page, end of a page
+  std::array<std::string, 3> select_voice;       // shown, pointer moved, chosen
+  std::array<std::string, 7> menu_select_voice;  // open, cancel, moved, chosen, refused, yes, no
+  std::array<std::string, 1> lookback_voice;     // page turned
+
+  // The running MP3 piece (its thread), when one plays. It is stopped when
+  // the engine goes, however the run ended.
+  struct Mp3Channel {
+    std::shared_ptr<Mp3Playback> playback;
+    Mp3Channel() = default;
+    Mp3Channel(const Mp3Channel&) = delete;
+    Mp3Channel& operator=(const Mp3Channel&) = delete;
+    ~Mp3Channel();
+  } mp3;
+
   bool movie_temp_file = false;
   bool movie_playing = false;  // a movie owns the window: paint leaves it alone
 };

@@ -233,7 +233,7 @@ int32_t HitItem(const Engine& e, const ChoiceList& list, int32_t x, int32_t y) {
 }
 
 void PlayVoice(Engine& e, const ChoiceList& list, size_t text_voice, size_t menu_voice) {
-  PlayWave(e, list.menu ? e.sound.menu_select_voice[menu_voice] : e.sound.select_voice[text_voice]);
+  velq::PlayVoice(e, list.menu ? e.sound.menu_select_voice[menu_voice] : e.sound.select_voice[text_voice]);
 }
 
 // Puts the screen under the list: the page with its window (text-window
@@ -322,7 +322,7 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
   }
   if (s.right_click) {
     s.right_click = false;
-    if (list.menu) PlayWave(e, e.sound.menu_select_voice[kMenuVoiceCancel]);
+    if (list.menu) velq::PlayVoice(e, e.sound.menu_select_voice[kMenuVoiceCancel]);
     if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);
     highlighted = -1;
     if (list.menu) return -1;

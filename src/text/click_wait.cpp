@@ -129,7 +129,7 @@ void ClickWait(Engine& e) {
   // Abandoned for a reset or a load: no sound, the area is not restored and
   // the wait kind stays.
   if (!WaitForClick(e, cursor)) return;
-  if (!s.skip_to_choice) PlayWave(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
+  if (!s.skip_to_choice) PlayVoice(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
   if (cursor.image) {
     RestoreArea(e, cursor.saved);
     PresentArea(e, cursor.saved);

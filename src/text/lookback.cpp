@@ -150,7 +150,7 @@ Step HandleViewerRound(Engine& e, Viewer& v, bool handled) {
     s.left_click = false;
     if (v.hover != 0) {
       v.page += v.hover;
-      PlayWave(e, e.sound.lookback_voice[0]);
+      PlayVoice(e, e.sound.lookback_voice[0]);
       return Step::kTurn;
     }
   }
@@ -176,7 +176,7 @@ std::string GetHistoryPage(const Engine& e, int32_t k) {
 int32_t LookbackViewer(Engine& e) {
   TextState& t = e.text;
   if (t.history.page_count <= 0) {
-    PlayWave(e, e.sound.menu_select_voice[kRefusalVoice]);
+    PlayVoice(e, e.sound.menu_select_voice[kRefusalVoice]);
     return 0;
   }
   EnsureScreenSurfaces(e);

@@ -21,7 +21,7 @@ enum MenuVoice : size_t { kOpen = 0, kCancel = 1, kOver = 2, kDecide = 3, kRefus
 constexpr int32_t kMaxSlots = 20;
 
 void Voice(Engine& e, MenuVoice which) {
-  PlayWave(e, e.sound.menu_select_voice[which]);
+  PlayVoice(e, e.sound.menu_select_voice[which]);
 }
 
 uint32_t TextColor(const Engine& e) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/fatal.h"
 #include "core/script_image.h"
 #include "harness.h"
 #include "persist/persist.h"
@@ -56,7 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   velq::fuzz::WriteScratchFile("save1.dat", std::string_view(reinterpret_cast<const char*>(data), size));
   // A file the parser refused is never loaded; one it took may still name
   // a picture that is not there.
-  const bool loaded = velq::LoadGame(e, 1);
+  bool loaded = false;
+  try {
+    loaded = velq::LoadGame(e, 1);
+  } catch (const velq::EngineExit&) {
+    // A loaded page whose music or looping sound is missing ends the run,
+    // as playing it would; only a file the parser took gets that far.
+    if (!saved) std::abort();
+    return 0;
+  }
   if (loaded && !saved) std::abort();
   if (loaded && e.core.script.pos >= length) std::abort();
   return 0;

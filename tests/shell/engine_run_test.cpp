@@ -76,7 +76,7 @@ TEST(StartEngine, SetsTheDefaultsRunsTheDefineBlockAndShowsTheWindow) {
   e.core.vars.lower[7] = 3;
   e.core.vars.upper[7] = 9;
   e.sound.cd_track = 4;
-  e.sound.cd_fade_time_ms = 50;
+  e.sound.cd_fade_time_ms = 0;  // stopped at once, so the clock stays put
   e.sound.click_voice[1] = "x.wav";
   e.text.speed_table = {1, 2, 3};
   e.text.window_effect = 9;

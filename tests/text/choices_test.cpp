@@ -2,6 +2,7 @@
 // commands' results, played headless; the system-menu layout in-process.
 #include <gtest/gtest.h>
 
+#include "support/sound_fixtures.h"
 #include "support/test_game.h"
 #include "text/text.h"
 #include "text_fixture.h"
@@ -167,6 +168,9 @@ TEST(Choices, ARightClickHidesTheWindowAndTheChoiceGoesOn) {
 }
 
 TEST(Choices, TheVoicesPlayOnOpeningMouseOverAndDecision) {
+  TempGame game;
+  for (const char* voice : {"open.wav", "over.wav", "decide.wav"}) game.WriteBytes(voice, ToneWave(20));
+  ScopedChdir in_game(game.dir());
   TextFixture f("100 move 30 20\n200 move 30 21\n300 move 30 50\n400 click 30 50\n");
   Engine& e = f.engine();
   e.sound.select_voice[0] = "open.wav";
@@ -177,9 +181,10 @@ TEST(Choices, TheVoicesPlayOnOpeningMouseOverAndDecision) {
   EXPECT_EQ(ChooseItem(e, 2, 0, 0, labels), 1);
   std::vector<std::string> sounds;
   const std::string t = f.Transcript();
-  for (size_t at = t.find("sound: "); at != std::string::npos; at = t.find("sound: ", at + 1))
+  for (size_t at = t.find("sound: wave play"); at != std::string::npos; at = t.find("sound: wave play", at + 1))
     sounds.push_back(t.substr(at + 7, t.find('\n', at) - at - 7));
-  // A move within the same item plays nothing.
+  // A move within the same item plays nothing. (Each voice stops the one
+  // before it, as every WAVE does.)
   EXPECT_EQ(sounds, (std::vector<std::string>{"wave play open.wav", "wave play over.wav", "wave play over.wav",
                                               "wave play decide.wav"}));
 }

@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "core/commands.h"
+#include "support/sound_fixtures.h"
+#include "support/test_game.h"
 #include "text_fixture.h"
 
 namespace velq::test {
@@ -186,6 +188,10 @@ namespace velq::test {
 namespace {
 
 TEST(ClickWait, ClickVoicesPlayForTheirKindOfWaitButNotInSkipMode) {
+  TempGame game;
+  game.WriteBytes("tick.wav", ToneWave(50));
+  game.WriteBytes("page.wav", ToneWave(50));
+  ScopedChdir in_game(game.dir());
   TextFixture f("100 click 1 1\n200 click 1 1\n");
   Engine& e = f.engine();
   e.text.window.speed_ms = 0;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/settings.h"
+
 namespace velq {
 
 std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs) {
@@ -25,6 +27,9 @@ std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs) {
 }
 
 DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start_us_(g_get_monotonic_time()) {
+  // The device thread only wakes the main context; the report is taken here.
+  audio_ = std::make_unique<SdlAudio>(FindSoundFont(ReadRegistryString("Software\\Velquorin", "SoundFont")),
+                                      [] { g_main_context_wakeup(nullptr); });
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   ConvertToSurface({0, 0, kScreenWidth, kScreenHeight});
   BuildWindow();
@@ -196,7 +201,13 @@ void DesktopPlatform::StopTimer(uint32_t id) {
 
 // At most one tick of a timer waits in the queue: a slow reader sees one
 // tick, not a burst of stale ones. The ticks keep their phase.
+void DesktopPlatform::TakeAudioReports() {
+  audio_->Follow(NowMs());
+  if (audio_->Mixer().TakeTrackFinished()) queue_.Push(Message{MessageKind::kCdNotify, 0, 0, 1});
+}
+
 void DesktopPlatform::PushDueTicks(int64_t now_us) {
+  TakeAudioReports();
   for (auto& [id, timer] : timers_) {
     if (timer.due_us > now_us) continue;
     queue_.PushTimerTick(id);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/sdl_audio.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 
@@ -75,6 +76,7 @@ class DesktopPlatform : public Platform {
   // Over the picture only; an animated cursor steps on a GLib timeout.
   void SetCursor(std::string_view name, const CursorImages* images) override;
 
+  AudioOutput& Audio() override { return audio_->Mixer(); }
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
 
@@ -134,6 +136,9 @@ class DesktopPlatform : public Platform {
   // Queues one tick of every window timer that is due at `now_us`.
   void PushDueTicks(int64_t now_us);
   int64_t NextTickUs() const;
+  // A CD track that ended becomes a kCdNotify message; without a device
+  // the mixer is moved on to the wall clock first.
+  void TakeAudioReports();
   // The custom cursor: one GdkCursor a frame, shown step by step.
   void ClearCursor();
   void ShowCursorStep();
@@ -145,6 +150,7 @@ class DesktopPlatform : public Platform {
   };
 
   GlyphRenderer& glyphs_;
+  std::unique_ptr<SdlAudio> audio_;
   int64_t start_us_ = 0;
   MessageQueue queue_;
   WindowPicture picture_;

@@ -26,6 +26,7 @@ std::string OneLine(std::string_view utf8) {
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, std::vector<InputEvent> events, GlyphRenderer& glyphs)
     : options_(std::move(options)), events_(std::move(events)), glyphs_(glyphs) {
+  audio_.AdvanceToMs(0);  // the sound's clock is the virtual one, from 0
   DeliverDue();
 }
 
@@ -106,11 +107,19 @@ void HeadlessPlatform::ExpectWakeAt(uint32_t deadline_ms) {
   last_activity_ms_ = std::max(last_activity_ms_, deadline_ms - kIdleLimitMs + 1);
 }
 
-void HeadlessPlatform::AdvanceTo(uint32_t target_ms) {
+void HeadlessPlatform::AdvanceTo(uint32_t target_ms, bool stop_at_message) {
   if (options_.until_ms) target_ms = std::min(target_ms, *options_.until_ms);
   if (next_event_ == events_.size())
     target_ms = static_cast<uint32_t>(std::min<uint64_t>(target_ms, uint64_t{last_activity_ms_} + kIdleLimitMs));
-  if (target_ms > now_ms_) now_ms_ = target_ms;
+  // While a CD track plays the clock moves in small steps, so its end is
+  // reported close to when it comes (a wait then ends there).
+  while (now_ms_ < target_ms) {
+    now_ms_ = audio_.TrackPlaying() ? std::min(target_ms, now_ms_ + kTrackStepMs) : target_ms;
+    audio_.AdvanceToMs(now_ms_);
+    if (!audio_.TakeTrackFinished()) continue;
+    queue_.Push(Message{MessageKind::kCdNotify, 0, 0, 1});
+    if (stop_at_message) break;
+  }
   DeliverDue();
   CheckUntil();
 }
@@ -143,7 +152,7 @@ void HeadlessPlatform::WaitMessage(uint32_t deadline_ms) {
   while (queue_.Empty() && now_ms_ < deadline_ms) {
     uint32_t target = deadline_ms;
     if (auto next = NextWakeMs(); next && *next > now_ms_) target = std::min(target, *next);
-    AdvanceTo(target);
+    AdvanceTo(target, true);
   }
 }
 

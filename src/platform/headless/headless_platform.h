@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/audio/mixer.h"
 #include "platform/headless/input_script.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
@@ -81,6 +82,10 @@ class HeadlessPlatform : public Platform {
   // Traced as `cursor: <name>`, or `cursor: off` for the standard arrow.
   void SetCursor(std::string_view name, const CursorImages* images) override;
 
+  // No device: the mixer follows the virtual clock, so pieces end and
+  // loops come round in virtual time, and MIDI plays without a SoundFont.
+  AudioOutput& Audio() override { return audio_; }
+  MixerAudio& Mixer() { return audio_; }
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view kind, std::string_view payload) override;
 
@@ -103,7 +108,9 @@ class HeadlessPlatform : public Platform {
   bool ScreenshotFailed() const { return screenshot_failed_; }
 
  private:
-  void AdvanceTo(uint32_t target_ms);  // moves the clock, delivering events and timer ticks
+  // Moves the clock, delivering events and timer ticks; with
+  // `stop_at_message`, stops early where a CD track's end is reported.
+  void AdvanceTo(uint32_t target_ms, bool stop_at_message = false);
   void ExpectWakeAt(uint32_t deadline_ms);
   void DeliverDue();
   void Deliver(const InputEvent& event);
@@ -116,6 +123,7 @@ class HeadlessPlatform : public Platform {
   static constexpr uint32_t kIdleLimitMs = 600'000;
   // The per-statement yield: this many advance the clock by 1 ms.
   static constexpr uint32_t kYieldsPerMs = 10'000;
+  static constexpr uint32_t kTrackStepMs = 5;
 
   HeadlessOptions options_;
   uint32_t last_activity_ms_ = 0;
@@ -141,6 +149,7 @@ class HeadlessPlatform : public Platform {
   std::string cursor_name_;
   int pointer_x_ = 0, pointer_y_ = 0;
   bool screenshot_failed_ = false;
+  MixerAudio audio_{MixerOptions{}};
 };
 
 }  // namespace velq

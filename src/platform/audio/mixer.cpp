@@ -1,0 +1,271 @@
+#include "platform/audio/mixer.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/audio/lazy_libraries.h"
+#include "platform/audio/mp3_stream.h"
+#include "platform/audio/sources.h"
+
+namespace velq {
+namespace {
+
+constexpr int kMidi = 0, kWave = 1, kCd = 2, kMp3 = 3;
+constexpr size_t kBlockFrames = 512;
+constexpr uint32_t kStreamStopWaitMs = 4000;
+
+// The MIDI piece: one FluidSynth player on the mixer's synthesizer. The
+// synthesizer is rendered by the sample count, so the piece keeps its time
+// whether a device pulls it or a clock does.
+class MidiSource : public MixerSource {
+ public:
+  MidiSource(const LibFluid& fl, fluid_synth_t* synth, const std::vector<uint8_t>& file) : fl_(fl), synth_(synth) {
+    player_ = fl_.new_fluid_player(synth_);
+    if (player_ && fl_.fluid_player_add_mem(player_, file.data(), file.size()) != FLUID_OK) {
+      fl_.delete_fluid_player(player_);
+      player_ = nullptr;
+    }
+  }
+  ~MidiSource() override {
+    if (player_) fl_.delete_fluid_player(player_);
+    fl_.fluid_synth_system_reset(synth_);
+  }
+  bool Usable() const { return player_ != nullptr; }
+  bool Play() { return player_ && fl_.fluid_player_play(player_) == FLUID_OK; }
+  // The player itself reports the end only seconds later, after the
+  // release tails; the piece has ended when its last tick has passed.
+  bool Playing() const {
+    // (Before its first tick the file is not loaded and has no length.)
+    if (!player_ || fl_.fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return false;
+    const int total = fl_.fluid_player_get_total_ticks(player_);
+    return total == 0 || fl_.fluid_player_get_current_tick(player_) < total;
+  }
+  bool Render(float* out, size_t frames) override {
+    fl_.fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
+    return true;
+  }
+
+ private:
+  const LibFluid& fl_;
+  fluid_synth_t* synth_;
+  fluid_player_t* player_ = nullptr;
+};
+
+void Quiet(int, const char*, void*) {}
+
+}  // namespace
+
+MixerAudio::MixerAudio(MixerOptions options) : options_(std::move(options)) {
+  scratch_.resize(2 * kBlockFrames);
+}
+
+MixerAudio::~MixerAudio() {
+  // A stream's threads write into this mixer: none may outlive it.
+  for (const auto& weak : streams_)
+    if (auto stream = weak.lock()) stream->Stop(kStreamStopWaitMs);
+  std::lock_guard<std::mutex> hold(lock_);
+  for (auto& source : owned_) source.reset();
+  if (synth_) fluid_->delete_fluid_synth(synth_);
+  if (fluid_settings_) fluid_->delete_fluid_settings(fluid_settings_);
+}
+
+fluid_synth_t* MixerAudio::Synth() {
+  if (synth_) return synth_;
+  fluid_ = LoadLibFluid();
+  if (!fluid_) return nullptr;
+  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+    fluid_->fluid_set_log_function(level, Quiet, nullptr);
+  fluid_settings_ = fluid_->new_fluid_settings();
+  if (!fluid_settings_) return nullptr;
+  fluid_->fluid_settings_setnum(fluid_settings_, "synth.sample-rate", kRateHz);
+  fluid_->fluid_settings_setnum(fluid_settings_, "synth.gain", 0.5);
+  // Samples are loaded as the piece uses them, not the whole font at once.
+  fluid_->fluid_settings_setint(fluid_settings_, "synth.dynamic-sample-loading", 1);
+  // The player keeps time by the samples rendered, not by a clock thread.
+  fluid_->fluid_settings_setstr(fluid_settings_, "player.timing-source", "sample");
+  synth_ = fluid_->new_fluid_synth(fluid_settings_);
+  if (synth_ && !options_.soundfont.empty() && fluid_->fluid_synth_sfload(synth_, options_.soundfont.c_str(), 1) < 0)
+    std::fprintf(stderr, "velquorin: cannot load the SoundFont %s; MIDI plays silently\n", options_.soundfont.c_str());
+  return synth_;
+}
+
+bool MixerAudio::PlayWave(const std::vector<uint8_t>& image, bool loop) {
+  auto sound = ParseWave(image.data(), image.size());
+  std::unique_ptr<MixerSource> source = sound ? MakeWaveSource(std::move(*sound), loop) : nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    owned_[kWave].swap(source);
+    if (!owned_[kWave]) return false;
+  }
+  Sounding();
+  return true;
+}
+
+void MixerAudio::StopWave() {
+  std::unique_ptr<MixerSource> old;
+  std::lock_guard<std::mutex> hold(lock_);
+  owned_[kWave].swap(old);
+}
+
+bool MixerAudio::OpenMidi(std::vector<uint8_t> file) {
+  if (file.size() < 14) return false;  // not even a header
+  std::lock_guard<std::mutex> hold(lock_);
+  owned_[kMidi].reset();
+  midi_file_ = std::move(file);
+  fluid_synth_t* synth = Synth();
+  if (!synth) return false;
+  auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_);
+  if (!source->Usable()) return false;
+  owned_[kMidi] = std::move(source);
+  return true;
+}
+
+// A fresh player plays the piece from its start.
+bool MixerAudio::RestartMidi() {
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (!owned_[kMidi]) return false;
+    owned_[kMidi].reset();
+    auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_);
+    if (!source->Play()) return false;
+    owned_[kMidi] = std::move(source);
+  }
+  Sounding();
+  return true;
+}
+
+bool MixerAudio::MidiPlaying() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return owned_[kMidi] && static_cast<MidiSource*>(owned_[kMidi].get())->Playing();
+}
+
+void MixerAudio::CloseMidi() {
+  std::lock_guard<std::mutex> hold(lock_);
+  owned_[kMidi].reset();
+  midi_file_.clear();
+}
+
+bool MixerAudio::PlayTrack(const std::string& path) {
+  auto decoder = TrackDecoder::Open(path);
+  std::unique_ptr<MixerSource> source = decoder ? MakeTrackSource(std::move(decoder)) : nullptr;
+  const bool ok = source != nullptr;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    owned_[kCd].swap(source);
+    track_finished_ = false;
+  }
+  if (ok) Sounding();
+  return ok;
+}
+
+void MixerAudio::StopTrack() {
+  std::unique_ptr<MixerSource> old;
+  std::lock_guard<std::mutex> hold(lock_);
+  owned_[kCd].swap(old);
+  track_finished_ = false;
+}
+
+bool MixerAudio::TrackPlaying() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return owned_[kCd] != nullptr;
+}
+
+bool MixerAudio::TakeTrackFinished() {
+  return track_finished_.exchange(false);
+}
+
+void MixerAudio::SetGain(AudioChannel channel, float gain) {
+  std::lock_guard<std::mutex> hold(lock_);
+  Gain& g = gains_[static_cast<int>(channel)];
+  g.target = std::clamp(gain, 0.0f, 1.0f);
+  g.step = (g.target - g.current) / kGlideFrames;
+}
+
+std::shared_ptr<Mp3Playback> MixerAudio::PlayMp3(std::vector<uint8_t> file, bool loop) {
+  Sounding();
+  std::erase_if(streams_, [](const std::weak_ptr<Mp3Stream>& weak) { return weak.expired(); });
+  auto stream = Mp3Stream::Start(*this, std::move(file), loop);
+  streams_.push_back(stream);
+  return stream;
+}
+
+void MixerAudio::AttachStream(MixerSource* source) {
+  std::lock_guard<std::mutex> hold(lock_);
+  stream_ = source;
+}
+
+void MixerAudio::DetachStream(MixerSource* source) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (stream_ == source) stream_ = nullptr;
+}
+
+// One channel into `out`, through its gain, a frame at a time so a glide
+// lands on the exact sample.
+void MixerAudio::RenderChannel(int channel, float* out, size_t frames) {
+  MixerSource* source = channel == kMp3 ? stream_ : owned_[channel].get();
+  if (!source) return;
+  const bool more = source->Render(scratch_.data(), frames);
+  Gain& g = gains_[channel];
+  for (size_t i = 0; i < frames; ++i) {
+    if (g.current != g.target) {
+      g.current += g.step;
+      if ((g.step > 0 && g.current > g.target) || (g.step < 0 && g.current < g.target) || g.step == 0)
+        g.current = g.target;
+    }
+    out[2 * i] += scratch_[2 * i] * g.current;
+    out[2 * i + 1] += scratch_[2 * i + 1] * g.current;
+  }
+  if (more || channel == kMidi || channel == kMp3) return;
+  owned_[channel].reset();
+  if (channel == kCd) {
+    track_finished_ = true;
+    if (options_.wake) options_.wake();
+  }
+}
+
+void MixerAudio::Render(float* out, size_t frames) {
+  std::fill(out, out + 2 * frames, 0.0f);
+  std::lock_guard<std::mutex> hold(lock_);
+  for (size_t at = 0; at < frames; at += kBlockFrames) {
+    const size_t n = std::min(kBlockFrames, frames - at);
+    for (int channel = 0; channel < 4; ++channel) RenderChannel(channel, out + 2 * at, n);
+  }
+  for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+}
+
+void MixerAudio::RestartClock(uint64_t ms) {
+  clock_started_ = true;
+  clock_ms_ = ms;
+  rendered_frames_ = 0;
+}
+
+bool MixerAudio::Silent() {
+  std::lock_guard<std::mutex> hold(lock_);
+  const auto* midi = static_cast<MidiSource*>(owned_[kMidi].get());
+  return !owned_[kWave] && !owned_[kCd] && !stream_ && (!midi || !midi->Playing());
+}
+
+void MixerAudio::AdvanceToMs(uint64_t ms) {
+  if (!clock_started_) {
+    clock_started_ = true;
+    clock_ms_ = ms;
+  }
+  if (ms <= clock_ms_) return;
+  const uint64_t target = (ms - clock_ms_) * kRateHz / 1000;
+  while (rendered_frames_ < target) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      // Nothing sounds: the clock just moves on.
+      if (!owned_[kMidi] && !owned_[kWave] && !owned_[kCd] && !stream_) {
+        rendered_frames_ = target;
+        return;
+      }
+    }
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(kBlockFrames, target - rendered_frames_));
+    dropped_.resize(2 * kBlockFrames);
+    Render(dropped_.data(), n);
+    rendered_frames_ += n;
+  }
+}
+
+}  // namespace velq

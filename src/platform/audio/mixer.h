@@ -1,0 +1,120 @@
+// Our own mixer behind AudioOutput: the four channels render into one
+// 44,100 Hz stereo stream, each through its own gain. A device (SDL) pulls
+// from Render on its own thread; without one, AdvanceToMs renders and drops
+// the stream as a clock moves, so pieces still end and loops still come
+// round at the right time (the headless runs work this way).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+
+typedef struct _fluid_synth_t fluid_synth_t;
+typedef struct _fluid_hashtable_t fluid_settings_t;
+
+namespace velq {
+
+class MixerSource;
+class Mp3Stream;
+struct LibFluid;
+
+struct MixerOptions {
+  // The SoundFont for MIDI; empty: play MIDI in silence (timing intact).
+  std::string soundfont;
+  // Called on the rendering thread when a CD track has played to its end,
+  // so the engine's thread can be woken to take the report.
+  std::function<void()> wake;
+  // Called on the engine's thread when a channel starts to sound (a device
+  // closed for silence opens again).
+  std::function<void()> sounding;
+};
+
+class MixerAudio : public AudioOutput {
+ public:
+  static constexpr uint32_t kRateHz = 44100;
+  // Gain changes glide over this many frames (5 ms).
+  static constexpr uint32_t kGlideFrames = kRateHz / 200;
+
+  explicit MixerAudio(MixerOptions options);
+  ~MixerAudio() override;
+  MixerAudio(const MixerAudio&) = delete;
+  MixerAudio& operator=(const MixerAudio&) = delete;
+
+  bool PlayWave(const std::vector<uint8_t>& image, bool loop) override;
+  void StopWave() override;
+  bool OpenMidi(std::vector<uint8_t> file) override;
+  bool RestartMidi() override;
+  bool MidiPlaying() override;
+  void CloseMidi() override;
+  bool PlayTrack(const std::string& path) override;
+  void StopTrack() override;
+  bool TrackPlaying() override;
+  bool TakeTrackFinished() override;
+  void SetGain(AudioChannel channel, float gain) override;
+  std::shared_ptr<Mp3Playback> PlayMp3(std::vector<uint8_t> file, bool loop) override;
+  bool ConvertToWave(const std::string& source, const std::string& output) override;
+
+  // Renders `frames` interleaved stereo frames (-1 to 1) into `out`.
+  void Render(float* out, size_t frames);
+  // Without a device: renders and drops the stream up to `ms` on the
+  // caller's clock (the first call sets where that clock starts).
+  void AdvanceToMs(uint64_t ms);
+  // Whether a device is listening (PcmQueue::Finish then lets buffers play).
+  void SetDeviceListening(bool listening) { device_listening_ = listening; }
+  bool DeviceListening() const { return device_listening_; }
+  // AdvanceToMs counts on from `ms` (a device stopped pulling there).
+  void RestartClock(uint64_t ms);
+  // Nothing sounds: no channel has a source, or only a MIDI piece that has
+  // ended.
+  bool Silent();
+
+  // For the PCM queue: the mixer's lock and the MP3 channel's source.
+  std::mutex& Lock() { return lock_; }
+  void AttachStream(MixerSource* source);
+  void DetachStream(MixerSource* source);
+
+ private:
+  struct Gain {
+    float current = 1, target = 1, step = 0;
+  };
+  void RenderChannel(int channel, float* out, size_t frames);
+  void Sounding() {
+    if (options_.sounding) options_.sounding();
+  }
+  fluid_synth_t* Synth();  // made on the first MIDI piece
+
+  MixerOptions options_;
+  std::vector<std::weak_ptr<Mp3Stream>> streams_;  // started here; stopped before the mixer goes
+  std::mutex lock_;
+  std::array<std::unique_ptr<MixerSource>, 3> owned_;  // MIDI, WAVE, CD
+  MixerSource* stream_ = nullptr;                      // MP3, owned by its queue
+  std::array<Gain, 4> gains_;
+  std::vector<float> scratch_;
+  std::atomic<bool> track_finished_{false};
+  std::atomic<bool> device_listening_{false};
+  const LibFluid* fluid_ = nullptr;  // loaded with the first MIDI piece
+  fluid_settings_t* fluid_settings_ = nullptr;
+  fluid_synth_t* synth_ = nullptr;
+  bool soundfont_tried_ = false;
+  std::vector<uint8_t> midi_file_;
+  bool clock_started_ = false;
+  uint64_t clock_ms_ = 0, rendered_frames_ = 0;
+  std::vector<float> dropped_;  // what AdvanceToMs renders, heard by no one
+};
+
+// One channel's sound. Render adds nothing itself: it writes `frames`
+// stereo frames into `out` (silence past its end) and returns false once
+// it has nothing more to play. Called with the mixer's lock held.
+class MixerSource {
+ public:
+  virtual ~MixerSource() = default;
+  virtual bool Render(float* out, size_t frames) = 0;
+};
+
+}  // namespace velq

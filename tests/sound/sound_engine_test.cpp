@@ -1,0 +1,162 @@
+// The sound operations inside one engine: the CD fade's gain curve on the
+// virtual clock, seen at the seam, and a loaded game's sound restarting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/engine.h"
+#include "platform/headless/headless_platform.h"
+#include "sound/sound.h"
+#include "support/sound_fixtures.h"
+#include "support/test_game.h"
+
+namespace velq::test {
+namespace {
+
+// Passes everything to the headless mixer and notes each gain change.
+class GainRecorder : public AudioOutput {
+ public:
+  GainRecorder(MixerAudio& mixer, Platform& clock) : mixer_(mixer), clock_(clock) {}
+  struct Change {
+    uint32_t ms;
+    AudioChannel channel;
+    float gain;
+  };
+  std::vector<Change> changes;
+
+  bool PlayWave(const std::vector<uint8_t>& image, bool loop) override { return mixer_.PlayWave(image, loop); }
+  void StopWave() override { mixer_.StopWave(); }
+  bool OpenMidi(std::vector<uint8_t> file) override { return mixer_.OpenMidi(std::move(file)); }
+  bool RestartMidi() override { return mixer_.RestartMidi(); }
+  bool MidiPlaying() override { return mixer_.MidiPlaying(); }
+  void CloseMidi() override { mixer_.CloseMidi(); }
+  bool PlayTrack(const std::string& path) override { return mixer_.PlayTrack(path); }
+  void StopTrack() override { mixer_.StopTrack(); }
+  bool TrackPlaying() override { return mixer_.TrackPlaying(); }
+  bool TakeTrackFinished() override { return mixer_.TakeTrackFinished(); }
+  void SetGain(AudioChannel channel, float gain) override {
+    changes.push_back({clock_.NowMs(), channel, gain});
+    mixer_.SetGain(channel, gain);
+  }
+  std::shared_ptr<Mp3Playback> PlayMp3(std::vector<uint8_t> file, bool loop) override {
+    return mixer_.PlayMp3(std::move(file), loop);
+  }
+  bool ConvertToWave(const std::string& source, const std::string& output) override {
+    return mixer_.ConvertToWave(source, output);
+  }
+
+ private:
+  MixerAudio& mixer_;
+  Platform& clock_;
+};
+
+class RecordingAudioPlatform : public HeadlessPlatform {
+ public:
+  explicit RecordingAudioPlatform(GlyphRenderer& glyphs) : HeadlessPlatform(Options(), {}, glyphs) {}
+  AudioOutput& Audio() override { return recorder; }
+  GainRecorder recorder{Mixer(), *this};
+
+ private:
+  static HeadlessOptions Options() {
+    HeadlessOptions o;
+    o.transcript = stderr;
+    return o;
+  }
+};
+
+TEST(CdFade, NinetyNineStepsOfAHundredthThenTheGainComesBack) {
+  TempGame game;
+  ASSERT_TRUE(WriteSoundFiles(game.dir()));
+  ScopedChdir in_game(game.dir());
+  auto glyphs = CreateGlyphRenderer();
+  RecordingAudioPlatform platform(*glyphs);
+  Engine e(platform);
+  e.sound.cd_fade_time_ms = 2000;
+  PlayCd(e, 2, 1);
+  const uint32_t start = platform.NowMs();
+  StopCd(e);
+  const auto& changes = platform.recorder.changes;
+  ASSERT_EQ(changes.size(), 100u);
+  for (int step = 0; step < 99; ++step) {
+    EXPECT_EQ(changes[step].channel, AudioChannel::kCd);
+    EXPECT_FLOAT_EQ(changes[step].gain, (99 - step) / 100.0f) << step;
+    EXPECT_EQ(changes[step].ms, start + 20u * step) << step;
+  }
+  EXPECT_FLOAT_EQ(changes.back().gain, 1.0f);
+  EXPECT_EQ(changes.back().ms, start + 1980);
+  EXPECT_EQ(e.sound.cd_track, -1);
+  EXPECT_FALSE(platform.Mixer().TrackPlaying());
+}
+
+TEST(CdFade, TheMixedLevelFollowsTheSteps) {
+  TempGame game;
+  game.WriteBytes("t.wav", ToneWave(3000));
+  MixerAudio mixer({});
+  ASSERT_TRUE(mixer.PlayTrack((game.dir() / "t.wav").string()));
+  std::vector<float> out(2 * 4410);
+  for (int k : {99, 50, 10}) {
+    mixer.SetGain(AudioChannel::kCd, k / 100.0f);
+    mixer.Render(out.data(), 4410);
+    double sum = 0;
+    for (size_t i = 441; i < 4410; ++i) sum += double{out[2 * i]} * out[2 * i];
+    EXPECT_NEAR(std::sqrt(sum / (4410 - 441)), 0.3536 * k / 100, 0.004) << k;
+  }
+}
+
+TEST(RestartSavedSound, EveryRestoredPieceStartsThroughItsOwnPlay) {
+  TempGame game;
+  ASSERT_TRUE(WriteSoundFiles(game.dir()));
+  ScopedChdir in_game(game.dir());
+  struct Case {
+    int32_t loop_wave;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, {"cd loop 2", "midi play bgm.mid", "wave loop se.wav", "mp3 loop m.mp3"}},
+      // A WAVE played once is not restarted.
+      {0, {"cd loop 2", "midi play bgm.mid", "mp3 loop m.mp3"}},
+  };
+  for (const Case& c : cases) {
+    EngineFixture f;
+    Engine& e = f.engine();
+    StopEverySoundNow(e);
+    // As a load leaves them: the names and flags of the file.
+    e.sound.cd_track = 2;
+    e.sound.loop_cd = 1;
+    e.sound.midi_name = "bgm.mid";
+    e.sound.loop_midi = 0;
+    e.sound.wave_name = "se.wav";
+    e.sound.loop_wave = c.loop_wave;
+    e.sound.mp3_name = "m.mp3";
+    e.sound.loop_mp3 = 1;
+    const uint32_t before = f.platform().NowMs();
+    RestartSavedSound(e);
+    EXPECT_EQ(f.platform().NowMs(), before);  // no fade anywhere
+    EXPECT_EQ(SoundPayloads(f.Transcript()), c.lines);
+    EXPECT_EQ(e.sound.wave_name, "se.wav");
+    EXPECT_EQ(e.sound.cd_track, 2);
+    StopEverySoundNow(e);
+  }
+}
+
+TEST(Mp3Channel, APieceStillPlayingWhenTheEngineGoesIsStoppedFirst) {
+  TempGame game;
+  ASSERT_TRUE(WriteSoundFiles(game.dir()));
+  ScopedChdir in_game(game.dir());
+  // A run cut short (no stop of any channel): the engine, then the
+  // platform with its mixer, go while the looping piece's threads run.
+  for (int round = 0; round < 3; ++round) {
+    EngineFixture f;
+    PlayMp3(f.engine(), "m.mp3", 1);
+    f.platform().SleepMs(200);
+  }
+  auto glyphs = CreateGlyphRenderer();
+  auto platform = std::make_unique<RecordingAudioPlatform>(*glyphs);
+  auto engine = std::make_unique<Engine>(*platform);
+  PlayMp3(*engine, "m.mp3", 1);
+  platform->SleepMs(100);
+  platform.reset();  // the mixer first, the engine after it
+  engine.reset();
+}
+
+}  // namespace
+}  // namespace velq::test
