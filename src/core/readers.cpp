@@ -31,19 +31,6 @@ void Store(ReadBuffer& out, std::string_view bytes) {
   out.bytes[out.length] = '\0';
 }
 
-// The longest prefix of `s` of at most 255 bytes that does not end inside
-// a two-byte character.
-std::string_view CutToBuffer(std::string_view s) {
-  if (s.size() < ReadBuffer::kCapacity) return s;
-  size_t n = 0;
-  while (n < ReadBuffer::kCapacity - 1) {
-    const size_t step = IsSjisLead(static_cast<unsigned char>(s[n])) ? 2 : 1;
-    if (n + step > ReadBuffer::kCapacity - 1) break;
-    n += step;
-  }
-  return s.substr(0, n);
-}
-
 int32_t ReadDigits(Engine& e, int32_t sign) {
   const char* text = Text(e);
   uint32_t& pos = e.core.script.pos;
@@ -62,6 +49,17 @@ int32_t ReadDigits(Engine& e, int32_t sign) {
 }
 
 }  // namespace
+
+std::string_view CutToBuffer(std::string_view s) {
+  if (s.size() < ReadBuffer::kCapacity) return s;
+  size_t n = 0;
+  while (n < ReadBuffer::kCapacity - 1) {
+    const size_t step = IsSjisLead(static_cast<unsigned char>(s[n])) ? 2 : 1;
+    if (n + step > ReadBuffer::kCapacity - 1) break;
+    n += step;
+  }
+  return s.substr(0, n);
+}
 
 char ByteAtPos(const Engine& e) {
   return e.core.script.ByteAtPos();

@@ -22,6 +22,10 @@ struct ReadBuffer {
   const char* c_str() const { return bytes; }
 };
 
+// The longest prefix of `s` of at most 255 bytes that does not end inside
+// a two-byte character: what fits in a ReadBuffer.
+std::string_view CutToBuffer(std::string_view s);
+
 // An ASCII decimal digit; every reader of numbers, in scripts and in text,
 // uses this one test.
 constexpr bool IsDigit(char c) {

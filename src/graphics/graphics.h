@@ -85,6 +85,11 @@ void TimedWait(Engine& e, uint32_t ms, bool click_ends);
 // (waittimer); clicks do not end it.
 void WaitForTimer(Engine& e, uint32_t target_ms);
 
+// Lights the button under the mouse and waits for a click: the number of
+// the lit button, 0 for a click outside every button, -1 for a right click
+// (which also restores the whole screen). Leaves the ButtonTable alone.
+int32_t ButtonWait(Engine& e);
+
 // Steps every due animation and shows the changes.
 void AnimatePictures(Engine& e);
 

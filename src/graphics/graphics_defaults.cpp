@@ -10,6 +10,9 @@ void SetGraphicsEngineStartDefaults(Engine& e) {
   e.graphics.image_plugins.clear();
   e.graphics.archives.clear();
   e.graphics.effect_table = DefaultEffectTable();
+  // A new start of the engine brings the standard arrow back.
+  if (e.graphics.custom_cursor) e.platform.SetCursor("", nullptr);
+  e.graphics.custom_cursor = false;
 }
 
 void ResetGraphicsForPlay(Engine& e) {

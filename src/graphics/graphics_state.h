@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/button_table.h"
 #include "graphics/surface.h"
 #include "platform/pixel_rect.h"
 
@@ -60,7 +61,9 @@ struct GraphicsState {
   std::array<Surface, 3> standing_surfaces;
   std::vector<Surface> sprite_surfaces = std::vector<Surface>(kSpriteCount);
   Surface work;
-  Surface button;
+  Surface button;  // the lit pictures of the buttons (btndef)
+  ButtonTable buttons;
+  bool custom_cursor = false;  // a cursor of mousecursor is in use
   PictureState pictures;
   // The area still to be recomposed and shown. It keeps the edges as added,
   // off-screen parts included, and is clipped where it is used: clipping

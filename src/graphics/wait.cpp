@@ -32,6 +32,13 @@ bool DeadlinePassed(Engine& e, const WaitRules& rules) {
   return rules.deadline_ms && ClockReached(e.platform.NowMs(), *rules.deadline_ms);
 }
 
+// Lets time pass without looking at the queue. A wait with nothing to
+// end it but its hooks sleeps a millisecond at a time.
+void SleepUntil(Engine& e, uint32_t wake_ms) {
+  const uint32_t now_ms = e.platform.NowMs();
+  e.platform.SleepMs(wake_ms == kNoDeadline || ClockReached(now_ms, wake_ms) ? 1 : wake_ms - now_ms);
+}
+
 }  // namespace
 
 bool PumpPending(Engine& e) {
@@ -42,12 +49,16 @@ bool PumpPending(Engine& e) {
 WaitEnd RunWait(Engine& e, WaitRules& rules) {
   for (;;) {
     if (!rules.at_least_one_round && DeadlinePassed(e, rules)) return WaitEnd::kTimeUp;
-    const bool handled = PumpPending(e);
+    const bool handled = rules.handle_messages && PumpPending(e);
     if (rules.ends && rules.ends(handled)) return WaitEnd::kEnded;
     if (rules.animate) AnimatePictures(e);
     if (rules.tick && rules.tick(handled)) return WaitEnd::kEnded;
     if (rules.at_least_one_round && DeadlinePassed(e, rules)) return WaitEnd::kTimeUp;
-    if (!handled) e.platform.WaitMessage(NextWake(e, rules, e.platform.NowMs()));
+    if (!rules.handle_messages) {
+      SleepUntil(e, NextWake(e, rules, e.platform.NowMs()));
+    } else if (!handled) {
+      e.platform.WaitMessage(NextWake(e, rules, e.platform.NowMs()));
+    }
   }
 }
 

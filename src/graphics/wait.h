@@ -24,6 +24,11 @@
 //      the next animation step falls due or `next_wake()` comes. It never
 //      spins and never sleeps past anything it must react to.
 //
+// With `handle_messages` off, step 2 is skipped and step 6 sleeps
+// (Platform::SleepMs) instead of waiting for a message: the screen shake,
+// which the window does not answer. Input that arrives meanwhile stays
+// queued for whatever comes after.
+//
 // The hooks may move or drop `deadline_ms` between rounds (autoclick
 // switched off in the middle of a click wait).
 //
@@ -55,6 +60,7 @@ struct WaitRules {
   std::optional<uint32_t> deadline_ms;  // a clock value; none: only `ends` or `tick` end it
   bool at_least_one_round = false;
   bool animate = true;
+  bool handle_messages = true;
   std::function<bool(bool handled)> ends;
   std::function<bool(bool handled)> tick;
   // The clock value of the caller's next timed work in `tick`, if any.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/cursors/cursor_file.h"
 #include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/end_signals.h"
@@ -23,6 +24,7 @@
 #include "platform/files/save_folder.h"
 #include "platform/files/temp_dir.h"
 #include "platform/fonts.h"
+#include "platform/input_dialog.h"
 #include "platform/movie.h"
 #include "platform/pixel_rect.h"
 #include "platform/plugins.h"
@@ -145,6 +147,19 @@ class Platform {
   // --- dialogs ----------------------------------------------------------------
   virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;
   virtual bool MessageBoxYesNo(std::string_view caption, std::string_view text) = 0;
+  // The modal input dialog: the prompt, one edit field and the confirm
+  // button, no close box. An entry `check` refuses (or one with characters
+  // Shift-JIS cannot hold) is explained in a message box over the dialog,
+  // which stays open; the accepted entry (Shift-JIS) is returned. Headless:
+  // the queued `type` entries answer in turn; with none left the run ends
+  // (ExitReason::kNoInput).
+  virtual std::string RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) = 0;
+
+  // --- cursor -----------------------------------------------------------------
+  // The pointer's look over the picture: `images` (animated when it has
+  // several steps), or the standard arrow when null. `name` is the file the
+  // script named, for the transcript. The platform keeps its own copy.
+  virtual void SetCursor(std::string_view name, const CursorImages* images) = 0;
 
   // --- sound ------------------------------------------------------------------
   // The four sound channels and their mixer (platform/audio.h).

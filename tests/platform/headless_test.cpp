@@ -212,7 +212,7 @@ TEST(Headless, BoxesTakeQueuedAnswersAndTypedEntries) {
   EXPECT_FALSE(p.MessageBoxYesNo("q", "one?"));
   EXPECT_TRUE(p.MessageBoxYesNo("q", "two?"));  // unanswered boxes get yes
   EXPECT_EQ(p.TakeTypedEntry(), "hello world");
-  EXPECT_EQ(p.TakeTypedEntry(), Sjis("名前は花子"));  // the engine holds Shift-JIS
+  EXPECT_EQ(p.TakeTypedEntry(), "名前は花子");  // converted, and checked, by the dialog
   EXPECT_THROW(p.TakeTypedEntry(), EngineExit);
 }
 

@@ -15,8 +15,13 @@
 // because xdotool can only destroy a window outright.
 //
 // desktop_driver --icon FILE writes the window icon as a PNG file.
+//
+// desktop_driver --cursor FILE writes the pointer's current cursor picture
+// (whatever window it is over) as a PNG file and prints its size and hot
+// spot: "<width>x<height> <hot x>,<hot y>".
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 #include <gtk/gtk.h>
 #include <sys/resource.h>
 
@@ -297,11 +302,36 @@ int SendClose(const char* xid_text) {
   return 0;
 }
 
+int SaveCursor(const char* file) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return 3;
+  XFixesCursorImage* image = XFixesGetCursorImage(display);
+  if (!image) return 1;
+  const int w = image->width, h = image->height;
+  GdkPixbuf* pixbuf = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, w, h);
+  guchar* pixels = gdk_pixbuf_get_pixels(pixbuf);
+  const int stride = gdk_pixbuf_get_rowstride(pixbuf);
+  // Premultiplied ARGB in longs; our test cursors are opaque or clear.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const unsigned long argb = image->pixels[y * w + x];
+      guchar* p = pixels + y * stride + x * 4;
+      p[0] = (argb >> 16) & 0xFF, p[1] = (argb >> 8) & 0xFF, p[2] = argb & 0xFF, p[3] = (argb >> 24) & 0xFF;
+    }
+  const bool saved = gdk_pixbuf_save(pixbuf, file, "png", nullptr, nullptr);
+  std::printf("%dx%d %d,%d\n", w, h, image->xhot, image->yhot);
+  g_object_unref(pixbuf);
+  XFree(image);
+  XCloseDisplay(display);
+  return saved ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   setvbuf(stdout, nullptr, _IOLBF, 0);
   if (argc > 2 && std::strcmp(argv[1], "--close") == 0) return SendClose(argv[2]);
+  if (argc > 2 && std::strcmp(argv[1], "--cursor") == 0) return SaveCursor(argv[2]);
   NoGlyphs glyphs;
   auto platform = velq::CreateDesktopPlatform(glyphs);
   if (!platform) {

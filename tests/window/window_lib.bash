@@ -105,6 +105,38 @@ dialog_window() {
   echo "$id"
 }
 
+# start_window_test SIZE "$@": the usual start of a window script. Runs it
+# in its own X server of SIZE, sets $velquorin and $source_dir from the
+# arguments and $closer to the desktop driver beside the binary, sets up
+# the sanitizers and $work (make_work_dir); on exit the program in $pid is
+# stopped and $work removed.
+start_window_test() {
+  local size=$1
+  shift
+  run_in_xvfb "$size" "$@"
+  velquorin=$1
+  source_dir=$2
+  closer="$(dirname "$velquorin")/desktop_driver"
+  [ -x "$closer" ] || fail "no driver at $closer"
+  setup_sanitizers "$source_dir"
+  make_work_dir
+  trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+}
+
+# launch_game DIR: starts velquorin on the game in DIR, its standard error
+# in $VELQ_LOG, and waits for its window: sets $pid, $wid and $px, $py (the
+# picture's top-left corner on the screen).
+launch_game() {
+  export VELQ_LOG="$work/err"
+  "$velquorin" "$1" 2> "$VELQ_LOG" &
+  pid=$!
+  wid=$(main_window)
+  local wx wy ww wh
+  read -r wx wy ww wh < <(window_geometry "$wid")
+  px=$wx
+  py=$((wy + wh - 480))
+}
+
 # colour_pixels FILE RRGGBB X Y W H: how many pixels of that colour an area
 # of the picture holds; the caller sets px and py, the screen position of
 # the picture's top left corner.

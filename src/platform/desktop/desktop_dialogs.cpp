@@ -1,10 +1,11 @@
 // Native message boxes, modal over the main window.
+#include "platform/desktop/desktop_dialogs.h"
+
 #include <gtk/gtk.h>
 
 #include "platform/desktop/desktop_platform.h"
 
 namespace velq {
-namespace {
 
 // Runs one box to its answer. gtk_dialog_run pumps the main loop itself,
 // so the window keeps painting while the player reads; the window timers,
@@ -29,8 +30,6 @@ int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bo
   gtk_widget_destroy(dialog);
   return response;
 }
-
-}  // namespace
 
 // A signal while a box is open closes it, and the run ends right after.
 void DesktopPlatform::MessageBoxOk(std::string_view caption, std::string_view text) {

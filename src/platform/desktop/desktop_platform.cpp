@@ -38,6 +38,7 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start
 }
 
 DesktopPlatform::~DesktopPlatform() {
+  ClearCursor();
   if (end_signal_source_) g_source_remove(end_signal_source_);
   if (window_) gtk_widget_destroy(window_);
   // Let the toolkit finish the destruction before the surface goes; a

@@ -31,6 +31,7 @@ typedef struct _cairo_surface cairo_surface_t;
 typedef struct _cairo cairo_t;
 typedef union _GdkEvent GdkEvent;
 typedef struct _GPollFD GPollFD;
+typedef struct _GdkCursor GdkCursor;
 
 namespace velq {
 
@@ -71,6 +72,9 @@ class DesktopPlatform : public Platform {
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
+  std::string RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) override;
+  // Over the picture only; an animated cursor steps on a GLib timeout.
+  void SetCursor(std::string_view name, const CursorImages* images) override;
 
   AudioOutput& Audio() override { return audio_->Mixer(); }
   MovieOpenResult OpenMovie(const std::string& path) override;
@@ -136,6 +140,15 @@ class DesktopPlatform : public Platform {
   // A CD track that ended becomes a kCdNotify message; without a device
   // the mixer is moved on to the wall clock first.
   void TakeAudioReports();
+  // The custom cursor: one GdkCursor a frame, shown step by step.
+  void ClearCursor();
+  void ShowCursorStep();
+  static int OnCursorTimer(void* data);
+
+  struct CursorStep {
+    size_t frame = 0;
+    uint32_t ms = 0;
+  };
 
   GlyphRenderer& glyphs_;
   std::unique_ptr<SdlAudio> audio_;
@@ -158,6 +171,10 @@ class DesktopPlatform : public Platform {
   bool menu_visible_ = true;
   bool emulated_full_screen_ = false;  // no window manager took the request: we placed the window
   int saved_x_ = 0, saved_y_ = 0;
+  std::vector<GdkCursor*> cursor_frames_;
+  std::vector<CursorStep> cursor_steps_;
+  size_t cursor_step_ = 0;
+  unsigned cursor_timer_ = 0;       // GLib source id, 0: none
   unsigned end_signal_source_ = 0;  // GLib source watching the signal pipe
 };
 

@@ -248,9 +248,26 @@ bool HeadlessPlatform::MessageBoxYesNo(std::string_view caption, std::string_vie
 std::string HeadlessPlatform::TakeTypedEntry() {
   DeliverDue();
   if (typed_.empty()) throw EngineExit{ExitReason::kNoInput};
-  std::string entry = Sjis(typed_.front());
+  std::string entry = std::move(typed_.front());
   typed_.pop_front();
   return entry;
+}
+
+std::string HeadlessPlatform::RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) {
+  for (;;) {
+    std::string accepted;
+    const std::optional<InputRefusal> refusal = ConvertAndCheckEntry(TakeTypedEntry(), spec, check, &accepted);
+    if (!refusal) {
+      Trace("input", spec.prompt + " -> " + accepted);
+      return accepted;
+    }
+    MessageBoxOk(refusal->caption, refusal->text);
+  }
+}
+
+void HeadlessPlatform::SetCursor(std::string_view name, const CursorImages* images) {
+  cursor_name_ = images ? std::string(name) : std::string();
+  Trace("cursor", images ? name : std::string_view("off"));
 }
 
 void HeadlessPlatform::Trace(std::string_view kind, std::string_view payload) {

@@ -76,6 +76,11 @@ class HeadlessPlatform : public Platform {
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
+  // Queued `type` entries answer in turn; each refused one is traced as
+  // its box and the next is taken. The accepted one is traced as `input`.
+  std::string RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) override;
+  // Traced as `cursor: <name>`, or `cursor: off` for the standard arrow.
+  void SetCursor(std::string_view name, const CursorImages* images) override;
 
   // No device: the mixer follows the virtual clock, so pieces end and
   // loops come round in virtual time, and MIDI plays without a SoundFont.
@@ -94,10 +99,12 @@ class HeadlessPlatform : public Platform {
   bool Shown() const { return shown_; }
   bool FullScreen() const { return full_screen_; }
   const std::string& Title() const { return title_; }
-  // Takes the next queued `type` entry for an input dialog, in Shift-JIS
-  // (the input file is UTF-8, like the transcript); ends the run with
-  // ExitReason::kNoInput when there is none.
+  // Takes the next queued `type` entry for an input dialog, as written
+  // (UTF-8, like the transcript); ends the run with ExitReason::kNoInput
+  // when there is none.
   std::string TakeTypedEntry();
+  // The cursor set last: its name, empty for the standard arrow.
+  const std::string& CursorName() const { return cursor_name_; }
   void WriteFinalScreenshot();
   // True once a `shot` line or the final screenshot could not be written;
   // each failure was said on standard error. The run still goes on.
@@ -142,6 +149,7 @@ class HeadlessPlatform : public Platform {
   bool shown_ = false;
   bool full_screen_ = false;
   std::string title_;
+  std::string cursor_name_;
   int pointer_x_ = 0, pointer_y_ = 0;
   bool screenshot_failed_ = false;
   MixerAudio audio_{MixerOptions{}};
