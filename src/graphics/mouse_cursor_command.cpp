@@ -44,7 +44,7 @@ void cmd_mousecursor(Engine& e) {
   std::string extracted = name;
   if (!FetchFromArchive(e, &extracted)) FatalError(e, Sjis(kErrorTitle), Sjis("カーソルファイルが見つかりません。"));
   LoadCursor(e, name, extracted);
-  DeleteFile(extracted);
+  DeleteExtract(e, extracted);
 }
 
 }  // namespace velq

@@ -70,7 +70,12 @@ std::optional<std::string> ConvertWithPlugin(Engine& e, const std::string& path,
 }
 
 void ReleaseTempFile(SoundTempFile& temp) {
-  if (temp.owned) DeleteFile(temp.path);
+  // Our own files are in the private temporary directory, which a name's
+  // lookup in the game folder never reaches: they go by their folder.
+  if (temp.owned) {
+    const size_t slash = temp.path.rfind('/');
+    DeleteFile(temp.path.substr(slash + 1), temp.path.substr(0, slash + 1));
+  }
   temp = SoundTempFile{};
 }
 
