@@ -4,13 +4,7 @@
 # and clicks choose a path through select and selnum to the game's end.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
-run_in_xvfb 1024x768 "$@"
-velquorin=$1
-source_dir=$2
-setup_sanitizers "$source_dir"
-make_work_dir
-stop_copy() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true; }
-trap 'stop_copy; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+start_window_test 1024x768 "$@"
 mkdir "$work/game"
 iconv -f UTF-8 -t CP932 < "$source_dir/tests/games/choices_all/0.txt" > "$work/game/0.txt"
 

@@ -4,12 +4,7 @@
 # picture on screen at the end shows what composition computes.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
-run_in_xvfb 1024x768 "$@"
-velquorin=$1
-source_dir=$2
-setup_sanitizers "$source_dir"
-make_work_dir
-trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+start_window_test 1024x768 "$@"
 
 game="$work/game"
 mkdir "$game"

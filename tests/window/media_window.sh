@@ -5,15 +5,9 @@
 # itself and leaves no extract behind.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
-run_in_xvfb 1024x768 "$@"
-velquorin=$1
-source_dir=$2
+start_window_test 1024x768 "$@"
 media="$(dirname "$velquorin")/demo_media"
 [ -x "$media" ] || fail "no media tool at $media"
-setup_sanitizers "$source_dir"
-make_work_dir
-stop_copy() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true; }
-trap 'stop_copy; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 
 game="$work/game"
 mkdir "$game"

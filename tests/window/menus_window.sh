@@ -6,13 +6,8 @@
 # killmenu takes the last entry off the menu bar.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
-run_in_xvfb 1024x768 "$@"
-velquorin=$1
-source_dir=$2
-setup_sanitizers "$source_dir"
-make_work_dir
+start_window_test 1024x768 "$@"
 stop_game() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true; }
-trap 'stop_game; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 mkdir "$work/game" "$work/plain"
 { echo "*define"; echo "killmenu 7"; iconv -f UTF-8 -t CP932 < "$source_dir/tests/games/menus_all/0.txt" | sed 1,3d; } \
   > "$work/game/0.txt"

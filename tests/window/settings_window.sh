@@ -6,14 +6,7 @@
 # does one ended by SIGINT during a click wait.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
-run_in_xvfb 1024x768 "$@"
-velquorin=$1
-source_dir=$2
-closer="$(dirname "$velquorin")/desktop_driver"
-[ -x "$closer" ] || fail "no driver at $closer"
-setup_sanitizers "$source_dir"
-make_work_dir
-trap '[ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+start_window_test 1024x768 "$@"
 
 game="$work/game"
 mkdir "$game"
