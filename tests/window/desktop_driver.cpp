@@ -237,7 +237,12 @@ int RunSelfTest(velq::Platform& platform) {
   start = platform.NowMs();
   platform.SleepMs(200);
   Check(platform.NowMs() - start >= 200, "SleepMs sleeps its time");
-  Check(PendingTimers(platform, 7) == 1, "ticks coalesce into one pending message");
+  // A tick that comes due while the queue is being emptied is a new one,
+  // so a count slowed past the period (a loaded machine) may see a second.
+  const uint32_t count_start = platform.NowMs();
+  const int pending = PendingTimers(platform, 7);
+  const bool count_was_slow = platform.NowMs() - count_start >= 10;
+  Check(pending == 1 || (count_was_slow && pending == 2), "ticks coalesce into one pending message");
   platform.SleepMs(50);
   platform.StopTimer(7);
   Check(PendingTimers(platform, 7) == 0, "StopTimer removes the pending tick");
