@@ -30,10 +30,12 @@ px=$wx
 py=$((wy + wh - 480))
 
 # Every transition and wait runs in real time here: about six seconds to
-# the last picture. Wait for sprite 3's white half to appear.
+# the last picture. Wait for it: sprite 3's white half over the background
+# (an earlier white screen also whitens that pixel, so look at both).
 for _ in $(seq 150); do
   screenshot "$work/end.png"
-  [ "$(pixel "$work/end.png" $((px + 305)) $((py + 305)))" = FFFFFF ] && break
+  [ "$(pixel "$work/end.png" $((px + 305)) $((py + 305)))" = FFFFFF ] &&
+    [ "$(pixel "$work/end.png" $((px + 5)) $((py + 5)))" = 204060 ] && break
   sleep 0.1
 done
 expect_pixel "$work/end.png" $((px + 5)) $((py + 5)) 204060 "background"

@@ -120,7 +120,9 @@ start_window_test() {
   [ -x "$closer" ] || fail "no driver at $closer"
   setup_sanitizers "$source_dir"
   make_work_dir
-  trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
+  # A stopped game still writes its kept files on the way out: wait for it
+  # before the folder is removed.
+  trap '[ -z "${pid:-}" ] || { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; } || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 }
 
 # launch_game DIR: starts velquorin on the game in DIR, its standard error
