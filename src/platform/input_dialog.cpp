@@ -28,10 +28,10 @@ std::optional<std::string> SjisExactly(std::string_view utf8) {
   return out;
 }
 
-std::optional<InputRefusal> ConvertAndCheckEntry(std::string_view utf8, const InputDialogSpec& spec,
+std::optional<InputRefusal> ConvertAndCheckEntry(std::string_view utf8, const InputDialogRequest& request,
                                                  const InputCheck& check, std::string* sjis) {
   std::optional<std::string> converted = SjisExactly(utf8);
-  if (!converted) return InputRefusal{spec.caption, Sjis("入力できない文字が含まれています。")};
+  if (!converted) return InputRefusal{request.caption, Sjis("入力できない文字が含まれています。")};
   if (std::optional<InputRefusal> refusal = check(*converted)) return refusal;
   *sjis = std::move(*converted);
   return std::nullopt;

@@ -21,7 +21,7 @@ inline constexpr DialogUnitRect kInputDialogPrompt{7, 7, 213, 13};
 // The gap, in points, kept right of the button when the script sizes the box.
 inline constexpr int kInputDialogMarginPt = 20;
 
-struct InputDialogSpec {
+struct InputDialogRequest {
   std::string caption;  // Shift-JIS
   std::string prompt;   // Shift-JIS
   // The script's own sizes, in points, when it gave them.
@@ -44,7 +44,7 @@ using InputCheck = std::function<std::optional<InputRefusal>(std::string_view en
 // character has no Shift-JIS form (it is refused, never dropped or
 // replaced) or when `check` refuses it; otherwise nothing, with `*sjis`
 // set to the converted entry.
-std::optional<InputRefusal> ConvertAndCheckEntry(std::string_view utf8, const InputDialogSpec& spec,
+std::optional<InputRefusal> ConvertAndCheckEntry(std::string_view utf8, const InputDialogRequest& request,
                                                  const InputCheck& check, std::string* sjis);
 
 // UTF-8 to Shift-JIS without replacement: nothing when any character has

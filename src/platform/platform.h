@@ -153,7 +153,7 @@ class Platform {
   // which stays open; the accepted entry (Shift-JIS) is returned. Headless:
   // the queued `type` entries answer in turn; with none left the run ends
   // (ExitReason::kNoInput).
-  virtual std::string RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) = 0;
+  virtual std::string RunInputDialog(const InputDialogRequest& request, const InputCheck& check) = 0;
 
   // --- cursor -----------------------------------------------------------------
   // The pointer's look over the picture: `images` (animated when it has

@@ -14,10 +14,11 @@ namespace {
 
 // The layout the script may add after its fixed parameters: four sizes in
 // points. Without it the dialog keeps its own.
-void ReadLayout(Engine& e, InputDialogSpec* spec) {
-  spec->has_layout = TakeOptionalComma(e);
-  if (!spec->has_layout) return;
-  int* sizes[] = {&spec->dialog_width_pt, &spec->dialog_height_pt, &spec->edit_width_pt, &spec->edit_height_pt};
+void ReadLayout(Engine& e, InputDialogRequest* request) {
+  request->has_layout = TakeOptionalComma(e);
+  if (!request->has_layout) return;
+  int* sizes[] = {&request->dialog_width_pt, &request->dialog_height_pt, &request->edit_width_pt,
+                  &request->edit_height_pt};
   for (size_t i = 0; i < std::size(sizes); ++i) {
     if (i > 0) ExpectComma(e);
     *sizes[i] = ReadNumber(e);
@@ -59,38 +60,38 @@ int32_t EntryValue(std::string_view entry) {
       std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-std::string RunInput(Engine& e, const InputDialogSpec& spec, const InputRules& rules) {
+std::string RunInput(Engine& e, const InputDialogRequest& request, const InputRules& rules) {
   const std::string entry =
-      e.platform.RunInputDialog(spec, [&rules](std::string_view text) { return CheckInputEntry(rules, text); });
+      e.platform.RunInputDialog(request, [&rules](std::string_view text) { return CheckInputEntry(rules, text); });
   return std::string(CutToBuffer(entry));
 }
 
 void cmd_inputstr(Engine& e) {
   const int32_t n = ReadVariableTarget(e, '$', "inputstrの第一引数は文字変数です。");
-  InputDialogSpec spec;
+  InputDialogRequest request;
   InputRules rules;
-  spec.caption = Sjis("文字列入力");
+  request.caption = Sjis("文字列入力");
   ExpectComma(e);
-  spec.prompt = ReadStringValue(e);
+  request.prompt = ReadStringValue(e);
   ExpectComma(e);
   rules.max_bytes = ReadNumber(e);
   ExpectComma(e);
   rules.full_width_only = ReadNumber(e) != 0;
-  ReadLayout(e, &spec);
-  SetStringVariable(e, n, RunInput(e, spec, rules));
+  ReadLayout(e, &request);
+  SetStringVariable(e, n, RunInput(e, request, rules));
 }
 
 void cmd_inputnum(Engine& e) {
   const int32_t n = ReadVariableTarget(e, '%', "inputnumの第一引数は数字変数です。");
-  InputDialogSpec spec;
+  InputDialogRequest request;
   InputRules rules;
   rules.number_mode = true;
-  spec.caption = Sjis("数値入力");
+  request.caption = Sjis("数値入力");
   ExpectComma(e);
-  spec.prompt = ReadStringValue(e);
-  ReadLayout(e, &spec);
+  request.prompt = ReadStringValue(e);
+  ReadLayout(e, &request);
   // Stored as typed: the variable limits apply only at the next clamp.
-  e.core.vars.num[static_cast<size_t>(n)] = EntryValue(RunInput(e, spec, rules));
+  e.core.vars.num[static_cast<size_t>(n)] = EntryValue(RunInput(e, request, rules));
 }
 
 }  // namespace velq

@@ -30,6 +30,6 @@ std::optional<InputRefusal> CheckInputEntry(const InputRules& rules, std::string
 int32_t EntryValue(std::string_view entry);
 
 // Runs the dialog to an accepted entry, cut to the 255 bytes that count.
-std::string RunInput(Engine& e, const InputDialogSpec& spec, const InputRules& rules);
+std::string RunInput(Engine& e, const InputDialogRequest& request, const InputRules& rules);
 
 }  // namespace velq

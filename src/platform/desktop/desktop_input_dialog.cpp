@@ -55,7 +55,7 @@ void Place(Controls& c, GtkWidget* w, int x, int y, int width, int height) {
   gtk_fixed_move(GTK_FIXED(c.fixed), w, x, y);
 }
 
-void LayOut(Controls& c, const InputDialogSpec& spec) {
+void LayOut(Controls& c, const InputDialogRequest& request) {
   const DialogUnits u = UnitsOf(c.dialog);
   auto place_du = [&](GtkWidget* w, const DialogUnitRect& r) {
     Place(c, w, u.X(r.x), u.Y(r.y), u.X(r.width), u.Y(r.height));
@@ -64,13 +64,13 @@ void LayOut(Controls& c, const InputDialogSpec& spec) {
   place_du(c.entry, kInputDialogEdit);
   place_du(c.button, kInputDialogButton);
   int width = u.X(kInputDialogBox.width), height = u.Y(kInputDialogBox.height);
-  if (spec.has_layout) {
+  if (request.has_layout) {
     // The script's sizes: the box, the edit field where it is, and the
     // button beside the field's right end, as tall as the field.
-    width = PointsToPixels(c.dialog, spec.dialog_width_pt);
-    height = PointsToPixels(c.dialog, spec.dialog_height_pt);
-    const int edit_w = PointsToPixels(c.dialog, spec.edit_width_pt);
-    const int edit_h = PointsToPixels(c.dialog, spec.edit_height_pt);
+    width = PointsToPixels(c.dialog, request.dialog_width_pt);
+    height = PointsToPixels(c.dialog, request.dialog_height_pt);
+    const int edit_w = PointsToPixels(c.dialog, request.edit_width_pt);
+    const int edit_h = PointsToPixels(c.dialog, request.edit_height_pt);
     const int margin = PointsToPixels(c.dialog, kInputDialogMarginPt);
     const int button_w = u.X(kInputDialogButton.width);
     Place(c, c.entry, u.X(kInputDialogEdit.x), u.Y(kInputDialogEdit.y), edit_w, edit_h);
@@ -89,11 +89,11 @@ void OnConfirm(GtkWidget*, gpointer dialog) {
   gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
 }
 
-Controls BuildDialog(GtkWidget* owner, const InputDialogSpec& spec) {
+Controls BuildDialog(GtkWidget* owner, const InputDialogRequest& request) {
   Controls c;
   c.dialog = gtk_dialog_new();
   GtkWindow* window = GTK_WINDOW(c.dialog);
-  gtk_window_set_title(window, Utf8FromSjis(spec.caption).c_str());
+  gtk_window_set_title(window, Utf8FromSjis(request.caption).c_str());
   gtk_window_set_modal(window, TRUE);
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_deletable(window, FALSE);
@@ -113,7 +113,7 @@ Controls BuildDialog(GtkWidget* owner, const InputDialogSpec& spec) {
   G_GNUC_END_IGNORE_DEPRECATIONS
   c.fixed = gtk_fixed_new();
   gtk_box_pack_start(GTK_BOX(content), c.fixed, TRUE, TRUE, 0);
-  c.prompt = gtk_label_new(Utf8FromSjis(spec.prompt).c_str());
+  c.prompt = gtk_label_new(Utf8FromSjis(request.prompt).c_str());
   gtk_label_set_xalign(GTK_LABEL(c.prompt), 0);
   gtk_label_set_ellipsize(GTK_LABEL(c.prompt), PANGO_ELLIPSIZE_END);
   c.entry = gtk_entry_new();
@@ -123,7 +123,7 @@ Controls BuildDialog(GtkWidget* owner, const InputDialogSpec& spec) {
   gtk_widget_set_can_default(c.button, TRUE);
   g_signal_connect(c.button, "clicked", G_CALLBACK(OnConfirm), c.dialog);
   for (GtkWidget* w : {c.prompt, c.entry, c.button}) gtk_fixed_put(GTK_FIXED(c.fixed), w, 0, 0);
-  LayOut(c, spec);
+  LayOut(c, request);
   gtk_window_set_default(window, c.button);
   gtk_widget_show_all(c.fixed);
   gtk_widget_grab_focus(c.entry);
@@ -134,10 +134,10 @@ Controls BuildDialog(GtkWidget* owner, const InputDialogSpec& spec) {
 
 // A signal closes the dialog (and a refusal's box over it) without an
 // entry; the run ends then, as it does from any box.
-std::string DesktopPlatform::RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) {
+std::string DesktopPlatform::RunInputDialog(const InputDialogRequest& request, const InputCheck& check) {
   StopRunOnEndSignal();
   Touch();
-  Controls c = BuildDialog(window_, spec);
+  Controls c = BuildDialog(window_, request);
   auto end_if_signalled = [&] {
     if (!EndSignalPending()) return;
     gtk_widget_destroy(c.dialog);
@@ -151,7 +151,7 @@ std::string DesktopPlatform::RunInputDialog(const InputDialogSpec& spec, const I
     end_if_signalled();
     if (response != GTK_RESPONSE_OK) continue;
     const std::optional<InputRefusal> refusal =
-        ConvertAndCheckEntry(gtk_entry_get_text(GTK_ENTRY(c.entry)), spec, check, &accepted);
+        ConvertAndCheckEntry(gtk_entry_get_text(GTK_ENTRY(c.entry)), request, check, &accepted);
     if (!refusal) break;
     RunBox(c.dialog, refusal->caption, refusal->text, false);
     end_if_signalled();

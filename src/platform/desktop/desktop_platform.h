@@ -72,7 +72,7 @@ class DesktopPlatform : public Platform {
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
-  std::string RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) override;
+  std::string RunInputDialog(const InputDialogRequest& request, const InputCheck& check) override;
   // Over the picture only; an animated cursor steps on a GLib timeout.
   void SetCursor(std::string_view name, const CursorImages* images) override;
 

@@ -253,12 +253,12 @@ std::string HeadlessPlatform::TakeTypedEntry() {
   return entry;
 }
 
-std::string HeadlessPlatform::RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) {
+std::string HeadlessPlatform::RunInputDialog(const InputDialogRequest& request, const InputCheck& check) {
   for (;;) {
     std::string accepted;
-    const std::optional<InputRefusal> refusal = ConvertAndCheckEntry(TakeTypedEntry(), spec, check, &accepted);
+    const std::optional<InputRefusal> refusal = ConvertAndCheckEntry(TakeTypedEntry(), request, check, &accepted);
     if (!refusal) {
-      Trace("input", spec.prompt + " -> " + accepted);
+      Trace("input", request.prompt + " -> " + accepted);
       return accepted;
     }
     MessageBoxOk(refusal->caption, refusal->text);

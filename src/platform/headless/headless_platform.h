@@ -78,7 +78,7 @@ class HeadlessPlatform : public Platform {
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
   // Queued `type` entries answer in turn; each refused one is traced as
   // its box and the next is taken. The accepted one is traced as `input`.
-  std::string RunInputDialog(const InputDialogSpec& spec, const InputCheck& check) override;
+  std::string RunInputDialog(const InputDialogRequest& request, const InputCheck& check) override;
   // Traced as `cursor: <name>`, or `cursor: off` for the standard arrow.
   void SetCursor(std::string_view name, const CursorImages* images) override;
 
