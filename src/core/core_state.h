@@ -17,9 +17,25 @@ inline constexpr int kLocalVariableCount = 200;
 inline constexpr int kMaxAliases = 4096;
 inline constexpr int kGosubDepth = 1000;
 
+// Where one script file lies in the image: bytes [start, end), the LF
+// added after the file not included. Built at load, so that an error can
+// name the file and line of a position.
+struct ScriptSource {
+  uint32_t start = 0;
+  uint32_t end = 0;
+  std::string name;  // as looked for: "0.txt", "velq_sec.dat"
+};
+
+// No statement is running (loading, or before the first one).
+inline constexpr uint32_t kNoStatement = UINT32_MAX;
+
 struct ScriptImage {
-  std::vector<char> text;  // the script, LF line ends, NUL at the end
-  uint32_t pos = 0;        // the one read position shared by every reader
+  std::vector<char> text;             // the script, LF line ends, NUL at the end
+  uint32_t pos = 0;                   // the one read position shared by every reader
+  std::vector<ScriptSource> sources;  // in image order
+  // Where the statement (or the label) being read began: the place a fatal
+  // error names. The read position may already stand on the next line.
+  uint32_t statement_pos = kNoStatement;
 
   // The byte at `pos`: NUL at the end of the image, and past it too.
   char ByteAtPos() const { return pos < text.size() ? text[pos] : '\0'; }
@@ -75,6 +91,12 @@ struct CoreState {
   std::string version_line1 = "Velquorin Version 1.07b";
   std::string version_line2 = "Velquorin for Linux";
   uint32_t random_seed = 0;  // the C library generator's state
+  // The UTF-8 script has been said to be converted: once a run, not again
+  // at each definereset.
+  bool utf8_conversion_said = false;
+  // The folder holds no script file: it is likely no game's folder, and
+  // the end of the run writes none of the game's files into it.
+  bool no_script = false;
 };
 
 }  // namespace velq

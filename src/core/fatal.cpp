@@ -4,15 +4,37 @@
 
 #include "core/engine.h"
 #include "core/pending_command.h"
+#include "core/script_image.h"
+#include "platform/diagnostics.h"
+#include "platform/encoding.h"
 #include "sound/sound.h"
 
 namespace velq {
 
+namespace {
+
+// "<file>:<line>: <title>: <message>" in UTF-8, the way compilers name a
+// place, so that a terminal or an editor can take the author there; with
+// no statement running (loading the script) there is no place to name.
+std::string FatalDiagnostic(const Engine& e, std::string_view title_message) {
+  std::string line;
+  const ScriptImage& image = e.core.script;
+  if (image.statement_pos != kNoStatement) {
+    if (auto where = LocateInScript(image, image.statement_pos))
+      line = std::string(where->file) + ":" + std::to_string(where->line) + ": ";
+  }
+  return line + Utf8FromSjis(title_message);
+}
+
+}  // namespace
+
 void FatalError(Engine& e, std::string_view title, std::string_view message) {
-  e.platform.MessageBoxOk(title, message);
   std::string line(title);
   line += ": ";
   line += message;
+  // Standard error first: it is there while the box waits for the player.
+  Diagnostic(FatalDiagnostic(e, line));
+  e.platform.MessageBoxOk(title, message);
   e.platform.Trace("fatal", line);
   e.sound.cd_fade_time_ms = 0;
   StopEverySound(e);

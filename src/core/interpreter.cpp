@@ -117,6 +117,7 @@ void RunInterpreter(Engine& e, RunMode mode) {
     const char c = core.script.ByteAtPos();
     switch (c) {
       case '\0':
+        core.script.statement_pos = core.script.pos;
         FatalError(e, Sjis("スクリプトエラー"), Sjis("ファイルの終端に達しました。"));
       case ' ':
       case '\t':
@@ -129,9 +130,13 @@ void RunInterpreter(Engine& e, RunMode mode) {
         SkipToLineEnd(e);
         break;
       default:
+        core.script.statement_pos = core.script.pos;
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_') {
           ExecuteCommand(e, ReadToken(e, name), mode);
-          if (mode == RunMode::kDefine && core.define_done) return;
+          if (mode == RunMode::kDefine && core.define_done) {
+            core.script.statement_pos = kNoStatement;  // the jump to *start is no statement's
+            return;
+          }
         } else {
           RunTextLine(e, mode);
         }

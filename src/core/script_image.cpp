@@ -1,7 +1,10 @@
 #include "core/script_image.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -9,11 +12,14 @@
 #include "core/fatal.h"
 #include "core/readers.h"
 #include "core/script_keys.h"
+#include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
 
 namespace velq {
 namespace {
+
+constexpr int kLastNumberedFile = 99;
 
 [[noreturn]] void ScriptTooLong(Engine& e) {
   FatalError(e, Sjis(kErrorTitle), Sjis("シナリオが長すぎます。"));
@@ -27,54 +33,140 @@ namespace {
   FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("ファイル%sを開けません。"), name));
 }
 
+// The line `offset` lies on within `text` (1 for the first).
+uint32_t LineAt(std::string_view text, size_t offset) {
+  const auto lfs = std::count(text.begin(), text.begin() + static_cast<ptrdiff_t>(offset), '\n');
+  return static_cast<uint32_t>(lfs) + 1;
+}
+
+// "%s" and "%d" in one message: the file's name and the line.
+std::string FileLineMessage(const char* format, const std::string& name, uint32_t line) {
+  return FormatMessage(FormatMessage(Sjis(format), name), static_cast<long long>(line));
+}
+
+// A UTF-8 script file in the image's encoding; Shift-JIS text is handed
+// back as it is. A character Shift-JIS cannot hold ends the run, naming
+// where it stands, since the game could not show it.
+void ConvertIfUtf8(Engine& e, const std::string& name, std::string& file, std::vector<std::string>& converted) {
+  if (!IsUtf8Script(file)) return;
+  Cp932Failure failure;
+  std::optional<std::string> sjis = Cp932FromUtf8(file, &failure);
+  if (!sjis) {
+    const uint32_t line = LineAt(file, failure.offset);
+    if (failure.code_point == 0)
+      FatalError(e, Sjis(kErrorTitle), FileLineMessage("%sの%d行目はUTF-8として正しくありません。", name, line));
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(failure.code_point));
+    FatalError(e, Sjis(kErrorTitle),
+               FormatMessage(FileLineMessage("%sの%d行目の文字%sはShift-JISで表せません。", name, line), code));
+  }
+  file = std::move(*sjis);
+  converted.push_back(name);
+}
+
+// Appends one script file's text and the LF that ends it, noting where it
+// lies.
+void AppendSource(std::vector<char>& text, std::vector<ScriptSource>& sources, const std::string& name,
+                  std::string_view file) {
+  const auto start = static_cast<uint32_t>(text.size());
+  text.insert(text.end(), file.begin(), file.end());
+  sources.push_back(ScriptSource{start, static_cast<uint32_t>(text.size()), name});
+  text.push_back('\n');
+}
+
+// What one load builds before it becomes the image.
+struct LoadedScript {
+  std::vector<char> text;
+  std::vector<ScriptSource> sources;
+  std::vector<std::string> converted;  // the files that were UTF-8
+};
+
 // Numbered text files: gaps allowed, each file ends a line. Each file is
 // read only as far as the image has room, so a file too long for it ends
 // in the error below without being held whole.
-void LoadNumberedFiles(Engine& e, std::vector<char>& text) {
-  text.reserve(kScriptCapacity);
-  for (int n = 0; n <= 99; ++n) {
-    const size_t room = kScriptCapacity - 1 - text.size();
+void LoadNumberedFiles(Engine& e, LoadedScript& script) {
+  script.text.reserve(kScriptCapacity);
+  for (int n = 0; n <= kLastNumberedFile; ++n) {
+    const size_t room = kScriptCapacity - 1 - script.text.size();
     const std::string name = std::to_string(n) + ".txt";
     FileError why = FileError::kNotFound;
     auto file = ReadTextFile(name, room, &why);
     if (!file && why == FileError::kNotFound) continue;
     if (!file) CannotReadScript(e, name, why);
-    text.insert(text.end(), file->begin(), file->end());
-    text.push_back('\n');
-    if (text.size() >= kScriptCapacity) ScriptTooLong(e);
+    ConvertIfUtf8(e, name, *file, script.converted);
+    AppendSource(script.text, script.sources, name, *file);
+    if (script.text.size() >= kScriptCapacity) ScriptTooLong(e);
   }
 }
 
 // A scrambled file, used byte for byte as descrambled (no CR LF handling).
 // At most the capacity is read: a longer file is fatal before more of it
 // arrives.
-void LoadScrambledFile(Engine& e, std::vector<char>& text, const char* name, bool five_byte_key) {
+void LoadScrambledFile(Engine& e, LoadedScript& script, const char* name, bool five_byte_key) {
   FileError why = FileError::kNotFound;
   auto file = ReadWholeFile(name, kScriptCapacity, &why);
   if (!file) CannotReadScript(e, name, why);
   if (file->size() + 1 >= kScriptCapacity) ScriptTooLong(e);
   ApplyScramble(*file, five_byte_key);
-  text.assign(file->begin(), file->end());
-  text.push_back('\n');
+  std::string text(file->begin(), file->end());
+  ConvertIfUtf8(e, name, text, script.converted);
+  AppendSource(script.text, script.sources, name, text);
+}
+
+// A folder without any script is most likely not the game's folder at
+// all: said plainly, rather than as the missing *define label it would
+// otherwise end in. Nothing is written into such a folder at the end.
+[[noreturn]] void NoScriptFile(Engine& e) {
+  std::error_code ec;
+  const std::string folder = std::filesystem::current_path(ec).string();
+  e.core.no_script = true;
+  FatalError(e, Sjis(kErrorTitle),
+             FormatMessage(Sjis("フォルダ%sにシナリオファイルがありません"
+                                "（0.txt～99.txt、velq_sec.dat、velqsrc.datを探しました）。"),
+                           Sjis(folder)));
 }
 
 }  // namespace
 
 void LoadScript(Engine& e) {
-  std::vector<char> text;
+  LoadedScript script;
+  e.core.script.sources.clear();
+  e.core.script.statement_pos = kNoStatement;
   if (FileExists("0.txt")) {
-    LoadNumberedFiles(e, text);
+    LoadNumberedFiles(e, script);
   } else if (FileExists(kScrambledFile5)) {
-    LoadScrambledFile(e, text, kScrambledFile5, true);
+    LoadScrambledFile(e, script, kScrambledFile5, true);
   } else if (FileExists(kScrambledFile1)) {
-    LoadScrambledFile(e, text, kScrambledFile1, false);
+    LoadScrambledFile(e, script, kScrambledFile1, false);
   } else {
-    LoadNumberedFiles(e, text);
+    LoadNumberedFiles(e, script);
+    if (script.sources.empty()) NoScriptFile(e);
   }
-  text.push_back('\0');
-  text.shrink_to_fit();
-  e.core.script.text = std::move(text);
+  if (!script.converted.empty() && !e.core.utf8_conversion_said) {
+    std::string names;
+    for (const std::string& name : script.converted) names += (names.empty() ? "" : ", ") + name;
+    Diagnostic("the script is UTF-8 (" + names + "): converted to Shift-JIS on load");
+    e.core.utf8_conversion_said = true;
+  }
+  script.text.push_back('\0');
+  script.text.shrink_to_fit();
+  e.core.script.text = std::move(script.text);
+  e.core.script.sources = std::move(script.sources);
   e.core.script.pos = 0;
+}
+
+std::optional<ScriptLocation> LocateInScript(const ScriptImage& image, uint32_t pos) {
+  const auto& sources = image.sources;
+  auto after = std::upper_bound(sources.begin(), sources.end(), pos,
+                                [](uint32_t p, const ScriptSource& s) { return p < s.start; });
+  if (after == sources.begin() || pos >= image.text.size()) return std::nullopt;
+  const ScriptSource& source = *(after - 1);
+  // A position past the file's text (its added LF, the final NUL) is on
+  // its last line.
+  uint32_t at = std::min(pos, source.end);
+  if (at == source.end && at > source.start && image.text[at - 1] == '\n') --at;
+  const std::string_view file(image.text.data() + source.start, at - source.start);
+  return ScriptLocation{source.name, LineAt(file, file.size())};
 }
 
 void ScanLabels(Engine& e) {
@@ -93,10 +185,14 @@ void ScanLabels(Engine& e) {
   seen.reserve(kMaxLabels);
   for (;;) {
     const char c = text[s.pos];
-    if (c == '\0') return;
+    if (c == '\0') {
+      s.statement_pos = kNoStatement;
+      return;
+    }
     if (c == ' ' || c == '\t' || c == '\n') {
       ++s.pos;
     } else if (c == '*') {
+      s.statement_pos = s.pos;
       std::string_view folded = ReadLabel(e, name);
       if (seen.count(folded))
         FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));

@@ -5,7 +5,20 @@
 namespace velq {
 
 void Diagnostic(std::string_view line) {
-  std::fprintf(stderr, "velquorin: %.*s\n", static_cast<int>(line.size()), line.data());
+  const std::string one = OneLine(line);
+  std::fprintf(stderr, "velquorin: %s\n", one.c_str());
+}
+
+std::string OneLine(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
+  }
+  return out;
 }
 
 }  // namespace velq

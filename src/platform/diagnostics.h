@@ -4,11 +4,17 @@
 // disk at the end of the run).
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace velq {
 
-// Writes "velquorin: <line>" and a line feed to standard error (UTF-8).
+// Writes "velquorin: <line>" and a line feed to standard error (UTF-8);
+// a line feed inside `line` is written as "\n", so it stays one line.
 void Diagnostic(std::string_view line);
+
+// `text` with each line feed written as the two characters "\n": the one
+// line a transcript payload or a diagnostic must be.
+std::string OneLine(std::string_view text);
 
 }  // namespace velq

@@ -2,6 +2,9 @@
 // and Shift-JIS code page 932 (everything the engine holds).
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +17,38 @@ std::string Sjis(std::string_view utf8);
 // CP932 to UTF-8, for the edges: titles, menus, boxes, transcript, file
 // names on disk. Invalid bytes become U+FFFD.
 std::string Utf8FromSjis(std::string_view sjis);
+
+// Well-formed UTF-8: no stray continuation byte, no overlong form, no
+// surrogate, nothing above U+10FFFF, no sequence cut short.
+bool IsUtf8(std::string_view bytes);
+
+// Text that code page 932 reads as it is: every byte or byte pair is one
+// of its characters (pairs it leaves undefined do not count).
+bool IsCp932(std::string_view bytes);
+
+inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+
+// Script files are Shift-JIS, but authors on modern editors save UTF-8.
+// A file is taken as UTF-8 when it starts with a byte-order mark, or when
+// it holds non-ASCII text that is well-formed UTF-8 and not code page 932
+// text; anything else, bytes valid both ways included, is Shift-JIS and is
+// used untouched. (A mark followed by CP932 text that is not UTF-8 is
+// CP932 too: such a file is a Shift-JIS one that happens to start so.)
+bool IsUtf8Script(std::string_view bytes);
+
+// Where and why a strict conversion stopped: the byte offset in its input
+// of the first character with no CP932 form (`code_point` 0 when the bytes
+// there are no UTF-8 at all).
+struct Cp932Failure {
+  size_t offset = 0;
+  uint32_t code_point = 0;
+};
+
+// UTF-8 to CP932, refusing instead of replacing: a leading byte-order mark
+// is dropped; nothing is returned, and `*failure` filled, when a character
+// has no CP932 form. The result is never longer than the input (every
+// CP932 character takes at most as many bytes as its UTF-8 form).
+std::optional<std::string> Cp932FromUtf8(std::string_view utf8, Cp932Failure* failure);
 
 // Case folding in scripts and file names is ASCII only: no other byte,
 // Shift-JIS trail bytes included, is ever changed.

@@ -64,9 +64,12 @@ void RunDestructionSequence(Engine& e) {
   // From here a signal ends the process at once instead of this sequence.
   EndSignalsEndAtOnce();
   CloseCdDevice(e);
-  if (e.persist.global_save_on) WriteGlobalVariables(e);
-  WriteEnvironment(e);
-  if (e.persist.file_log_on) WriteFileLog(e);
+  // A folder without a script is no game's: nothing is left in it.
+  if (!e.core.no_script) {
+    if (e.persist.global_save_on) WriteGlobalVariables(e);
+    WriteEnvironment(e);
+    if (e.persist.file_log_on) WriteFileLog(e);
+  }
   e.platform.SetMenuBar(Platform::MenuBar{});
   e.platform.StopTimer(kMainTimerId);
   e.sound.cd_fade_time_ms = 0;

@@ -1,4 +1,5 @@
 // Choosing and loading the script files, the label scan and jumps.
+#include <filesystem>
 #include <string>
 
 #include "core/script_keys.h"
@@ -52,15 +53,27 @@ TEST(ScriptImageTest, ScrambledFilesAreUsedAsDescrambled) {
   }
 }
 
-TEST(ScriptImageTest, NoScriptGivesAnEmptyImageAndTheDefineJumpFails) {
+TEST(ScriptImageTest, AFolderWithoutAnyScriptFileSaysSo) {
   CoreRun run;
-  EXPECT_EQ(run.Guard([&] {
-    run.Load();
-    EXPECT_EQ(run.core().script.text, std::vector<char>{'\0'});
-    RunInterpreter(run.engine(), RunMode::kDefine);
+  run.game().WriteBytes("100.txt", "*define\n");  // past the numbers looked for
+  run.game().WriteBytes("readme.txt", "");
+  EXPECT_EQ(run.Guard([&] { run.Load(); }), ExitReason::kFatal);
+  const std::string folder = std::filesystem::canonical(run.game().dir()).string();
+  EXPECT_EQ(run.Fatal(),
+            "エラー: フォルダ" + folder +
+                "にシナリオファイルがありません（0.txt～99.txt、velq_sec.dat、velqsrc.datを探しました）。");
+  EXPECT_TRUE(run.core().no_script);
+  // An empty script file is a script: the missing *define is said then.
+  CoreRun empty;
+  empty.game().WriteBytes("5.txt", "");
+  EXPECT_EQ(empty.Guard([&] {
+    empty.Load();
+    EXPECT_EQ(empty.core().script.text, (std::vector<char>{'\n', '\0'}));
+    RunInterpreter(empty.engine(), RunMode::kDefine);
   }),
             ExitReason::kFatal);
-  EXPECT_EQ(run.Fatal(), "ラベルエラー: ラベル*defineは存在しません");
+  EXPECT_EQ(empty.Fatal(), "ラベルエラー: ラベル*defineは存在しません");
+  EXPECT_FALSE(empty.core().no_script);
 }
 
 TEST(ScriptImageTest, TooLongScriptsAreFatal) {

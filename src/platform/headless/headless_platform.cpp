@@ -4,26 +4,11 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/video/movie_decoder.h"
 
 namespace velq {
-namespace {
-
-// Transcript payloads are one line: a line feed inside becomes "\n".
-std::string OneLine(std::string_view utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (char c : utf8) {
-    if (c == '\n')
-      out += "\\n";
-    else
-      out += c;
-  }
-  return out;
-}
-
-}  // namespace
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, std::vector<InputEvent> events, GlyphRenderer& glyphs)
     : options_(std::move(options)), events_(std::move(events)), glyphs_(glyphs) {
