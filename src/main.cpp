@@ -1,6 +1,7 @@
 // velquorin: plays a game folder in a window, or headless.
 #include <unistd.h>
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/engine.h"
@@ -24,11 +26,44 @@ constexpr const char* kUsage =
     "usage: velquorin [--headless [--input FILE] [--until MS] [--screenshot FILE]] [GAME_DIR]\n"
     "       velquorin --help | --version\n";
 
+// The rest of --help: each option, the input file's events, and where to
+// read more.
+constexpr const char* kHelp =
+    "\n"
+    "Plays the game in GAME_DIR (default: the current directory) in a 640x480 window.\n"
+    "\n"
+    "  -h, --help          show this help\n"
+    "  -V, -v, --version   show the version\n"
+    "  --scale N           start the window at N times 640x480\n"
+    "  --check GAME_DIR    report script problems without running the game\n"
+    "  --headless          no window: a virtual clock, scripted input, and a\n"
+    "                      transcript of the game on standard output\n"
+    "  --input FILE        headless: scripted input, one event a line\n"
+    "  --until MS          headless: end when the virtual clock reaches MS\n"
+    "  --screenshot FILE   headless: write the window picture as PNG at the end\n"
+    "\n"
+    "Input file: each line is '<ms> <event>', delivered when the virtual clock\n"
+    "reaches <ms>; '#' starts a comment. Events:\n"
+    "  click X Y, rclick X Y, move X Y   the mouse at X,Y of the 640x480 picture\n"
+    "  key space|enter|<character>       a key\n"
+    "  menu ID, close                    a menu command, the close box\n"
+    "  answer yes|no                     the answer to the next yes/no box\n"
+    "  type TEXT                         the entry for the next input dialog\n"
+    "  shot FILE                         the window picture as PNG, now\n"
+    "\n"
+    "Exit status: 0 the game ended, 1 a fatal script error (headless), 2 a usage\n"
+    "error, 3 the game needed input it was not given, 4 a screenshot was not written.\n"
+    "More in README.md (\"Command line\" and \"Running headless\").\n";
+
 // The exit status of a headless run whose game ended normally but one of
 // whose screenshots could not be written.
 constexpr int kScreenshotFailedStatus = 4;
+constexpr int kUsageStatus = 2;
+
+enum class Action { kRun, kHelp, kVersion };
 
 struct CommandLine {
+  Action action = Action::kRun;
   bool headless = false;
   std::string input_file, screenshot_file, game_dir = ".";
   std::optional<uint32_t> until_ms;
@@ -44,42 +79,68 @@ bool ParseMs(const std::string& text, std::optional<uint32_t>* out) {
   return true;
 }
 
-// Returns 0 to go on, or an exit status (2 for a usage error).
-int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
+// One option of the command line. An option with a `value_error` takes
+// the next argument as its value; that message is the usage error when
+// the value is missing or `apply` refuses it.
+struct OptionRow {
+  std::array<std::string_view, 3> names;  // unused names are empty
+  const char* value_error;                // nullptr: the option takes no value
+  bool (*apply)(CommandLine& cl, const std::string& value);
+};
+
+constexpr OptionRow kOptions[] = {
+    {{"-h", "--help"}, nullptr, [](CommandLine& cl, const std::string&) { return cl.action = Action::kHelp, true; }},
+    {{"-V", "-v", "--version"},
+     nullptr,
+     [](CommandLine& cl, const std::string&) { return cl.action = Action::kVersion, true; }},
+    {{"--headless"}, nullptr, [](CommandLine& cl, const std::string&) { return cl.headless = true; }},
+    {{"--input"},
+     "--input needs a file name",
+     [](CommandLine& cl, const std::string& v) { return cl.input_file = v, !v.empty(); }},
+    {{"--screenshot"},
+     "--screenshot needs a file name",
+     [](CommandLine& cl, const std::string& v) { return cl.screenshot_file = v, !v.empty(); }},
+    {{"--until"},
+     "--until needs a time in milliseconds",
+     [](CommandLine& cl, const std::string& v) { return ParseMs(v, &cl.until_ms); }},
+};
+
+const OptionRow* FindOption(std::string_view arg) {
+  for (const OptionRow& row : kOptions)
+    for (std::string_view name : row.names)
+      if (!name.empty() && name == arg) return &row;
+  return nullptr;
+}
+
+int UsageError(const std::string& message) {
+  std::fprintf(stderr, "velquorin: %s\n%s", message.c_str(), kUsage);
+  return kUsageStatus;
+}
+
+// Returns 0 to go on (or to show help or the version: `cl->action`), or
+// the usage error's exit status. --help and --version win over anything
+// that follows them.
+int ParseCommandLine(int argc, char** argv, CommandLine* cl) {
   bool have_dir = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    auto value = [&](std::string* out) {
-      if (i + 1 >= argc) return false;
-      *out = argv[++i];
-      return true;
-    };
-    std::string v;
-    if (arg == "--help") {
-      std::fputs(kUsage, stdout);
-      *done = true;
-      return 0;
-    } else if (arg == "--version") {
-      std::puts("velquorin " VELQ_VERSION);
-      *done = true;
-      return 0;
-    } else if (arg == "--headless") {
-      cl->headless = true;
-    } else if (arg == "--input" && value(&cl->input_file)) {
-    } else if (arg == "--screenshot" && value(&cl->screenshot_file)) {
-    } else if (arg == "--until" && value(&v) && ParseMs(v, &cl->until_ms)) {
+  for (int i = 1; i < argc && cl->action == Action::kRun; ++i) {
+    const std::string arg = argv[i];
+    if (const OptionRow* row = FindOption(arg)) {
+      std::string value;
+      if (row->value_error) {
+        if (i + 1 >= argc) return UsageError(row->value_error);
+        value = argv[++i];
+      }
+      if (!row->apply(*cl, value)) return UsageError(row->value_error ? row->value_error : arg);
     } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
       cl->game_dir = arg;
       have_dir = true;
     } else {
-      std::fprintf(stderr, "velquorin: bad argument '%s'\n%s", arg.c_str(), kUsage);
-      return 2;
+      return UsageError("bad argument '" + arg + "'");
     }
   }
-  if (!cl->headless && (!cl->input_file.empty() || !cl->screenshot_file.empty() || cl->until_ms)) {
-    std::fprintf(stderr, "velquorin: --input, --until and --screenshot need --headless\n%s", kUsage);
-    return 2;
-  }
+  if (cl->action == Action::kRun && !cl->headless &&
+      (!cl->input_file.empty() || !cl->screenshot_file.empty() || cl->until_ms))
+    return UsageError("--input, --until and --screenshot need --headless");
   return 0;
 }
 
@@ -225,7 +286,17 @@ int RunDesktop(const CommandLine& cl) {
 
 int main(int argc, char** argv) {
   CommandLine cl;
-  bool done = false;
-  if (int status = ParseCommandLine(argc, argv, &cl, &done); status != 0 || done) return status;
+  if (int status = ParseCommandLine(argc, argv, &cl); status != 0) return status;
+  switch (cl.action) {
+    case Action::kHelp:
+      std::fputs(kUsage, stdout);
+      std::fputs(kHelp, stdout);
+      return 0;
+    case Action::kVersion:
+      std::puts("velquorin " VELQ_VERSION);
+      return 0;
+    case Action::kRun:
+      break;
+  }
   return cl.headless ? RunHeadless(cl) : RunDesktop(cl);
 }

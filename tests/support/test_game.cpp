@@ -81,10 +81,8 @@ std::string Slurp(const fs::path& p) {
 }  // namespace
 
 RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extra_args, const std::string& input) {
-  const fs::path out_file = game.dir() / ".stdout";
-  const fs::path err_file = game.dir() / ".stderr";
   const fs::path in_file = game.dir() / ".input";
-  std::vector<std::string> args = {VELQ_BINARY, "--headless"};
+  std::vector<std::string> args = {"--headless"};
   if (!input.empty()) {
     std::ofstream(in_file) << input;
     args.push_back("--input");
@@ -92,6 +90,16 @@ RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extr
   }
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   args.push_back(game.dir().string());
+  RunResult r = RunProgram(game, args);
+  fs::remove(in_file);
+  return r;
+}
+
+RunResult RunProgram(const TempGame& game, const std::vector<std::string>& args) {
+  const fs::path out_file = game.dir() / ".stdout";
+  const fs::path err_file = game.dir() / ".stderr";
+  std::vector<std::string> argv_strings = {VELQ_BINARY};
+  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
   pid_t pid = fork();
   if (pid == 0) {
     FILE* o = std::freopen(out_file.c_str(), "w", stdout);
@@ -99,7 +107,7 @@ RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extr
     (void)o;
     (void)e;
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
+    for (auto& a : argv_strings) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);
@@ -112,7 +120,6 @@ RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extr
   r.errors = Slurp(err_file);
   fs::remove(out_file);
   fs::remove(err_file);
-  fs::remove(in_file);
   return r;
 }
 
