@@ -6,6 +6,32 @@
 #include "platform/desktop/desktop_platform.h"
 
 namespace velq {
+namespace {
+
+// A yes/no box answers the letters its buttons show, Y and N, without the
+// Alt key a mnemonic needs, and Escape is No, as desktop dialogs do. Other
+// keys keep their usual meaning (Enter takes the default, Tab moves).
+gboolean YesNoKey(GtkWidget* dialog, GdkEventKey* event, gpointer) {
+  const GdkModifierType held =
+      static_cast<GdkModifierType>(event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK));
+  if (held != 0) return FALSE;
+  int response = 0;
+  switch (gdk_keyval_to_lower(event->keyval)) {
+    case GDK_KEY_y:
+      response = GTK_RESPONSE_YES;
+      break;
+    case GDK_KEY_n:
+    case GDK_KEY_Escape:
+      response = GTK_RESPONSE_NO;
+      break;
+    default:
+      return FALSE;
+  }
+  gtk_dialog_response(GTK_DIALOG(dialog), response);
+  return TRUE;
+}
+
+}  // namespace
 
 // Runs one box to its answer. gtk_dialog_run pumps the main loop itself,
 // so the window keeps painting while the player reads; the window timers,
@@ -22,6 +48,7 @@ int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bo
     gtk_dialog_add_button(GTK_DIALOG(dialog), "はい(_Y)", GTK_RESPONSE_YES);
     gtk_dialog_add_button(GTK_DIALOG(dialog), "いいえ(_N)", GTK_RESPONSE_NO);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+    g_signal_connect(dialog, "key-press-event", G_CALLBACK(YesNoKey), nullptr);
   } else {
     gtk_dialog_add_button(GTK_DIALOG(dialog), "OK", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);
