@@ -13,6 +13,7 @@
 #include "core/readers.h"
 #include "core/script_image.h"
 #include "core/variables.h"
+#include "platform/encoding.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
 
@@ -109,6 +110,32 @@ void BM_LoadAndScanFromDisk(benchmark::State& state) {
   fs::remove_all(dir);
 }
 BENCHMARK(BM_LoadAndScanFromDisk)->Unit(benchmark::kMillisecond);
+
+// Loading a script of Japanese text lines from disk, stored as Shift-JIS
+// (arg 0: the usual game, whose bytes are only checked) or as UTF-8 (arg 1:
+// converted on load, its note said once). The UTF-8 file is just under
+// 5 MiB.
+void BM_LoadJapaneseScript(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const bool utf8 = state.range(0) == 1;
+  const fs::path dir = fs::temp_directory_path() / "velq-core-bench-ja";
+  fs::create_directories(dir);
+  const std::string line = "彼女は窓の外を見て、「明日も晴れるといいね」と言った。\\\n";  // UTF-8
+  std::string text = "*define\ngame\n*start\n";
+  while (text.size() + line.size() < kScriptCapacity - 64) text += line;
+  std::ofstream(dir / "0.txt", std::ios::binary) << (utf8 ? text : Sjis(text));
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  BenchEngine b;
+  for (auto _ : state) {
+    LoadScript(*b.engine);
+    benchmark::DoNotOptimize(b.engine->core.script.text.data());
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(fs::file_size(dir / "0.txt")));
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_LoadJapaneseScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_JumpToLastOf5000Labels(benchmark::State& state) {
   BenchEngine b;

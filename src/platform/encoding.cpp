@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
 
 namespace velq {
 namespace {
@@ -22,16 +23,20 @@ class Converter {
   // Converts from `*src` on, appending to `out`, until the input ends (0)
   // or a byte sequence cannot be converted (EILSEQ, or EINVAL for one cut
   // short); `*src` then points at it.
+  // iconv has a cost per call (a 256-byte buffer made a 5 MiB script
+  // take over half a second), so the buffer is as large as the output may
+  // be, up to 64 KiB.
   int ConvertUntilError(std::string_view in, size_t* src_at, std::string* out) {
     char* src = const_cast<char*>(in.data()) + *src_at;
     size_t src_left = in.size() - *src_at;
-    char buffer[256];
+    const size_t size = std::min<size_t>(src_left * 2 + 16, 64 * 1024);
+    const std::unique_ptr<char[]> buffer(new char[size]);
     int error = 0;
     while (src_left > 0) {
-      char* dst = buffer;
-      size_t dst_left = sizeof buffer;
+      char* dst = buffer.get();
+      size_t dst_left = size;
       const size_t r = iconv(cd_, &src, &src_left, &dst, &dst_left);
-      out->append(buffer, dst - buffer);
+      out->append(buffer.get(), dst - buffer.get());
       if (r == static_cast<size_t>(-1) && errno != E2BIG) {
         error = errno;
         break;
