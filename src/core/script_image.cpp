@@ -1,9 +1,7 @@
 #include "core/script_image.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <unordered_set>
@@ -44,6 +42,14 @@ std::string FileLineMessage(const char* format, const std::string& name, uint32_
   return FormatMessage(FormatMessage(Sjis(format), name), static_cast<long long>(line));
 }
 
+// "U+1F600": at least four hexadecimal digits, as Unicode names them.
+std::string CodePointName(uint32_t code_point) {
+  std::string digits;
+  for (; code_point > 0 || digits.size() < 4; code_point >>= 4)
+    digits.insert(digits.begin(), "0123456789ABCDEF"[code_point & 15]);
+  return "U+" + digits;
+}
+
 // A UTF-8 script file in the image's encoding; Shift-JIS text is handed
 // back as it is. A character Shift-JIS cannot hold ends the run, naming
 // where it stands, since the game could not show it.
@@ -55,8 +61,7 @@ void ConvertIfUtf8(Engine& e, const std::string& name, std::string& file, std::v
     const uint32_t line = LineAt(file, failure.offset);
     if (failure.code_point == 0)
       FatalError(e, Sjis(kErrorTitle), FileLineMessage("%sの%d行目はUTF-8として正しくありません。", name, line));
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(failure.code_point));
+    const std::string code = CodePointName(failure.code_point);
     FatalError(e, Sjis(kErrorTitle),
                FormatMessage(FileLineMessage("%sの%d行目の文字%sはShift-JISで表せません。", name, line), code));
   }
@@ -117,8 +122,7 @@ void LoadScrambledFile(Engine& e, LoadedScript& script, const char* name, bool f
 // all: said plainly, rather than as the missing *define label it would
 // otherwise end in. Nothing is written into such a folder at the end.
 [[noreturn]] void NoScriptFile(Engine& e) {
-  std::error_code ec;
-  const std::string folder = std::filesystem::current_path(ec).string();
+  const std::string folder = CurrentFolder();
   e.core.no_script = true;
   FatalError(e, Sjis(kErrorTitle),
              FormatMessage(Sjis("フォルダ%sにシナリオファイルがありません"

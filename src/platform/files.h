@@ -37,6 +37,10 @@ std::optional<std::string> ResolvePath(std::string_view name, const std::string&
 
 bool FileExists(std::string_view name);
 
+// The absolute path of the current directory (the game folder) as it is
+// on disk, or "" when it cannot be had.
+std::string CurrentFolder();
+
 // The one reader of outside input: pictures, config.txt, getini files, the
 // settings file, the --input file and the script read through it, and so
 // does every later loader (save and global files, cursors, archives,

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/encoding.h"
 
@@ -241,6 +242,12 @@ std::optional<std::string> ResolvePath(std::string_view name, const std::string&
 
 bool FileExists(std::string_view name) {
   return ResolvePath(name).has_value();
+}
+
+std::string CurrentFolder() {
+  std::error_code error;
+  std::string folder = std::filesystem::current_path(error).string();
+  return error ? std::string() : folder;
 }
 
 std::optional<std::vector<uint8_t>> ReadBoundedFile(const std::string& path, size_t limit, FileError* why) {

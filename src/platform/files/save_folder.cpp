@@ -65,9 +65,8 @@ std::string WriteFolderName(std::string_view game_dir_abs) {
 
 std::string ChooseWriteFolder() {
   if (CurrentDirectoryWritable()) return {};
-  std::error_code error;
-  const std::string game_dir = std::filesystem::current_path(error).string();
-  if (error) return {};
+  const std::string game_dir = CurrentFolder();
+  if (game_dir.empty()) return {};
   return PerGameFolder(game_dir);
 }
 
