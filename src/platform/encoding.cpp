@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace velq {
@@ -106,8 +107,20 @@ size_t DecodeUtf8(std::string_view s, size_t at, uint32_t* code_point) {
   return length;
 }
 
+// The length of the ASCII run at the start of `s`, eight bytes at a time:
+// a script is mostly ASCII, and every load of one passes here.
+size_t AsciiPrefix(std::string_view s) {
+  size_t at = 0;
+  for (uint64_t word = 0; at + 8 <= s.size(); at += 8) {
+    std::memcpy(&word, s.data() + at, 8);
+    if (word & 0x8080808080808080u) break;
+  }
+  while (at < s.size() && static_cast<unsigned char>(s[at]) < 0x80) ++at;
+  return at;
+}
+
 bool HasNonAscii(std::string_view s) {
-  return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+  return AsciiPrefix(s) < s.size();
 }
 
 }  // namespace
@@ -123,6 +136,10 @@ std::string Utf8FromSjis(std::string_view sjis) {
 bool IsUtf8(std::string_view bytes) {
   uint32_t code_point = 0;
   for (size_t at = 0; at < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
+      at += AsciiPrefix(bytes.substr(at));
+      continue;
+    }
     const size_t length = DecodeUtf8(bytes, at, &code_point);
     if (length == 0) return false;
     at += length;
