@@ -8,14 +8,6 @@ set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
 start_window_test 1024x768 "$@"
 
-wait_for_exit() {
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [ "$status" = 0 ] || fail "exit status $status"
-}
-
 # The error is in the second file, on its third line, after a page the
 # player reads.
 mkdir "$work/broken"

@@ -27,14 +27,6 @@ default_face_hex=$(printf 'ＭＳ ゴシック' | iconv -f UTF-8 -t CP932 | od -
 settings_hex="01000000""00000000""02000000""01000000"
 envdata_hex() { od -An -tx1 "$game/envdata" | tr -d ' \n'; }
 
-wait_for_exit() {
-  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  local status=0
-  wait "$pid" || status=$?
-  pid=
-  [ "$status" = 0 ] || fail "exit status $status"
-}
-
 export VELQ_LOG="$work/err"
 "$velquorin" "$game" 2> "$VELQ_LOG" &
 pid=$!

@@ -139,6 +139,16 @@ launch_game() {
   py=$((wy + wh - 480))
 }
 
+# wait_for_exit: waits up to 10 s for the program in $pid to end, clears
+# $pid, and fails unless its exit status was 0.
+wait_for_exit() {
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" = 0 ] || fail "exit status $status"
+}
+
 # colour_pixels FILE RRGGBB X Y W H: how many pixels of that colour an area
 # of the picture holds; the caller sets px and py, the screen position of
 # the picture's top left corner.
