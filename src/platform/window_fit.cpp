@@ -60,8 +60,8 @@ PictureFit FitPicture(int width_px, int height_px) {
   }
   fit.sharp_factor = std::max(1, std::min(fit.width_px / kPictureWidth, fit.height_px / kPictureHeight));
   // Bars split evenly; an odd pixel goes to the right and bottom bar.
-  fit.left_px = (width_px - fit.width_px) / 2;
-  fit.top_px = (height_px - fit.height_px) / 2;
+  fit.left_px = static_cast<int>((width - fit.width_px) / 2);
+  fit.top_px = static_cast<int>((height - fit.height_px) / 2);
   return fit;
 }
 
