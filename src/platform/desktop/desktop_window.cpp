@@ -86,7 +86,8 @@ void DesktopPlatform::BuildWindow() {
                               (kScreenHeight + device_scale - 1) / device_scale);
   gtk_widget_set_hexpand(area_, TRUE);
   gtk_widget_set_vexpand(area_, TRUE);
-  gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+  gtk_widget_add_events(
+      area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK);
   gtk_container_add(GTK_CONTAINER(overlay_), area_);
   gtk_box_pack_start(GTK_BOX(box_), menu_bar_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
@@ -101,6 +102,7 @@ void DesktopPlatform::BuildWindow() {
   g_signal_connect(area_, "button-press-event", G_CALLBACK(OnPointerSignal), this);
   g_signal_connect(area_, "button-release-event", G_CALLBACK(OnPointerSignal), this);
   g_signal_connect(area_, "motion-notify-event", G_CALLBACK(OnPointerSignal), this);
+  g_signal_connect(area_, "enter-notify-event", G_CALLBACK(OnPointerSignal), this);
   gtk_widget_show_all(box_);
 }
 
@@ -249,12 +251,16 @@ bool DesktopPlatform::OnPointerEvent(const GdkEvent* event) {
       }
       return TRUE;
     }
-    case GDK_MOTION_NOTIFY: {
+    case GDK_MOTION_NOTIFY:
+    case GDK_ENTER_NOTIFY: {
       // Moves are reported over the whole area, bars included, as over a
       // client area: a pointer in the bar above the picture is above the
       // picture's top row, and in full screen brings the menu bar back. A
-      // drag that leaves the area is not followed.
-      const double mx = event->motion.x, my = event->motion.y;
+      // drag that leaves the area is not followed. Coming in from the
+      // floating menu bar is a move too: X reports no motion for that step.
+      const bool entered = event->type == GDK_ENTER_NOTIFY;
+      const double mx = entered ? event->crossing.x : event->motion.x;
+      const double my = entered ? event->crossing.y : event->motion.y;
       const bool in_area = mx >= 0 && my >= 0 && mx < gtk_widget_get_allocated_width(area_) &&
                            my < gtk_widget_get_allocated_height(area_);
       if (ToPictureCoordinates(mx, my, &x, &y) || in_area) PushPointer(MessageKind::kMouseMove, x, y);

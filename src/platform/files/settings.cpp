@@ -127,6 +127,11 @@ std::vector<Line> SplitLines(std::string_view text) {
   return lines;
 }
 
+// A carriage return alone ends no line for the reader.
+bool EndsLine(const Line& line) {
+  return line.end.find('\n') != std::string_view::npos;
+}
+
 // The section a header line opens, or nothing for any other line.
 std::optional<std::string_view> SectionOf(std::string_view line) {
   line = Trim(line);
@@ -213,13 +218,13 @@ std::string WithRegistryValues(std::string_view text, std::string_view key, std:
     out += body;
     out += lines[i].end;
     if (places.section_end == i && !added.empty()) {
-      if (lines[i].end.empty()) out += eol;
+      if (!EndsLine(lines[i])) out += eol;
       out += added;
       added.clear();
     }
   }
   if (!added.empty()) {
-    if (!lines.empty() && lines.back().end.empty()) out += eol;
+    if (!lines.empty() && !EndsLine(lines.back())) out += eol;
     out += added;
   }
   return out;
