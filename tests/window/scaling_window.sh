@@ -194,7 +194,8 @@ quit_game() {
 
 square_screen() {
   # --- 5:4 full screen: 2x with bars of 32 rows above and below ---------------------
-  start_driver
+  start_driver --scale 2
+  local window_size="$ww $wh"
   xdotool windowfocus --sync "$wid" key F10 Right Down Return
   wait_for_line "$VELQ_LOG" '^fullscreen on$'
   wait_for_size "$wid" "1280 1024"
@@ -220,6 +221,20 @@ square_screen() {
   click_at 100 1000
   [ "$lups" = 0 ] && ! grep -q '^ldown ' "$VELQ_LOG" || fail "a click on a bar reached the program"
   expect_click 640 600 "320 284"
+  # Back to the window through the floating menu: the size it had, 2x again.
+  xdotool mousemove 640 0
+  sleep 0.5
+  xdotool key F10 Right Down Down Return
+  wait_for_line "$VELQ_LOG" '^fullscreen off$'
+  wait_for_size "$wid" "$window_size"
+  sleep 0.5
+  read -r wx wy ww wh < <(window_geometry "$wid")
+  screenshot "$work/back.png"
+  px=$wx py=$((wy + wh - 960))
+  expect_pixel "$work/back.png" $((px + 400)) $((py + 120)) 000000 "stripe at 2x after full screen"
+  expect_pixel "$work/back.png" $((px + 402)) $((py + 120)) FFFFFF "stripe at 2x after full screen"
+  expect_pixel "$work/back.png" $((px + 1)) $((py + 1)) FF00FF "frame at 2x after full screen"
+  expect_pixel "$work/back.png" $((px + 2)) $((py + 2)) FF0000 "frame at 2x after full screen"
   "$closer" --close "$wid"
   xdotool windowfocus --sync "$(dialog_window "終了確認")" key Return
   wait_for_line "$VELQ_LOG" '^exit$'

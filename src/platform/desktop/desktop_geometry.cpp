@@ -64,7 +64,6 @@ WindowSize AreaForScale(int scale, int device_scale) {
 }  // namespace
 
 int DesktopPlatform::MenuBarHeight() {
-  if (!menu_visible_ || full_screen_) return 0;
   int minimum = 0, natural = 0;
   gtk_widget_get_preferred_height(menu_bar_, &minimum, &natural);
   return natural;
@@ -73,7 +72,7 @@ int DesktopPlatform::MenuBarHeight() {
 void DesktopPlatform::PlaceAtStart() {
   GdkDisplay* display = gtk_widget_get_display(window_);
   const int device_scale = std::max(1, gtk_widget_get_scale_factor(window_));
-  const int menu_px = MenuBarHeight();
+  const int menu_px = menu_visible_ ? MenuBarHeight() : 0;
   const std::vector<ScreenRect> monitors = MonitorAreas(display, false);
   const WindowSize minimum = AreaForScale(1, device_scale);
   int scale = start_scale_;

@@ -129,6 +129,8 @@ class DesktopPlatform : public Platform {
   // The window's start size and place: --scale, the settings store, the
   // size and place it had last time, or the default; once, before it shows.
   void PlaceAtStart();
+  // The rows the menu bar takes in a window, shown or not at the moment
+  // (leaving full screen, the window is sized before it shows again).
   int MenuBarHeight();
   // Writes the size and place the window had last (out of full screen).
   void RememberGeometry();

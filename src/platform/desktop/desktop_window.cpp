@@ -210,15 +210,18 @@ void DesktopPlatform::OnDraw(cairo_t* cr) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);  // the bars around the picture
   const bool whole = p.fit.Whole();
-  const bool smaller = p.fit.width_px < kScreenWidth;  // a monitor below 640x480
-  cairo_surface_t* source = whole || smaller ? surface_ : SharpPicture(cr, p);
-  if (source == surface_) DropSharpPicture();
-  const int factor = source == surface_ ? 1 : p.fit.sharp_factor;
+  // Below 2x there is no whole step to take first: the picture itself is
+  // smoothed (and below 1x, on a tiny monitor, only shrunk).
+  const bool direct = whole || p.fit.sharp_factor == 1;
+  cairo_surface_t* source = direct ? surface_ : SharpPicture(cr, p);
+  if (direct) DropSharpPicture();
+  const int factor = direct ? 1 : p.fit.sharp_factor;
   cairo_translate(cr, p.left, p.top);
   cairo_scale(cr, p.scale / factor, p.scale_y / factor);
   cairo_set_source_surface(cr, source, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-  // The edge pixels are smoothed against themselves, not against the bars.
+  // The edge pixels are smoothed against themselves, not against the bars
+  // (and pixman's fast paths for smoothing want a padded source).
   cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_rectangle(cr, 0, 0, kScreenWidth * factor, kScreenHeight * factor);
   cairo_fill(cr);
