@@ -203,8 +203,8 @@ void DesktopPlatform::DropSharpPicture() {
 
 // A whole factor is drawn straight with nearest neighbour. Otherwise the
 // picture is first blown up by the whole part the same way, and only the
-// remaining step (less than two) is smoothed: text stays crisp, and no
-// pixel of the picture is drawn wider than its neighbours.
+// remaining step (less than two) is smoothed: every pixel of the picture
+// keeps a sharp core and only its edge is soft, so text stays crisp.
 void DesktopPlatform::OnDraw(cairo_t* cr) {
   const Placement p = CurrentPlacement();
   cairo_set_source_rgb(cr, 0, 0, 0);
