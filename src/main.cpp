@@ -16,6 +16,7 @@
 #include "platform/files/user_dirs.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/window_fit.h"
 #include "shell/shell.h"
 
 namespace {
@@ -32,6 +33,7 @@ struct CommandLine {
   bool headless = false;
   std::string input_file, screenshot_file, game_dir = ".";
   std::optional<uint32_t> until_ms;
+  int scale = 0;  // --scale: the window's start factor; 0 when not given
 };
 
 // A time in milliseconds: digits only, within the 32-bit clock.
@@ -68,6 +70,13 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
     } else if (arg == "--input" && value(&cl->input_file)) {
     } else if (arg == "--screenshot" && value(&cl->screenshot_file)) {
     } else if (arg == "--until" && value(&v) && ParseMs(v, &cl->until_ms)) {
+    } else if (arg == "--scale") {
+      auto scale = value(&v) ? velq::ParseWindowScale(v) : std::nullopt;
+      if (!scale) {
+        std::fprintf(stderr, "velquorin: --scale needs a whole number from 1 to %d\n%s", velq::kMaxWindowScale, kUsage);
+        return 2;
+      }
+      cl->scale = *scale;
     } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
       cl->game_dir = arg;
       have_dir = true;
@@ -78,6 +87,10 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl, bool* done) {
   }
   if (!cl->headless && (!cl->input_file.empty() || !cl->screenshot_file.empty() || cl->until_ms)) {
     std::fprintf(stderr, "velquorin: --input, --until and --screenshot need --headless\n%s", kUsage);
+    return 2;
+  }
+  if (cl->headless && cl->scale) {
+    std::fprintf(stderr, "velquorin: --scale sizes the window; there is none with --headless\n%s", kUsage);
     return 2;
   }
   return 0;
@@ -212,7 +225,7 @@ int RunDesktop(const CommandLine& cl) {
   // is refused above just ends on a signal.
   velq::InstallEndSignals();
   const std::string temp_dir = MakeTempDir(false);
-  auto platform = velq::CreateDesktopPlatform(*glyphs);
+  auto platform = velq::CreateDesktopPlatform(*glyphs, cl.scale);
   if (!platform) {
     std::fprintf(stderr, "velquorin: no display to open a window on; use --headless\n");
     if (!temp_dir.empty()) velq::RemoveTempDirectory(temp_dir);
