@@ -18,12 +18,14 @@
 #include "platform/files/user_dirs.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/window_fit.h"
 #include "shell/shell.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velquorin [--headless [--input FILE] [--until MS] [--screenshot FILE]] [GAME_DIR]\n"
+    "usage: velquorin [--scale N] [GAME_DIR]\n"
+    "       velquorin --headless [--input FILE] [--until MS] [--screenshot FILE] [GAME_DIR]\n"
     "       velquorin --help | --version\n";
 
 // The rest of --help: each option, the input file's events, and where to
@@ -67,6 +69,7 @@ struct CommandLine {
   bool headless = false;
   std::string input_file, screenshot_file, game_dir = ".";
   std::optional<uint32_t> until_ms;
+  int scale = 0;  // --scale: the window's start factor; 0 when not given
 };
 
 // A time in milliseconds: digits only, within the 32-bit clock.
@@ -79,30 +82,46 @@ bool ParseMs(const std::string& text, std::optional<uint32_t>* out) {
   return true;
 }
 
-// One option of the command line. An option with a `value_error` takes
-// the next argument as its value; that message is the usage error when
-// the value is missing or `apply` refuses it.
+// One option of the command line: its names, whether it takes the next
+// argument as its value, and what it does with it. `apply` returns the
+// usage error ("" when none); `value` is nullptr when the value is missing.
 struct OptionRow {
   std::array<std::string_view, 3> names;  // unused names are empty
-  const char* value_error;                // nullptr: the option takes no value
-  bool (*apply)(CommandLine& cl, const std::string& value);
+  bool takes_value;
+  std::string (*apply)(CommandLine& cl, const char* value);
 };
 
-constexpr OptionRow kOptions[] = {
-    {{"-h", "--help"}, nullptr, [](CommandLine& cl, const std::string&) { return cl.action = Action::kHelp, true; }},
+// A value the option cannot do without.
+std::string Needs(const char* value, const char* error) {
+  return value && *value ? std::string() : error;
+}
+
+const OptionRow kOptions[] = {
+    {{"-h", "--help"}, false, [](CommandLine& cl, const char*) { return cl.action = Action::kHelp, std::string(); }},
     {{"-V", "-v", "--version"},
-     nullptr,
-     [](CommandLine& cl, const std::string&) { return cl.action = Action::kVersion, true; }},
-    {{"--headless"}, nullptr, [](CommandLine& cl, const std::string&) { return cl.headless = true; }},
+     false,
+     [](CommandLine& cl, const char*) { return cl.action = Action::kVersion, std::string(); }},
+    {{"--headless"}, false, [](CommandLine& cl, const char*) { return cl.headless = true, std::string(); }},
     {{"--input"},
-     "--input needs a file name",
-     [](CommandLine& cl, const std::string& v) { return cl.input_file = v, !v.empty(); }},
+     true,
+     [](CommandLine& cl, const char* v) { return cl.input_file = v ? v : "", Needs(v, "--input needs a file name"); }},
     {{"--screenshot"},
-     "--screenshot needs a file name",
-     [](CommandLine& cl, const std::string& v) { return cl.screenshot_file = v, !v.empty(); }},
+     true,
+     [](CommandLine& cl, const char* v) {
+       return cl.screenshot_file = v ? v : "", Needs(v, "--screenshot needs a file name");
+     }},
     {{"--until"},
-     "--until needs a time in milliseconds",
-     [](CommandLine& cl, const std::string& v) { return ParseMs(v, &cl.until_ms); }},
+     true,
+     [](CommandLine& cl, const char* v) {
+       return v && ParseMs(v, &cl.until_ms) ? std::string() : "--until needs a time in milliseconds";
+     }},
+    {{"--scale"},
+     true,
+     [](CommandLine& cl, const char* v) {
+       const std::optional<int> scale = v ? velq::ParseWindowScale(v) : std::nullopt;
+       cl.scale = scale.value_or(0);
+       return scale ? std::string() : "--scale needs a whole number from 1 to " + std::to_string(velq::kMaxWindowScale);
+     }},
 };
 
 const OptionRow* FindOption(std::string_view arg) {
@@ -125,12 +144,8 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl) {
   for (int i = 1; i < argc && cl->action == Action::kRun; ++i) {
     const std::string arg = argv[i];
     if (const OptionRow* row = FindOption(arg)) {
-      std::string value;
-      if (row->value_error) {
-        if (i + 1 >= argc) return UsageError(row->value_error);
-        value = argv[++i];
-      }
-      if (!row->apply(*cl, value)) return UsageError(row->value_error ? row->value_error : arg);
+      const char* value = row->takes_value && i + 1 < argc ? argv[++i] : nullptr;
+      if (std::string error = row->apply(*cl, value); !error.empty()) return UsageError(error);
     } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
       cl->game_dir = arg;
       have_dir = true;
@@ -141,6 +156,8 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl) {
   if (cl->action == Action::kRun && !cl->headless &&
       (!cl->input_file.empty() || !cl->screenshot_file.empty() || cl->until_ms))
     return UsageError("--input, --until and --screenshot need --headless");
+  if (cl->action == Action::kRun && cl->headless && cl->scale)
+    return UsageError("--scale sizes the window; there is none with --headless");
   return 0;
 }
 
@@ -273,7 +290,7 @@ int RunDesktop(const CommandLine& cl) {
   // is refused above just ends on a signal.
   velq::InstallEndSignals();
   const std::string temp_dir = MakeTempDir(false);
-  auto platform = velq::CreateDesktopPlatform(*glyphs);
+  auto platform = velq::CreateDesktopPlatform(*glyphs, cl.scale);
   if (!platform) {
     std::fprintf(stderr, "velquorin: no display to open a window on; use --headless\n");
     if (!temp_dir.empty()) velq::RemoveTempDirectory(temp_dir);

@@ -86,35 +86,47 @@ struct LoadedScript {
   std::vector<std::string> converted;  // the files that were UTF-8
 };
 
+// A UTF-8 file may take half as much again as the Shift-JIS text it
+// becomes (three bytes for two), and what the image's limit counts is that
+// text: files are read that far (and a byte-order mark), no further.
+constexpr size_t ReadLimit(size_t room) {
+  return (room + 1) / 2 * 3 + kUtf8Bom.size();
+}
+
+// Fatal unless `file` and its LF fit in the image after what it holds.
+void CheckRoom(Engine& e, const LoadedScript& script, const std::string& file) {
+  if (script.text.size() + file.size() + 1 >= kScriptCapacity) ScriptTooLong(e);
+}
+
 // Numbered text files: gaps allowed, each file ends a line. Each file is
-// read only as far as the image has room, so a file too long for it ends
-// in the error below without being held whole.
+// read only as far as the image could hold it, so a file too long for it
+// ends in the error below without being held whole.
 void LoadNumberedFiles(Engine& e, LoadedScript& script) {
   script.text.reserve(kScriptCapacity);
   for (int n = 0; n <= kLastNumberedFile; ++n) {
     const size_t room = kScriptCapacity - 1 - script.text.size();
     const std::string name = std::to_string(n) + ".txt";
     FileError why = FileError::kNotFound;
-    auto file = ReadTextFile(name, room, &why);
+    auto file = ReadTextFile(name, ReadLimit(room), &why);
     if (!file && why == FileError::kNotFound) continue;
     if (!file) CannotReadScript(e, name, why);
     ConvertIfUtf8(e, name, *file, script.converted);
+    CheckRoom(e, script, *file);
     AppendSource(script.text, script.sources, name, *file);
-    if (script.text.size() >= kScriptCapacity) ScriptTooLong(e);
   }
 }
 
 // A scrambled file, used byte for byte as descrambled (no CR LF handling).
-// At most the capacity is read: a longer file is fatal before more of it
-// arrives.
+// At most what the image could hold is read: a longer file is fatal
+// before more of it arrives.
 void LoadScrambledFile(Engine& e, LoadedScript& script, const char* name, bool five_byte_key) {
   FileError why = FileError::kNotFound;
-  auto file = ReadWholeFile(name, kScriptCapacity, &why);
+  auto file = ReadWholeFile(name, ReadLimit(kScriptCapacity), &why);
   if (!file) CannotReadScript(e, name, why);
-  if (file->size() + 1 >= kScriptCapacity) ScriptTooLong(e);
   ApplyScramble(*file, five_byte_key);
   std::string text(file->begin(), file->end());
   ConvertIfUtf8(e, name, text, script.converted);
+  CheckRoom(e, script, text);
   AppendSource(script.text, script.sources, name, text);
 }
 

@@ -2,8 +2,10 @@
 // `getini`. Both give the empty string when nothing is found.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace velq {
 
@@ -12,6 +14,22 @@ namespace velq {
 // is $XDG_CONFIG_HOME/velquorin/registry.ini (else ~/.config/...), whose
 // section names are the key paths. Values longer than 255 bytes read as "".
 std::string ReadRegistryString(std::string_view key, std::string_view value);
+
+// One value of the store: its name and its text, in UTF-8 (the file's own
+// encoding), neither holding a line break.
+using RegistryValue = std::pair<std::string_view, std::string_view>;
+
+// Sets `values` below `key` (a UTF-8 key path) in registry.ini in one
+// atomic replacement, creating the folder and the file when missing. The
+// rest of the file stays byte for byte: other sections, comments, line
+// ends. False, with the file untouched, when it cannot be read (too large,
+// not a regular file) or written, or a value holds a line break.
+bool WriteRegistryStrings(std::string_view key, std::span<const RegistryValue> values);
+
+// The edit behind it, on the file's text: each value's line in the first
+// section for `key` is replaced (the first line of that name), a missing one
+// is added after the section's last entry, a missing section at the end.
+std::string WithRegistryValues(std::string_view text, std::string_view key, std::span<const RegistryValue> values);
 
 // Entry `key` of section `[section]` of INI file `file`; a name without a
 // folder is looked up in the game folder, then in the per-user folder.

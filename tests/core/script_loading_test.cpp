@@ -118,23 +118,30 @@ TEST(ScriptEncodingTest, EachFileOnItsOwnAndSaidOncePerRun) {
   EXPECT_EQ(std::string(dat.core().script.text.begin(), dat.core().script.text.end()), Sjis(kUtf8Game + "\n") + '\0');
 }
 
-// A UTF-8 file as long as the image can hold converts to less; the limit
-// is the same for the file read and for what it becomes.
-TEST(ScriptEncodingTest, TheSizeLimitHoldsForUtf8Files) {
-  std::string big = kBom;
-  while (big.size() < kScriptCapacity + 3) big += "あ";
-  CoreRun run;
-  run.game().WriteBytes("0.txt", big);
-  EXPECT_EQ(run.Guard([&] { run.Load(); }), ExitReason::kFatal);
-  EXPECT_EQ(run.Fatal(), "エラー: シナリオが長すぎます。");
-  const size_t characters = (kScriptCapacity - 1 - kBom.size()) / 3;  // as many as the file limit allows
-  big.resize(kBom.size() + 3 * characters);
+// The limit counts the Shift-JIS text a UTF-8 file becomes: a file larger
+// than the image whose text fits loads, one whose text does not is fatal,
+// and a file too large to be that text is refused unread.
+TEST(ScriptEncodingTest, TheSizeLimitCountsTheConvertedText) {
+  const auto file_of = [](size_t characters) {
+    std::string file = kBom;
+    for (size_t i = 0; i < characters; ++i) file += "あ";
+    return file;
+  };
+  const size_t most = (kScriptCapacity - 2) / 2;  // two bytes each, the LF, below the capacity
   CoreRun fits;
-  fits.game().WriteBytes("0.txt", big);
+  fits.game().WriteBytes("0.txt", file_of(most));  // 7.5 MiB of UTF-8
   testing::internal::CaptureStderr();
   EXPECT_EQ(fits.Guard([&] { fits.Load(); }), std::nullopt);
   testing::internal::GetCapturedStderr();
-  EXPECT_EQ(fits.core().script.text.size(), 2 * characters + 2);  // the LF and the NUL
+  EXPECT_EQ(fits.core().script.text.size(), 2 * most + 2);  // the LF and the NUL
+  for (const std::string& file : {file_of(most + 1), file_of(most) + std::string(kScriptCapacity, 'x')}) {
+    CoreRun run;
+    run.game().WriteBytes("0.txt", file);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(run.Guard([&] { run.Load(); }), ExitReason::kFatal);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(run.Fatal(), "エラー: シナリオが長すぎます。");
+  }
 }
 
 TEST(ScriptLocationTest, PositionsMapToTheirFileAndLine) {

@@ -109,5 +109,47 @@ TEST_F(SettingsTest, IniValueIsNotCutInsideATwoByteCharacter) {
   EXPECT_EQ(ReadIniString("jp.ini", "S", "K"), std::string(254, 'a'));
 }
 
+// The window's geometry is written into a store the player and games share:
+// everything else in it stays as it was.
+TEST_F(SettingsTest, WritingValuesKeepsTheRestOfTheFile) {
+  const RegistryValue values[] = {{"WindowSize", "1280x960"}, {"WindowPosition", "-10,20"}};
+  struct Case {
+    const char* name;
+    std::string before, after;
+  } cases[] = {
+      {"no file", "", "[Software\\Velquorin]\nWindowSize=1280x960\nWindowPosition=-10,20\n"},
+      {"other sections, no final line end", "; mine\n[Software\\Maker]\nA=1",
+       "; mine\n[Software\\Maker]\nA=1\n[Software\\Velquorin]\nWindowSize=1280x960\nWindowPosition=-10,20\n"},
+      {"values replaced in place, case and CR LF kept elsewhere",
+       "[software\\VELQUORIN]\r\nSoundFont=/a.sf2\r\nwindowsize=1x1\r\n[Other]\r\nWindowPosition=5,5\r\n",
+       "[software\\VELQUORIN]\r\nSoundFont=/a.sf2\r\nWindowSize=1280x960\r\nWindowPosition=-10,20\r\n"
+       "[Other]\r\nWindowPosition=5,5\r\n"},
+      {"a missing value goes after the section's last entry, the first line of a name wins",
+       "\xEF\xBB\xBF[Software\\Velquorin]\nWindowPosition=1,1\nWindowPosition=2,2\n\n; next\n[B]\n",
+       "\xEF\xBB\xBF[Software\\Velquorin]\nWindowPosition=-10,20\nWindowPosition=2,2\nWindowSize=1280x960\n\n; "
+       "next\n[B]\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WithRegistryValues(c.before, "Software\\Velquorin", values), c.after) << c.name;
+    WriteUserFile("registry.ini", c.before);
+    if (c.before.empty()) fs::remove_all(config_.dir() / "velquorin");
+    ASSERT_TRUE(WriteRegistryStrings("Software\\Velquorin", values)) << c.name;
+    EXPECT_EQ(config_.ReadBytes("velquorin/registry.ini"), c.after) << c.name;
+    EXPECT_EQ(ReadRegistryString("Software\\Velquorin", "WindowPosition"), "-10,20") << c.name;
+  }
+}
+
+TEST_F(SettingsTest, WritingRefusesWhatItCannotKeepWhole) {
+  const RegistryValue broken[] = {{"WindowSize", "1x1\n[Evil]"}};
+  EXPECT_FALSE(WriteRegistryStrings("Software\\Velquorin", broken));
+  // A file above the size limit is left alone rather than replaced by a
+  // file holding only our values.
+  const std::string huge = "[A]\nB=" + std::string(size_t{5} << 20, 'x') + "\n";
+  WriteUserFile("registry.ini", huge);
+  const RegistryValue values[] = {{"WindowSize", "640x480"}};
+  EXPECT_FALSE(WriteRegistryStrings("Software\\Velquorin", values));
+  EXPECT_EQ(fs::file_size(config_.dir() / "velquorin/registry.ini"), huge.size());
+}
+
 }  // namespace
 }  // namespace velq

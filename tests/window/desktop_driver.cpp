@@ -7,6 +7,9 @@
 // menu bar follows the top-20-rows rule in full screen, 40001 and the close
 // box ask "終了しますか？" and end on Yes, 40005 shows an OK box.
 //
+// desktop_driver --scale N opens the same window at N times the picture's
+// size.
+//
 // desktop_driver --selftest checks the queue, clock and timers without
 // showing the window, prints "selftest ok" and exits 0 (1 on a failure).
 //
@@ -79,7 +82,9 @@ void Fill(velq::WindowPicture& picture, int left, int top, int right, int bottom
 }
 
 // Four quadrants inside a one-pixel magenta frame: the frame shows that
-// exactly 640x480 pixels reach the screen.
+// exactly 640x480 pixels reach the screen. In the red quadrant, columns
+// 200 to 299 of rows 40 to 79 alternate black and white, one pixel each:
+// the sharpness of a scaled picture shows there.
 void DrawPattern(velq::Platform& platform) {
   velq::WindowPicture& picture = platform.Picture();
   Fill(picture, 0, 0, 320, 240, 0xFF0000);
@@ -90,6 +95,7 @@ void DrawPattern(velq::Platform& platform) {
   Fill(picture, 0, 479, 640, 480, 0xFF00FF);
   Fill(picture, 0, 0, 1, 480, 0xFF00FF);
   Fill(picture, 639, 0, 640, 480, 0xFF00FF);
+  for (int x = 200; x < 300; ++x) Fill(picture, x, 40, x + 1, 80, x % 2 ? 0xFFFFFF : 0x000000);
   platform.Present({0, 0, velq::kScreenWidth, velq::kScreenHeight});
 }
 
@@ -338,7 +344,8 @@ int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--close") == 0) return SendClose(argv[2]);
   if (argc > 2 && std::strcmp(argv[1], "--cursor") == 0) return SaveCursor(argv[2]);
   NoGlyphs glyphs;
-  auto platform = velq::CreateDesktopPlatform(glyphs);
+  const bool scaled = argc > 2 && std::strcmp(argv[1], "--scale") == 0;
+  auto platform = velq::CreateDesktopPlatform(glyphs, scaled ? std::atoi(argv[2]) : 0);
   if (!platform) {
     std::puts("no display");
     return 3;

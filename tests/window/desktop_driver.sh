@@ -12,6 +12,7 @@ driver="$(dirname "$1")/desktop_driver"
 [ -x "$driver" ] || fail "no driver at $driver"
 setup_sanitizers "$source_dir"
 work=$(mktemp -d)
+private_settings
 [ -n "${VELQ_KEEP:-}" ] && echo "screenshots in $work"
 trap '[ -z "${pid:-}" ] || kill "$pid" 2>/dev/null || true; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 
@@ -94,9 +95,10 @@ expect_pixel "$work/full.png" 1000 700 FFFFFF "scaled bottom-right quadrant"
 # Pointer positions map back to picture coordinates.
 xdotool mousemove $((106 + 500 * 5 / 3 + 1)) $((100 * 5 / 3 + 1)) click 1
 wait_for_line "$VELQ_LOG" '^lup 500 100 0$'
-# Clicks on a bar land on the picture's edge.
-xdotool mousemove 20 400 click 1
+# A click on a bar never reaches the game; the next one on the picture does.
+xdotool mousemove 20 400 click 1 mousemove $((106 + 1)) 400 click 1
 wait_for_line "$VELQ_LOG" '^lup 0 240 0$'
+[ "$(grep -c '^lup ' "$VELQ_LOG")" = 3 ] || fail "a click on a bar reached the game"
 # The top rows bring the menu bar over the picture; lower rows hide it.
 xdotool mousemove 300 5
 sleep 0.3

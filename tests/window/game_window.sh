@@ -24,6 +24,7 @@ trap 'stop_copies; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 # A private runtime folder: the single-instance lock lives there.
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+private_settings
 
 game="$work/game"
 mkdir "$game"

@@ -18,6 +18,7 @@ stop_copy() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true; }
 trap 'stop_copy; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+private_settings
 
 game="$work/game"
 mkdir "$game"

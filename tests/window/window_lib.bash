@@ -19,12 +19,20 @@ setup_sanitizers() {
 }
 
 # make_work_dir: a fresh folder in $work (kept and named with VELQ_KEEP=1)
-# holding a private runtime folder for the single-instance lock.
+# holding a private runtime folder for the single-instance lock and a
+# private settings folder (private_settings).
 make_work_dir() {
   work=$(mktemp -d)
   [ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
   export XDG_RUNTIME_DIR="$work/runtime"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
+  private_settings
+}
+
+# The window keeps its size and place in the settings store: each script
+# has its own, in $work, so no run sees another's (or the user's) window.
+private_settings() {
+  export XDG_CONFIG_HOME="$work/config"
 }
 
 fail() {

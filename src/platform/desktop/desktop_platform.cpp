@@ -13,7 +13,7 @@
 
 namespace velq {
 
-std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs) {
+std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale) {
   // The X class and name of the window come from the program name.
   g_set_prgname("Velquorin");
   // The picture is drawn with cairo alone. Left on, GDK probes OpenGL at
@@ -24,10 +24,11 @@ std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs) {
     std::fputs("velquorin: cannot open the display\n", stderr);
     return nullptr;
   }
-  return std::make_unique<DesktopPlatform>(glyphs);
+  return std::make_unique<DesktopPlatform>(glyphs, start_scale);
 }
 
-DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start_us_(g_get_monotonic_time()) {
+DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
+    : glyphs_(glyphs), start_us_(g_get_monotonic_time()), start_scale_(start_scale) {
   // The device thread only wakes the main context; the report is taken here.
   audio_ = std::make_unique<SdlAudio>(FindSoundFont(ReadRegistryString("Software\\Velquorin", "SoundFont")),
                                       [] { g_main_context_wakeup(nullptr); });
@@ -40,11 +41,13 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start
 DesktopPlatform::~DesktopPlatform() {
   ClearCursor();
   if (end_signal_source_) g_source_remove(end_signal_source_);
+  RememberGeometry();
   if (window_) gtk_widget_destroy(window_);
   // Let the toolkit finish the destruction before the surface goes; a
   // bound, in case some source stays ready.
   for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
   }
+  DropSharpPicture();
   cairo_surface_destroy(surface_);
 }
 

@@ -1,5 +1,6 @@
 // The desktop backend: a GTK 3 window with the menu bar, native message
-// boxes and the window picture shown at 640x480 (scaled in full screen).
+// boxes and the window picture, scaled to fit the window (and the monitor
+// in full screen) with its shape kept: whole factors sharp, the rest smooth.
 //
 // There is no gtk_main: the engine pumps, one pass of the GLib main context
 // at a time (prepare, query, poll, check, dispatch only what is ready).
@@ -18,12 +19,14 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/audio/sdl_audio.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
+#include "platform/window_fit.h"
 
 // Opaque toolkit types, so that including this header pulls in no GTK.
 typedef struct _GtkWidget GtkWidget;
@@ -35,13 +38,14 @@ typedef struct _GdkCursor GdkCursor;
 
 namespace velq {
 
-// Opens the display; nothing when there is none.
-std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs);
+// Opens the display; nothing when there is none. `start_scale` (1 to
+// kMaxWindowScale; 0: none given) is the --scale factor the window opens at.
+std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale = 0);
 
 class DesktopPlatform : public Platform {
  public:
   // Call only after gtk_init_check succeeded (CreateDesktopPlatform does).
-  explicit DesktopPlatform(GlyphRenderer& glyphs);
+  explicit DesktopPlatform(GlyphRenderer& glyphs, int start_scale = 0);
   ~DesktopPlatform() override;
   DesktopPlatform(const DesktopPlatform&) = delete;
   DesktopPlatform& operator=(const DesktopPlatform&) = delete;
@@ -86,13 +90,20 @@ class DesktopPlatform : public Platform {
   bool OnPointerEvent(const GdkEvent* event);
   bool OnKeyPress(const GdkEvent* event);
   void OnMenuActivate(GtkWidget* item);
+  // The window's own size and place, kept while it is not in full screen.
+  void OnAreaResized(int width, int height);
+  void OnWindowMoved();
 
  private:
-  // Where the 640x480 picture sits inside the drawing area: scale and offset.
+  // Where the 640x480 picture sits inside the drawing area: scale and
+  // offset in the area's logical pixels, and the same in device pixels.
   struct Placement {
-    double scale = 1.0;
+    double scale = 1.0;  // across; down differs by less than a pixel over the picture
+    double scale_y = 1.0;
     double left = 0.0;
     double top = 0.0;
+    PictureFit fit;
+    int device_scale = 1;  // device pixels per logical pixel
   };
   struct MenuEntry {
     GtkWidget* widget = nullptr;
@@ -110,6 +121,19 @@ class DesktopPlatform : public Platform {
   Placement CurrentPlacement() const;
   bool ToPictureCoordinates(double x, double y, int* px, int* py) const;
   void ConvertToSurface(const PixelRect& area);
+  // The picture at its whole factor with nearest neighbour, for the
+  // smoothing of the rest; the part under the clip of `cr` is brought up
+  // to date.
+  cairo_surface_t* SharpPicture(cairo_t* cr, const Placement& p);
+  void DropSharpPicture();
+  // The window's start size and place: --scale, the settings store, the
+  // size and place it had last time, or the default; once, before it shows.
+  void PlaceAtStart();
+  // The rows the menu bar takes in a window, shown or not at the moment
+  // (leaving full screen, the window is sized before it shows again).
+  int MenuBarHeight();
+  // Writes the size and place the window had last (out of full screen).
+  void RememberGeometry();
   void PushPointer(MessageKind kind, int x, int y);
   void PushChar(uint32_t unicode);
   GtkWidget* NewMenuItem(const MenuItemSpec& item, bool checkable);
@@ -156,6 +180,15 @@ class DesktopPlatform : public Platform {
   MessageQueue queue_;
   WindowPicture picture_;
   cairo_surface_t* surface_ = nullptr;  // the picture as xRGB, what exposes draw from
+  cairo_surface_t* sharp_ = nullptr;    // the picture at a whole factor; only while one is needed
+  int start_scale_ = 0;                 // --scale; 0: none given
+  bool shown_ = false;
+  WindowSize windowed_size_;  // the picture area's size in a window, logical pixels
+  std::optional<WindowPosition> windowed_position_;
+  // After leaving full screen, until the area has left the full-screen size
+  // it had: the toolkit may still report that size meanwhile.
+  bool settling_ = false;
+  WindowSize full_area_;
   GtkWidget* window_ = nullptr;
   GtkWidget* box_ = nullptr;
   GtkWidget* menu_bar_ = nullptr;
@@ -170,7 +203,6 @@ class DesktopPlatform : public Platform {
   bool full_screen_ = false;
   bool menu_visible_ = true;
   bool emulated_full_screen_ = false;  // no window manager took the request: we placed the window
-  int saved_x_ = 0, saved_y_ = 0;
   std::vector<GdkCursor*> cursor_frames_;
   std::vector<CursorStep> cursor_steps_;
   size_t cursor_step_ = 0;

@@ -36,6 +36,15 @@ gboolean OnKeySignal(GtkWidget*, GdkEvent* event, gpointer data) {
   return Owner(data)->OnKeyPress(event);
 }
 
+void OnAreaAllocateSignal(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+  Owner(data)->OnAreaResized(allocation->width, allocation->height);
+}
+
+gboolean OnConfigureSignal(GtkWidget*, GdkEvent*, gpointer data) {
+  Owner(data)->OnWindowMoved();
+  return FALSE;  // the toolkit lays the window out as usual
+}
+
 // X servers without a cursor theme show a cross on windows that set none.
 void OnRealizeSignal(GtkWidget* widget, gpointer) {
   GdkWindow* window = gtk_widget_get_window(widget);
@@ -60,7 +69,8 @@ void GiveOpaqueBackground(GtkWidget* menu_bar) {
 void DesktopPlatform::BuildWindow() {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window_), "");
-  gtk_window_set_resizable(GTK_WINDOW(window_), FALSE);
+  // Any size: the picture is scaled to fit it.
+  gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
   if (GdkPixbuf* icon = LoadAppIcon()) {
     gtk_window_set_icon(GTK_WINDOW(window_), icon);
     g_object_unref(icon);
@@ -70,10 +80,14 @@ void DesktopPlatform::BuildWindow() {
   GiveOpaqueBackground(menu_bar_);
   overlay_ = gtk_overlay_new();
   area_ = gtk_drawing_area_new();
-  gtk_widget_set_size_request(area_, kScreenWidth, kScreenHeight);
+  // No smaller than the picture's own pixels, one to one on the screen.
+  const int device_scale = std::max(1, gtk_widget_get_scale_factor(window_));
+  gtk_widget_set_size_request(area_, (kScreenWidth + device_scale - 1) / device_scale,
+                              (kScreenHeight + device_scale - 1) / device_scale);
   gtk_widget_set_hexpand(area_, TRUE);
   gtk_widget_set_vexpand(area_, TRUE);
-  gtk_widget_add_events(area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK);
+  gtk_widget_add_events(
+      area_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK | GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK);
   gtk_container_add(GTK_CONTAINER(overlay_), area_);
   gtk_box_pack_start(GTK_BOX(box_), menu_bar_, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(box_), overlay_, TRUE, TRUE, 0);
@@ -82,10 +96,13 @@ void DesktopPlatform::BuildWindow() {
   g_signal_connect(window_, "delete-event", G_CALLBACK(OnDeleteSignal), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(OnKeySignal), this);
   g_signal_connect(window_, "realize", G_CALLBACK(OnRealizeSignal), nullptr);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigureSignal), this);
+  g_signal_connect(area_, "size-allocate", G_CALLBACK(OnAreaAllocateSignal), this);
   g_signal_connect(area_, "draw", G_CALLBACK(OnDrawSignal), this);
   g_signal_connect(area_, "button-press-event", G_CALLBACK(OnPointerSignal), this);
   g_signal_connect(area_, "button-release-event", G_CALLBACK(OnPointerSignal), this);
   g_signal_connect(area_, "motion-notify-event", G_CALLBACK(OnPointerSignal), this);
+  g_signal_connect(area_, "enter-notify-event", G_CALLBACK(OnPointerSignal), this);
   gtk_widget_show_all(box_);
 }
 
@@ -97,6 +114,8 @@ void DesktopPlatform::SetTitle(std::string_view title) {
 void DesktopPlatform::ShowMainWindow() {
   Touch();
   gtk_widget_set_visible(menu_bar_, menu_visible_);
+  if (!shown_) PlaceAtStart();
+  shown_ = true;
   gtk_window_present(GTK_WINDOW(window_));
 }
 
@@ -133,26 +152,78 @@ void DesktopPlatform::Present(const PixelRect& area) {
 }
 
 DesktopPlatform::Placement DesktopPlatform::CurrentPlacement() const {
+  // The same in a window and in full screen: the largest picture with its
+  // shape kept, in device pixels, so that a whole factor stays whole on a
+  // hi-DPI screen too.
   Placement p;
-  if (!full_screen_) return p;  // the area is exactly 640x480 in a window
-  const double width = gtk_widget_get_allocated_width(area_);
-  const double height = gtk_widget_get_allocated_height(area_);
-  p.scale = std::min(width / kScreenWidth, height / kScreenHeight);
-  if (p.scale <= 0) p.scale = 1.0;
-  p.left = std::floor((width - kScreenWidth * p.scale) / 2);
-  p.top = std::floor((height - kScreenHeight * p.scale) / 2);
+  p.device_scale = std::max(1, gtk_widget_get_scale_factor(area_));
+  const int width = gtk_widget_get_allocated_width(area_), height = gtk_widget_get_allocated_height(area_);
+  p.fit = FitPicture(width * p.device_scale, height * p.device_scale);
+  p.scale = static_cast<double>(p.fit.width_px) / (kScreenWidth * p.device_scale);
+  p.scale_y = static_cast<double>(p.fit.height_px) / (kScreenHeight * p.device_scale);
+  p.left = static_cast<double>(p.fit.left_px) / p.device_scale;
+  p.top = static_cast<double>(p.fit.top_px) / p.device_scale;
   return p;
 }
 
+cairo_surface_t* DesktopPlatform::SharpPicture(cairo_t* cr, const Placement& p) {
+  const int factor = p.fit.sharp_factor;
+  PixelRect stale{0, 0, kScreenWidth, kScreenHeight};
+  if (sharp_ && cairo_image_surface_get_width(sharp_) == kScreenWidth * factor) {
+    // Only what this draw shows can have changed since the last one: every
+    // change queues a draw of its own area. One pixel more on each side,
+    // which the smoothing reads.
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    cairo_clip_extents(cr, &x0, &y0, &x1, &y1);
+    stale = Intersect(stale, PixelRect{static_cast<int>(std::floor((x0 - p.left) / p.scale)) - 1,
+                                       static_cast<int>(std::floor((y0 - p.top) / p.scale_y)) - 1,
+                                       static_cast<int>(std::ceil((x1 - p.left) / p.scale)) + 1,
+                                       static_cast<int>(std::ceil((y1 - p.top) / p.scale_y)) + 1});
+  } else {
+    DropSharpPicture();
+    sharp_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth * factor, kScreenHeight * factor);
+  }
+  if (stale.Empty()) return sharp_;
+  cairo_t* sharp = cairo_create(sharp_);
+  cairo_rectangle(sharp, stale.left * factor, stale.top * factor, stale.Width() * factor, stale.Height() * factor);
+  cairo_clip(sharp);
+  cairo_scale(sharp, factor, factor);
+  cairo_set_source_surface(sharp, surface_, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(sharp), CAIRO_FILTER_NEAREST);
+  cairo_set_operator(sharp, CAIRO_OPERATOR_SOURCE);
+  cairo_paint(sharp);
+  cairo_destroy(sharp);
+  return sharp_;
+}
+
+void DesktopPlatform::DropSharpPicture() {
+  if (sharp_) cairo_surface_destroy(sharp_);
+  sharp_ = nullptr;
+}
+
+// A whole factor is drawn straight with nearest neighbour. Otherwise the
+// picture is first blown up by the whole part the same way, and only the
+// remaining step (less than two) is smoothed: every pixel of the picture
+// keeps a sharp core and only its edge is soft, so text stays crisp.
 void DesktopPlatform::OnDraw(cairo_t* cr) {
   const Placement p = CurrentPlacement();
   cairo_set_source_rgb(cr, 0, 0, 0);
-  cairo_paint(cr);  // the bars around a scaled picture
+  cairo_paint(cr);  // the bars around the picture
+  const bool whole = p.fit.Whole();
+  // Below 2x there is no whole step to take first: the picture itself is
+  // smoothed (and below 1x, on a tiny monitor, only shrunk).
+  const bool direct = whole || p.fit.sharp_factor == 1;
+  cairo_surface_t* source = direct ? surface_ : SharpPicture(cr, p);
+  if (direct) DropSharpPicture();
+  const int factor = direct ? 1 : p.fit.sharp_factor;
   cairo_translate(cr, p.left, p.top);
-  cairo_scale(cr, p.scale, p.scale);
-  cairo_set_source_surface(cr, surface_, 0, 0);
-  cairo_pattern_set_filter(cairo_get_source(cr), p.scale == 1.0 ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-  cairo_rectangle(cr, 0, 0, kScreenWidth, kScreenHeight);
+  cairo_scale(cr, p.scale / factor, p.scale_y / factor);
+  cairo_set_source_surface(cr, source, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), whole ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+  // The edge pixels are smoothed against themselves, not against the bars
+  // (and pixman's fast paths for smoothing want a padded source).
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+  cairo_rectangle(cr, 0, 0, kScreenWidth * factor, kScreenHeight * factor);
   cairo_fill(cr);
 }
 
@@ -160,10 +231,7 @@ void DesktopPlatform::OnDraw(cairo_t* cr) {
 
 bool DesktopPlatform::ToPictureCoordinates(double x, double y, int* px, int* py) const {
   const Placement p = CurrentPlacement();
-  const double fx = std::floor((x - p.left) / p.scale), fy = std::floor((y - p.top) / p.scale);
-  *px = static_cast<int>(std::clamp(fx, -32768.0, 32767.0));
-  *py = static_cast<int>(std::clamp(fy, -32768.0, 32767.0));
-  return fx >= 0 && fy >= 0 && fx < kScreenWidth && fy < kScreenHeight;
+  return PicturePixelAt(p.fit, x * p.device_scale, y * p.device_scale, px, py);
 }
 
 void DesktopPlatform::PushPointer(MessageKind kind, int x, int y) {
@@ -177,10 +245,8 @@ bool DesktopPlatform::OnPointerEvent(const GdkEvent* event) {
     case GDK_BUTTON_RELEASE: {
       const GdkEventButton& b = event->button;
       const bool press = event->type == GDK_BUTTON_PRESS;
-      ToPictureCoordinates(b.x, b.y, &x, &y);
-      // A click on the bars around a scaled picture lands on its edge.
-      x = std::clamp(x, 0, kScreenWidth - 1);
-      y = std::clamp(y, 0, kScreenHeight - 1);
+      // A click on the bars around the picture is no click on the game.
+      if (!ToPictureCoordinates(b.x, b.y, &x, &y)) return TRUE;
       if (b.button == GDK_BUTTON_PRIMARY)
         PushPointer(press ? MessageKind::kLButtonDown : MessageKind::kLButtonUp, x, y);
       if (b.button == GDK_BUTTON_SECONDARY) {
@@ -189,9 +255,20 @@ bool DesktopPlatform::OnPointerEvent(const GdkEvent* event) {
       return TRUE;
     }
     case GDK_MOTION_NOTIFY:
-      // Moves are reported over the picture only, as over a client area.
-      if (ToPictureCoordinates(event->motion.x, event->motion.y, &x, &y)) PushPointer(MessageKind::kMouseMove, x, y);
+    case GDK_ENTER_NOTIFY: {
+      // Moves are reported over the whole area, bars included, as over a
+      // client area: a pointer in the bar above the picture is above the
+      // picture's top row, and in full screen brings the menu bar back. A
+      // drag that leaves the area is not followed. Coming in from the
+      // floating menu bar is a move too: X reports no motion for that step.
+      const bool entered = event->type == GDK_ENTER_NOTIFY;
+      const double mx = entered ? event->crossing.x : event->motion.x;
+      const double my = entered ? event->crossing.y : event->motion.y;
+      const bool in_area = mx >= 0 && my >= 0 && mx < gtk_widget_get_allocated_width(area_) &&
+                           my < gtk_widget_get_allocated_height(area_);
+      if (ToPictureCoordinates(mx, my, &x, &y) || in_area) PushPointer(MessageKind::kMouseMove, x, y);
       return TRUE;
+    }
     default:
       return FALSE;  // double and triple clicks: their single presses came already
   }
@@ -281,13 +358,11 @@ bool DesktopPlatform::SetFullScreen(bool on) {
 // showing and hiding it never moves or rescales the picture.
 void DesktopPlatform::EnterFullScreen() {
   GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_get_position(window, &saved_x_, &saved_y_);
   g_object_ref(menu_bar_);
   gtk_container_remove(GTK_CONTAINER(box_), menu_bar_);
   gtk_overlay_add_overlay(GTK_OVERLAY(overlay_), menu_bar_);
   gtk_widget_set_valign(menu_bar_, GTK_ALIGN_START);
   g_object_unref(menu_bar_);
-  gtk_window_set_resizable(window, TRUE);
   full_screen_ = true;
   emulated_full_screen_ = !WindowManagerDoesFullScreen(window_);
   if (!emulated_full_screen_) {
@@ -324,10 +399,10 @@ void DesktopPlatform::LeaveFullScreen() {
   gtk_widget_set_visible(menu_bar_, menu_visible_);
   full_screen_ = false;
   emulated_full_screen_ = false;
-  // Back to the natural size: the menu bar over a 640x480 area.
-  gtk_window_resize(window, 1, 1);
-  gtk_window_set_resizable(window, FALSE);
-  gtk_window_move(window, saved_x_, saved_y_);
+  settling_ = true;
+  // Back to the size and place the window had.
+  gtk_window_resize(window, windowed_size_.width, windowed_size_.height + MenuBarHeight());
+  if (windowed_position_) gtk_window_move(window, windowed_position_->x, windowed_position_->y);
 }
 
 void DesktopPlatform::SetMenuVisible(bool visible) {

@@ -15,8 +15,11 @@
 // around a value are dropped, ';' starts a comment line.
 #include "platform/settings.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <optional>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "platform/files.h"
@@ -103,7 +106,149 @@ bool ValueNameMatches(std::string_view wanted, std::string_view name) {
   return SameIgnoringCase(wanted, name);
 }
 
+// One line of a file with its own line end ("\n", "\r\n" or none).
+struct Line {
+  std::string_view body, end;
+};
+
+std::vector<Line> SplitLines(std::string_view text) {
+  std::vector<Line> lines;
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+    std::string_view end = nl == std::string_view::npos ? "" : "\n";
+    if (!line.empty() && line.back() == '\r') {
+      line.remove_suffix(1);
+      end = end.empty() ? "\r" : "\r\n";
+    }
+    lines.push_back({line, end});
+  }
+  return lines;
+}
+
+// A carriage return alone ends no line for the reader.
+bool EndsLine(const Line& line) {
+  return line.end.find('\n') != std::string_view::npos;
+}
+
+// The section a header line opens, or nothing for any other line.
+std::optional<std::string_view> SectionOf(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line[0] != '[') return std::nullopt;
+  size_t close = line.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return Trim(line.substr(1, close - 1));
+}
+
+// The value name of an entry line, or nothing for a comment or other line.
+std::optional<std::string_view> EntryName(std::string_view line) {
+  line = Trim(line);
+  size_t eq = line.find('=');
+  if (line.empty() || line[0] == ';' || line[0] == '[' || eq == std::string_view::npos) return std::nullopt;
+  return Unquote(Trim(line.substr(0, eq)));
+}
+
+std::string EntryLine(const RegistryValue& value) {
+  std::string name = value.first.empty() ? "@" : std::string(value.first);
+  std::string_view text = value.second;
+  // Blanks at either end, or quotes around it, would be taken off on reading.
+  const bool quote = Trim(text) != text || (text.size() >= 2 && text.front() == '"' && text.back() == '"');
+  return name + "=" + (quote ? "\"" + std::string(text) + "\"" : std::string(text));
+}
+
+// Where each value's line is, in the sections for `key`: the first line of
+// its name, and after which line a missing one goes.
+struct ValuePlaces {
+  std::vector<std::optional<size_t>> lines;
+  std::optional<size_t> section_end;  // the last header or entry line of the first section
+};
+
+ValuePlaces FindValuePlaces(const std::vector<Line>& lines, std::string_view key,
+                            std::span<const RegistryValue> values) {
+  ValuePlaces places;
+  places.lines.resize(values.size());
+  bool in_section = false, first_section = false, seen_section = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (auto section = SectionOf(lines[i].body)) {
+      in_section = KeyPathMatches(key, *section);
+      first_section = in_section && !seen_section;
+      seen_section = seen_section || in_section;
+      if (first_section) places.section_end = i;
+      continue;
+    }
+    auto name = EntryName(lines[i].body);
+    if (!in_section || !name) continue;
+    if (first_section) places.section_end = i;
+    for (size_t v = 0; v < values.size(); ++v)
+      if (!places.lines[v] && ValueNameMatches(values[v].first, *name)) places.lines[v] = i;
+  }
+  return places;
+}
+
+std::string ConfigFolderFor(const std::string& dir) {
+  // The folder holds what the player set; like the rest of the
+  // configuration folder, it is the user's own.
+  std::string parent = dir.substr(0, dir.find_last_of('/', dir.size() - 2));
+  mkdir(parent.c_str(), 0700);
+  mkdir(dir.c_str(), 0700);
+  return dir;
+}
+
 }  // namespace
+
+std::string WithRegistryValues(std::string_view text, std::string_view key, std::span<const RegistryValue> values) {
+  std::string out;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") {
+    out = "\xEF\xBB\xBF";
+    text.remove_prefix(3);
+  }
+  std::vector<Line> lines = SplitLines(text);
+  const std::string_view eol = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
+  const ValuePlaces places = FindValuePlaces(lines, key, values);
+  std::string added;  // the missing lines, in the order given
+  for (size_t v = 0; v < values.size(); ++v)
+    if (!places.lines[v]) added += EntryLine(values[v]) + std::string(eol);
+  if (!places.section_end && !added.empty()) added = "[" + std::string(key) + "]" + std::string(eol) + added;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string_view body = lines[i].body;
+    std::string replaced;
+    for (size_t v = 0; v < values.size(); ++v)
+      if (places.lines[v] == i) body = replaced = EntryLine(values[v]);
+    out += body;
+    out += lines[i].end;
+    if (places.section_end == i && !added.empty()) {
+      if (!EndsLine(lines[i])) out += eol;
+      out += added;
+      added.clear();
+    }
+  }
+  if (!added.empty()) {
+    if (!lines.empty() && !EndsLine(lines.back())) out += eol;
+    out += added;
+  }
+  return out;
+}
+
+bool WriteRegistryStrings(std::string_view key, std::span<const RegistryValue> values) {
+  for (const RegistryValue& v : values)
+    if (v.first.find_first_of("\r\n") != std::string_view::npos ||
+        v.second.find_first_of("\r\n") != std::string_view::npos)
+      return false;
+  auto dir = UserConfigDir();
+  if (!dir) return false;
+  const std::string folder = ConfigFolderFor(*dir);
+  FileError why = FileError::kNotFound;
+  std::string text;
+  if (auto path = ResolvePath("registry.ini", folder)) {
+    auto bytes = ReadBoundedFile(*path, kTextFileLimit, &why);
+    if (!bytes) return false;  // never replace a file we could not read
+    text.assign(bytes->begin(), bytes->end());
+  }
+  const std::string edited = WithRegistryValues(text, key, values);
+  if (edited == text) return true;
+  return WriteFileAtomically("registry.ini", std::vector<uint8_t>(edited.begin(), edited.end()), folder);
+}
 
 std::string ReadRegistryString(std::string_view key, std::string_view value) {
   auto dir = UserConfigDir();
