@@ -48,6 +48,8 @@ constexpr const char* kHelp =
     "reaches <ms>; '#' starts a comment. Events:\n"
     "  click X Y, rclick X Y, move X Y   the mouse at X,Y of the 640x480 picture\n"
     "  key space|enter|<character>       a key\n"
+    "  advance                           a left click at the next click wait,\n"
+    "                                    choice or button wait from then on\n"
     "  menu ID, close                    a menu command, the close box\n"
     "  answer yes|no                     the answer to the next yes/no box\n"
     "  type TEXT                         the entry for the next input dialog\n"

@@ -129,6 +129,7 @@ TEST(ErrorsE2e, CommandLineOptions) {
                                          "--until MS",
                                          "--screenshot FILE",
                                          "click X Y",
+                                         "advance",
                                          "answer yes|no",
                                          "type TEXT",
                                          "shot FILE",
