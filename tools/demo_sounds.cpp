@@ -86,6 +86,7 @@ std::string Theme() {
   const int roots[] = {C3, A2, F2, G2, C3, A2, D3, G2, C3};
   for (size_t i = 0; i < chords.size(); ++i)
     for (double b = 0; b < chord_lengths[i]; b += 2) Lay(bass, chord_beats[i] + b, {{roots[i], 2}}, 80);
+  for (MidiTrack* t : {&melody, &strings, &bass}) t->end_ticks = 32 * kTicksPerBeat;  // eight bars
   return velq::media::EncodeMidi({melody, strings, bass}, kTicksPerBeat, 96);
 }
 
@@ -133,7 +134,7 @@ std::string Greeting() {
     const double hiss = ((noise >> 9) / 4194304.0 - 1) * 0.25;
     const double breath = at(a.breath, b.breath);
     const double v = at(a.loudness, b.loudness) * ((1 - breath) * voiced + breath * hiss);
-    samples.push_back(static_cast<int16_t>(std::clamp(v * 9000, -32000.0, 32000.0)));
+    samples.push_back(static_cast<int16_t>(std::clamp(v * 16000, -32000.0, 32000.0)));
   }
   return velq::media::EncodeWave(samples, kRate);
 }

@@ -35,7 +35,7 @@ struct Event {
   std::string bytes;
 };
 
-std::string TrackBody(std::vector<Event> events) {
+std::string TrackBody(std::vector<Event> events, uint32_t end_ticks = 0) {
   std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
     return std::tie(a.ticks, a.order) < std::tie(b.ticks, b.order);
   });
@@ -45,7 +45,7 @@ std::string TrackBody(std::vector<Event> events) {
     body += Vlq(e.ticks - now) + e.bytes;
     now = e.ticks;
   }
-  return body + Vlq(0) + std::string("\xFF\x2F\x00", 3);  // end of track
+  return body + Vlq(std::max(end_ticks, now) - now) + std::string("\xFF\x2F\x00", 3);  // end of track
 }
 
 std::string PartTrack(const MidiTrack& track) {
@@ -60,7 +60,7 @@ std::string PartTrack(const MidiTrack& track) {
         {n.start_ticks, 2, std::string{static_cast<char>(0x90 | ch), key, static_cast<char>(n.velocity & 0x7F)}});
     events.push_back({n.start_ticks + n.length_ticks, 1, std::string{static_cast<char>(0x80 | ch), key, 0}});
   }
-  return TrackBody(std::move(events));
+  return TrackBody(std::move(events), track.end_ticks);
 }
 
 }  // namespace

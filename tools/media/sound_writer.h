@@ -27,6 +27,9 @@ struct MidiTrack {
   uint8_t program = 0;
   uint8_t volume = 100;  // controller 7
   std::vector<MidiNote> notes;
+  // The track lasts at least this long, so that a piece made to loop comes
+  // round on its bar line and not when its last note ends.
+  uint32_t end_ticks = 0;
 };
 
 // A format 1 standard MIDI file: a tempo track, then one track a part.
