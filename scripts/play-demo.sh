@@ -11,8 +11,8 @@ cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQ_TESTS=OFF
 say "building velquorin, velq_scramble and the demo game"
 cmake --build build/release --target velquorin velq_scramble
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display found. To play the demo without a window:" >&2
-  echo "  build/release/velquorin --headless build/release/demo" >&2
+  echo "No display found. To play the demo through without a window:" >&2
+  echo "  build/release/velquorin --headless --input examples/demo/play-through.txt build/release/demo" >&2
   exit 1
 fi
 # The build puts the demo game (script, pictures, music and movie) together
