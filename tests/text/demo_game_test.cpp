@@ -6,8 +6,12 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
+#include "../graphics/graphics_test_util.h"
+#include "graphics/bmp_reader.h"
 #include "support/test_game.h"
 
 namespace velq::test {
@@ -89,48 +93,27 @@ TEST(DemoGame, TextFollowsTheSpeedMenu) {
   }
 }
 
-// A 24-bit BMP as the demo's drawing tool writes it: rows bottom-up.
-struct Bmp {
-  int width = 0, height = 0;
-  std::string bytes;
-  explicit Bmp(const std::string& file) : bytes(ReadFile(file)) {
-    if (bytes.size() < 54) return;
-    width = Le32(18), height = Le32(22);
-  }
-  uint32_t At(int x, int y) const {
-    const size_t stride = (static_cast<size_t>(width) * 3 + 3) / 4 * 4;
-    const size_t at = 54 + (static_cast<size_t>(height - 1 - y)) * stride + static_cast<size_t>(x) * 3;
-    auto b = [&](size_t i) { return static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + i])); };
-    return b(2) << 16 | b(1) << 8 | b(0);
-  }
-  int Le32(size_t at) const {
-    uint32_t v = 0;
-    for (int k = 3; k >= 0; --k) v = v << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(k)]);
-    return static_cast<int>(v);
-  }
-  static std::string ReadFile(const std::string& file) {
-    std::string out;
-    if (FILE* f = std::fopen(file.c_str(), "rb")) {
-      char buffer[65536];
-      for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) out.append(buffer, n);
-      std::fclose(f);
-    }
-    return out;
-  }
-};
+// A picture the build drew for the demo, read by the player's own reader.
+Surface DemoPicture(const std::string& name) {
+  std::ifstream file(std::string(VELQ_DEMO_DIR) + "/" + name, std::ios::binary);
+  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  Surface picture;
+  EXPECT_TRUE(ReadBmp(bytes, picture)) << name;
+  return picture;
+}
 
 // Counts the edge pixels whose colour the figure has nowhere inside: a
 // pixel blended toward what surrounds the figure (the key, or black) is such
 // a colour, while the figure's own colours and the blends between its parts
 // also occur inside.
 template <typename Edge, typename Inside>
-int ColoursOnlyAtTheEdge(const Bmp& bmp, int width, Edge edge, Inside inside, size_t* edges) {
+int ColoursOnlyAtTheEdge(const Surface& picture, int width, Edge edge, Inside inside, size_t* edges) {
   std::set<uint32_t> colours;
   std::vector<uint32_t> at_edge;
-  for (int y = 0; y < bmp.height; ++y)
+  for (int y = 0; y < picture.height; ++y)
     for (int x = 0; x < width; ++x) {
-      if (inside(x, y)) colours.insert(bmp.At(x, y));
-      if (edge(x, y)) at_edge.push_back(bmp.At(x, y));
+      if (inside(x, y)) colours.insert(PixelOf(picture, x, y));
+      if (edge(x, y)) at_edge.push_back(PixelOf(picture, x, y));
     }
   *edges = at_edge.size();
   int only_at_edge = 0;
@@ -141,20 +124,21 @@ int ColoursOnlyAtTheEdge(const Bmp& bmp, int width, Edge edge, Inside inside, si
 // Left-up transparency: the key colour shows what lies below, so an edge
 // pixel half hair and half key shows as a fringe of the key's colour.
 TEST(DemoGame, TheLeftUpStandingPictureHasNoFringeOfItsKeyColour) {
-  const Bmp mio(std::string(VELQ_DEMO_DIR) + "/mio.bmp");
+  const Surface mio = DemoPicture("mio.bmp");
   ASSERT_EQ(mio.width, 200);
-  const uint32_t key = mio.At(0, 0);
+  auto at = [&](int x, int y) { return PixelOf(mio, x, y); };
+  const uint32_t key = at(0, 0);
   auto beside_key = [&](int x, int y) {
     for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
       const int nx = x + dx, ny = y + dy;
-      if (nx >= 0 && ny >= 0 && nx < mio.width && ny < mio.height && mio.At(nx, ny) == key) return true;
+      if (nx >= 0 && ny >= 0 && nx < mio.width && ny < mio.height && at(nx, ny) == key) return true;
     }
     return false;
   };
   size_t edges = 0;
   const int fringe = ColoursOnlyAtTheEdge(
-      mio, 200, [&](int x, int y) { return mio.At(x, y) != key && beside_key(x, y); },
-      [&](int x, int y) { return mio.At(x, y) != key && !beside_key(x, y); }, &edges);
+      mio, 200, [&](int x, int y) { return at(x, y) != key && beside_key(x, y); },
+      [&](int x, int y) { return at(x, y) != key && !beside_key(x, y); }, &edges);
   EXPECT_GT(edges, 100u);
   EXPECT_EQ(fringe, 0);
 }
@@ -164,9 +148,9 @@ TEST(DemoGame, TheLeftUpStandingPictureHasNoFringeOfItsKeyColour) {
 // through, the colour half holds the figure's own colour, not one darkened
 // toward the black around it.
 TEST(DemoGame, TheAlphaStandingPictureHasNoDarkRim) {
-  const Bmp rin(std::string(VELQ_DEMO_DIR) + "/rin.bmp");
+  const Surface rin = DemoPicture("rin.bmp");
   ASSERT_EQ(rin.width, 400);
-  auto mask = [&](int x, int y) { return rin.At(200 + x, y) & 0xFF; };
+  auto mask = [&](int x, int y) { return PixelOf(rin, 200 + x, y) & 0xFF; };
   size_t edges = 0;
   const int rim = ColoursOnlyAtTheEdge(
       rin, 200, [&](int x, int y) { return mask(x, y) > 0 && mask(x, y) < 255; },
