@@ -24,7 +24,7 @@ std::vector<std::string> FindingLines(const ScriptImage& script, const std::vect
   ScriptLineCursor cursor(script);
   for (const CheckFinding& finding : findings) {
     const ScriptLocation where = cursor.Locate(finding.pos);
-    lines.push_back(Utf8FromSjis(where.file) + ":" + std::to_string(where.line) + ": " + finding.message);
+    lines.push_back(where.file + ":" + std::to_string(where.line) + ": " + finding.message);
   }
   return lines;
 }
