@@ -54,6 +54,17 @@ void Restore(Engine& e, const Button& b) {
   CopyDisplayToWindow(e, AreaOf(b));
 }
 
+// Where a scripted advance clicks: on the button under the pointer, else
+// on the first one defined (the game's usual "go on"), else where the
+// pointer is (a click outside every button).
+WindowPoint AdvanceTarget(const Engine& e, const ButtonTable& table) {
+  const WindowPoint pointer = PointerPoint(e);
+  if (table.count == 0 || ButtonAt(table, pointer.x, pointer.y) >= 0) return pointer;
+  const Button& first = table.buttons[0];
+  return WindowPoint{PixelRect::Saturate(int64_t{first.x} + (first.width - 1) / 2),
+                     PixelRect::Saturate(int64_t{first.y} + (first.height - 1) / 2)};
+}
+
 }  // namespace
 
 int32_t ButtonWait(Engine& e) {
@@ -63,10 +74,11 @@ int32_t ButtonWait(Engine& e) {
   s.skip_to_choice = false;
   e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
   s.left_click = s.right_click = false;
-  e.platform.Trace("wait", "button");
   int lit = -1;
   int32_t result = 0;
   WaitRules rules;
+  rules.player_wait = PlayerWaitKind::kButton;
+  rules.advance_point = [&]() -> std::optional<WindowPoint> { return AdvanceTarget(e, table); };
   rules.ends = [&](bool handled) {
     if (!handled) return false;
     if (s.last_message == MessageKind::kMouseMove) {

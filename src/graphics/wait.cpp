@@ -39,7 +39,27 @@ void SleepUntil(Engine& e, uint32_t wake_ms) {
   e.platform.SleepMs(wake_ms == kNoDeadline || ClockReached(now_ms, wake_ms) ? 1 : wake_ms - now_ms);
 }
 
+// Brackets a wait for the player, so the platform knows when one runs.
+class PlayerWaitMark {
+ public:
+  PlayerWaitMark(Engine& e, const WaitRules& rules) : platform_(rules.player_wait ? &e.platform : nullptr) {
+    if (platform_) platform_->BeginPlayerWait(*rules.player_wait, rules.advance_point);
+  }
+  ~PlayerWaitMark() {
+    if (platform_) platform_->EndPlayerWait();
+  }
+  PlayerWaitMark(const PlayerWaitMark&) = delete;
+  PlayerWaitMark& operator=(const PlayerWaitMark&) = delete;
+
+ private:
+  Platform* platform_;
+};
+
 }  // namespace
+
+WindowPoint PointerPoint(const Engine& e) {
+  return WindowPoint{e.shell.mouse_x, e.shell.mouse_y};
+}
 
 bool PumpPending(Engine& e) {
   Message pending;
@@ -47,6 +67,7 @@ bool PumpPending(Engine& e) {
 }
 
 WaitEnd RunWait(Engine& e, WaitRules& rules) {
+  const PlayerWaitMark mark(e, rules);
   for (;;) {
     if (!rules.at_least_one_round && DeadlinePassed(e, rules)) return WaitEnd::kTimeUp;
     const bool handled = rules.handle_messages && PumpPending(e);

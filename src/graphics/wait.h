@@ -32,6 +32,9 @@
 // The hooks may move or drop `deadline_ms` between rounds (autoclick
 // switched off in the middle of a click wait).
 //
+// A wait with `player_wait` is announced to the platform before its first
+// round and its end is reported however it ends (the run's end included).
+//
 // The wait reads and clears no input flags itself: what ends a wait is the
 // caller's business, written in `ends` and `tick`. It returns early only
 // through the exception that ends the run.
@@ -40,6 +43,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+
+#include "platform/player_wait.h"
 
 namespace velq {
 
@@ -65,11 +70,20 @@ struct WaitRules {
   std::function<bool(bool handled)> tick;
   // The clock value of the caller's next timed work in `tick`, if any.
   std::function<std::optional<uint32_t>()> next_wake;
+  // A wait for the player: the platform is told for the whole of the wait
+  // (the transcript's `wait:` line) and, for the kinds a click goes on
+  // from, where a scripted advance clicks. None: a pause of the engine's own.
+  std::optional<PlayerWaitKind> player_wait;
+  AdvancePoint advance_point;
 };
 
 enum class WaitEnd { kTimeUp, kEnded };
 
 WaitEnd RunWait(Engine& e, WaitRules& rules);
+
+// Where the window procedure last saw the pointer: a scripted advance at a
+// wait with no better place clicks there.
+WindowPoint PointerPoint(const Engine& e);
 
 // Dispatches one pending message, if there is one; true when one was. The
 // look before the take keeps an empty take from moving the headless clock.

@@ -24,6 +24,7 @@ void TimedWait(Engine& e, uint32_t ms, bool click_ends) {
   rules.deadline_ms = e.platform.NowMs() + ms;
   rules.at_least_one_round = true;
   rules.ends = [&](bool handled) { return handled && click_ends && e.shell.last_message == MessageKind::kLButtonUp; };
+  if (ms > 0) rules.player_wait = PlayerWaitKind::kTimer;
   RunWait(e, rules);
 }
 
@@ -31,6 +32,8 @@ void WaitForTimer(Engine& e, uint32_t target_ms) {
   PumpPending(e);
   WaitRules rules;
   rules.deadline_ms = target_ms;
+  // A target already passed is no wait at all.
+  if (!ClockReached(e.platform.NowMs(), target_ms)) rules.player_wait = PlayerWaitKind::kTimer;
   RunWait(e, rules);
 }
 

@@ -27,6 +27,7 @@
 #include "platform/input_dialog.h"
 #include "platform/movie.h"
 #include "platform/pixel_rect.h"
+#include "platform/player_wait.h"
 #include "platform/plugins.h"
 #include "platform/run_end.h"
 #include "platform/settings.h"
@@ -178,6 +179,17 @@ class Platform {
   // One transcript line `<ms> <kind>: <payload>` (payload Shift-JIS). The
   // headless backend writes it to standard output; the desktop ignores it.
   virtual void Trace(std::string_view kind, std::string_view payload) = 0;
+
+  // --- waiting for the player ---------------------------------------------
+  // The engine starts one wait for the player (written as `wait: <kind>`)
+  // and later ends it; waits nest (the right-click menu of a click wait),
+  // the inner one ending first. `advance` lives until the matching end; the
+  // headless backend asks it where a scripted `advance` clicks.
+  virtual void BeginPlayerWait(PlayerWaitKind kind, AdvancePoint advance) {
+    (void)advance;
+    Trace("wait", PlayerWaitName(kind));
+  }
+  virtual void EndPlayerWait() {}
 };
 
 }  // namespace velq

@@ -291,7 +291,27 @@ void TraceChoices(Engine& e, const ChoiceList& list) {
     line += list.labels[i];
   }
   e.platform.Trace("choice", line);
-  e.platform.Trace("wait", "choice");
+}
+
+// The middle of item i's hit area.
+WindowPoint ItemMiddle(const Engine& e, const ChoiceList& list, int32_t i) {
+  if (list.menu)
+    return WindowPoint{Clamped((int64_t{list.menu_left} + list.menu_right) / 2),
+                       Clamped((int64_t{MenuItemTop(e, list, i)} + MenuItemTop(e, list, i + 1)) / 2)};
+  const TextWindow& w = e.text.window;
+  const int64_t left = w.text_x + int64_t{list.start_column} * w.pitch_x;
+  const int64_t right = left + int64_t{list.max_width} * w.pitch_x;
+  const int64_t top = w.text_y + int64_t{list.row_start[static_cast<size_t>(i)]} * w.pitch_y;
+  const int64_t bottom = w.text_y + int64_t{list.row_start[static_cast<size_t>(i) + 1]} * w.pitch_y;
+  return WindowPoint{Clamped((left + right + 1) / 2), Clamped((top + bottom) / 2)};
+}
+
+// Where a scripted advance clicks: on the item under the pointer, else on
+// the first item, the choice an author means by "go on".
+WindowPoint AdvanceTarget(const Engine& e, const ChoiceList& list) {
+  const WindowPoint pointer = PointerPoint(e);
+  if (list.count == 0 || HitItem(e, list, pointer.x, pointer.y) >= 0) return pointer;
+  return ItemMiddle(e, list, 0);
 }
 
 constexpr int32_t kStillChoosing = -2;
@@ -357,6 +377,8 @@ int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const 
   int32_t result = kStillChoosing;
   WaitRules rules;
   rules.animate = !list.menu;
+  rules.player_wait = PlayerWaitKind::kChoice;
+  rules.advance_point = [&]() -> std::optional<WindowPoint> { return AdvanceTarget(e, list); };
   rules.ends = [&](bool handled) {
     if (handled) result = HandleChoiceMessage(e, list, highlighted);
     return result != kStillChoosing;

@@ -90,6 +90,12 @@ bool WaitForClick(Engine& e, CursorOverlay& cursor) {
   bool abandoned = false;
   WaitRules rules;
   rules.deadline_ms = autoclick_end();
+  // Under autoclick the clock ends it and a click would be lost on it.
+  rules.player_wait = rules.deadline_ms ? PlayerWaitKind::kTimer : PlayerWaitKind::kClick;
+  rules.advance_point = [&]() -> std::optional<WindowPoint> {
+    if (t.autoclick_on || s.skip_to_choice) return std::nullopt;
+    return PointerPoint(e);
+  };
   rules.ends = [&](bool) {
     rules.deadline_ms = autoclick_end();
     if (rules.deadline_ms) return false;

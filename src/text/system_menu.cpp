@@ -136,6 +136,8 @@ void EraseWindowUntilClick(Engine& e) {
   ShellState& s = e.shell;
   WaitRules rules;
   rules.tick = [&](bool handled) { return handled && (s.left_click || s.right_click); };
+  rules.player_wait = PlayerWaitKind::kClick;
+  rules.advance_point = [&]() -> std::optional<WindowPoint> { return PointerPoint(e); };
   RunWait(e, rules);
   s.left_click = s.right_click = false;
   t.text_in_composition = in_composition;

@@ -28,7 +28,8 @@ TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
                        "300 move 3 4\n"
                        "400 close\n"
                        "400 shot out.png\n"
-                       "400 key enter\n",
+                       "400 key enter\n"
+                       "450 advance   # a comment\n",
                        &events, &error))
       << error;
   auto ev = [](uint32_t ms, InputKind kind) {
@@ -54,11 +55,11 @@ TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
   };
   InputEvent no = ev(300, InputKind::kAnswer);
   EXPECT_EQ(events,
-            (std::vector<InputEvent>{coded(0, InputKind::kMenu, 40005), coded(100, InputKind::kKey, 0x20),
-                                     coded(100, InputKind::kKey, 'a'), texted(200, InputKind::kType, "#1 of  2 "), no,
-                                     at(300, InputKind::kRClick, 1, 2), at(300, InputKind::kMove, 3, 4),
-                                     ev(400, InputKind::kClose), texted(400, InputKind::kShot, "out.png"),
-                                     coded(400, InputKind::kKey, 0x0D), at(500, InputKind::kClick, 10, 20)}));
+            (std::vector<InputEvent>{
+                coded(0, InputKind::kMenu, 40005), coded(100, InputKind::kKey, 0x20), coded(100, InputKind::kKey, 'a'),
+                texted(200, InputKind::kType, "#1 of  2 "), no, at(300, InputKind::kRClick, 1, 2),
+                at(300, InputKind::kMove, 3, 4), ev(400, InputKind::kClose), texted(400, InputKind::kShot, "out.png"),
+                coded(400, InputKind::kKey, 0x0D), ev(450, InputKind::kAdvance), at(500, InputKind::kClick, 10, 20)}));
   events.clear();
   ASSERT_TRUE(ParseInputScript("7 answer yes\n8 move -3 2147483647\n9 menu 4294967295", &events, &error));
   ASSERT_EQ(events.size(), 3u);
@@ -68,9 +69,10 @@ TEST(InputScript, ParsesEveryEventKindAndOrdersByTime) {
 }
 
 TEST(InputScript, RejectsMalformedLinesNamingThem) {
-  for (const char* bad : {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu",
-                          "10 menu 4x", "10 key ab", "10 key", "10 answer maybe", "10 shot", "4294967296 close",
-                          "10 # type", "10 move 2147483648 0", "10 menu -1", "+5 close"}) {
+  for (const char* bad :
+       {"x click 1 2", "-5 click 1 2", "10 jump", "10 click 1", "10 click a b", "10 menu", "10 menu 4x", "10 key ab",
+        "10 key", "10 answer maybe", "10 shot", "4294967296 close", "10 # type", "10 move 2147483648 0", "10 menu -1",
+        "+5 close", "10 advance 3", "10 advance now"}) {
     std::vector<InputEvent> events;
     std::string error;
     EXPECT_FALSE(ParseInputScript(std::string("0 close\n") + bad + "\n", &events, &error)) << bad;
@@ -214,6 +216,62 @@ TEST(Headless, BoxesTakeQueuedAnswersAndTypedEntries) {
   EXPECT_EQ(p.TakeTypedEntry(), "hello world");
   EXPECT_EQ(p.TakeTypedEntry(), "名前は花子");  // converted, and checked, by the dialog
   EXPECT_THROW(p.TakeTypedEntry(), EngineExit);
+}
+
+// An advance that clicks at (x, y); nothing while `*takes` is false.
+AdvancePoint At(int32_t x, int32_t y, bool* takes = nullptr) {
+  return [=]() -> std::optional<WindowPoint> {
+    if (takes && !*takes) return std::nullopt;
+    return WindowPoint{x, y};
+  };
+}
+
+const std::vector<MessageKind> kClickMessages = {MessageKind::kMouseMove, MessageKind::kLButtonDown,
+                                                 MessageKind::kLButtonUp};
+
+TEST(Headless, AnAdvanceWaitsForAWaitThatTakesAClickOnePerWait) {
+  Clock c("100 advance\n100 advance\n");
+  HeadlessPlatform& p = *c.platform;
+  p.SleepMs(200);
+  p.BeginPlayerWait(PlayerWaitKind::kTimer, {});  // a pause takes none
+  EXPECT_TRUE(c.Drain().empty());
+  p.EndPlayerWait();
+  bool takes = false;
+  p.BeginPlayerWait(PlayerWaitKind::kClick, At(5, 6, &takes));  // not now (autoclick)
+  EXPECT_TRUE(c.Drain().empty());
+  takes = true;
+  EXPECT_EQ(c.Drain(), kClickMessages);  // asked again at the next look
+  int x = 0, y = 0;
+  p.PointerPosition(&x, &y);
+  EXPECT_EQ(WindowPoint(x, y), WindowPoint(5, 6));
+  EXPECT_TRUE(c.Drain().empty());  // the second is for the next wait
+  // A menu over the wait takes it; the wait under it gets none more.
+  p.BeginPlayerWait(PlayerWaitKind::kChoice, At(30, 40));
+  EXPECT_EQ(c.Drain(), kClickMessages);
+  p.EndPlayerWait();
+  EXPECT_TRUE(c.Drain().empty());
+  p.EndPlayerWait();
+  EXPECT_EQ(p.HeldAdvances(), 0u);
+  EXPECT_EQ(p.NowMs(), 200u);
+}
+
+TEST(Headless, AnAdvanceDueDuringAWaitIsDeliveredThenAndHeldOnesDoNotKeepARunAlive) {
+  Clock c("300 advance\n400 advance\n");
+  HeadlessPlatform& p = *c.platform;
+  p.BeginPlayerWait(PlayerWaitKind::kButton, At(1, 2));
+  p.WaitMessage(UINT32_MAX);
+  EXPECT_EQ(p.NowMs(), 300u);
+  EXPECT_EQ(c.Drain(), kClickMessages);
+  p.EndPlayerWait();
+  // The second is held through a pause; with the input used up and nothing
+  // happening the run ends as any idle one does.
+  p.BeginPlayerWait(PlayerWaitKind::kTimer, {});
+  EXPECT_THROW(for (;;) p.WaitMessage(UINT32_MAX), EngineExit);
+  EXPECT_EQ(p.HeldAdvances(), 1u);
+  std::rewind(c.transcript);
+  char line[64] = {};
+  ASSERT_NE(std::fgets(line, sizeof line, c.transcript), nullptr);
+  EXPECT_STREQ(line, "0 wait: button\n");
 }
 
 }  // namespace

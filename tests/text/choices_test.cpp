@@ -127,7 +127,7 @@ TEST(Choices, SkipModeStopsAtAChoiceAndTheChoiceStillWaits) {
   const RunResult r = RunHeadless(game, {"--until", "5000"}, "100 menu 40006\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.Lines("text"), std::vector<std::string>{"あ@"});
-  EXPECT_EQ(r.Lines("wait"), std::vector<std::string>{"choice"});
+  EXPECT_EQ(r.Lines("wait"), (std::vector<std::string>{"click", "choice"}));
   EXPECT_EQ(r.Lines("exit"), std::vector<std::string>{"until"});
 }
 

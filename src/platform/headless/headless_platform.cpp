@@ -70,7 +70,34 @@ void HeadlessPlatform::Deliver(const InputEvent& ev) {
     case InputKind::kShot:
       WriteShot(ev.text);
       break;
+    case InputKind::kAdvance:
+      ++held_advances_;
+      break;
   }
+}
+
+void HeadlessPlatform::OfferAdvance() {
+  if (held_advances_ == 0 || player_waits_.empty()) return;
+  PlayerWait& wait = player_waits_.back();
+  if (wait.advanced || !wait.advance) return;
+  const std::optional<WindowPoint> at = wait.advance();
+  if (!at) return;
+  wait.advanced = true;
+  --held_advances_;
+  InputEvent click;
+  click.kind = InputKind::kClick;
+  click.x = at->x;
+  click.y = at->y;
+  Deliver(click);
+}
+
+void HeadlessPlatform::BeginPlayerWait(PlayerWaitKind kind, AdvancePoint advance) {
+  WriteLine("wait", PlayerWaitName(kind));
+  player_waits_.push_back(PlayerWait{std::move(advance), false});
+}
+
+void HeadlessPlatform::EndPlayerWait() {
+  if (!player_waits_.empty()) player_waits_.pop_back();
 }
 
 void HeadlessPlatform::DeliverDue() {
@@ -82,6 +109,7 @@ void HeadlessPlatform::DeliverDue() {
     // The periods that passed while the clock jumped are skipped at once.
     timer.next_ms += ((now_ms_ - timer.next_ms) / timer.period_ms + 1) * timer.period_ms;
   }
+  OfferAdvance();
 }
 
 std::optional<uint32_t> HeadlessPlatform::NextWakeMs() const {
@@ -127,6 +155,7 @@ void HeadlessPlatform::AdvanceTo(uint32_t target_ms, bool stop_at_message) {
 
 bool HeadlessPlatform::TakeMessage(Message* out) {
   StopRunOnEndSignal();
+  OfferAdvance();
   if (queue_.Empty()) AdvanceTo(now_ms_ + 1);
   if (!queue_.Take(out)) return false;
   if (out->kind != MessageKind::kTimer && out->kind != MessageKind::kPaint) last_activity_ms_ = now_ms_;
@@ -135,6 +164,7 @@ bool HeadlessPlatform::TakeMessage(Message* out) {
 
 bool HeadlessPlatform::PeekMessage(Message* out) {
   StopRunOnEndSignal();
+  OfferAdvance();
   return queue_.Peek(out);
 }
 
@@ -272,6 +302,10 @@ void HeadlessPlatform::SetCursor(std::string_view name, const CursorImages* imag
 
 void HeadlessPlatform::Trace(std::string_view kind, std::string_view payload) {
   last_activity_ms_ = now_ms_;
+  WriteLine(kind, payload);
+}
+
+void HeadlessPlatform::WriteLine(std::string_view kind, std::string_view payload) {
   std::string line = std::to_string(now_ms_) + " " + std::string(kind) + ": " + OneLine(Utf8FromSjis(payload)) + "\n";
   std::fwrite(line.data(), 1, line.size(), options_.transcript);
   std::fflush(options_.transcript);

@@ -7,6 +7,12 @@
 // scripted input is used up and ten virtual minutes pass with nothing shown
 // or taken but timer ticks, the run ends ("no input", status 3); a longer
 // wait of the engine's own choosing runs to its end first.
+//
+// An `advance` line is held from its time until the engine is in a wait for
+// the player that takes a click (a click wait, a choice or a button wait;
+// never a timed pause): then the pointer moves where the wait says and a
+// left click is delivered. One advance goes to one wait; several wait their
+// turn in order. Advances still held when the run ends do nothing.
 #pragma once
 
 #include <cstdio>
@@ -91,6 +97,12 @@ class HeadlessPlatform : public Platform {
   MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view kind, std::string_view payload) override;
+  // Written as `wait: <kind>`; not activity for the idle rule (a game that
+  // pauses in a loop is still idle).
+  void BeginPlayerWait(PlayerWaitKind kind, AdvancePoint advance) override;
+  void EndPlayerWait() override;
+  // Advances that came due and have not been delivered yet.
+  size_t HeldAdvances() const { return held_advances_; }
 
   // For tests and the end of the run.
   const MenuBar& Menu() const { return menu_; }
@@ -120,6 +132,10 @@ class HeadlessPlatform : public Platform {
   std::optional<uint32_t> NextWakeMs() const;
   void CheckUntil();
   void WriteShot(const std::string& path);
+  void WriteLine(std::string_view kind, std::string_view payload);
+  // Delivers a held advance to the innermost wait for the player, when that
+  // wait takes one now and has not had one yet.
+  void OfferAdvance();
 
   // See CheckUntil: ten minutes of virtual time without input, output or
   // a message other than a timer tick ends a run whose input is used up.
@@ -151,6 +167,12 @@ class HeadlessPlatform : public Platform {
   std::string title_;
   std::string cursor_name_;
   int pointer_x_ = 0, pointer_y_ = 0;
+  struct PlayerWait {
+    AdvancePoint advance;  // empty: no click goes on from it
+    bool advanced = false;
+  };
+  std::vector<PlayerWait> player_waits_;  // innermost last
+  size_t held_advances_ = 0;
   bool screenshot_failed_ = false;
   MixerAudio audio_{MixerOptions{}};
 };

@@ -39,9 +39,10 @@ struct KindName {
   InputKind kind;
 };
 constexpr KindName kKinds[] = {
-    {"click", InputKind::kClick},   {"rclick", InputKind::kRClick}, {"move", InputKind::kMove},
-    {"key", InputKind::kKey},       {"menu", InputKind::kMenu},     {"close", InputKind::kClose},
-    {"answer", InputKind::kAnswer}, {"type", InputKind::kType},     {"shot", InputKind::kShot},
+    {"click", InputKind::kClick},     {"rclick", InputKind::kRClick}, {"move", InputKind::kMove},
+    {"key", InputKind::kKey},         {"menu", InputKind::kMenu},     {"close", InputKind::kClose},
+    {"answer", InputKind::kAnswer},   {"type", InputKind::kType},     {"shot", InputKind::kShot},
+    {"advance", InputKind::kAdvance},
 };
 
 std::string_view TrimFront(std::string_view s) {
@@ -88,6 +89,8 @@ bool ParseArguments(std::string_view args, InputEvent* ev) {
       return ev->kind == InputKind::kType || !args.empty();
     case InputKind::kClose:
       return true;
+    case InputKind::kAdvance:
+      return args.empty();
   }
   return false;
 }

@@ -9,7 +9,9 @@
 
 namespace velq {
 
-enum class InputKind { kClick, kRClick, kMove, kKey, kMenu, kClose, kAnswer, kType, kShot };
+// kAdvance: a left click for the first wait for the player (click, choice
+// or button) at or after its time; see HeadlessPlatform.
+enum class InputKind { kClick, kRClick, kMove, kKey, kMenu, kClose, kAnswer, kType, kShot, kAdvance };
 
 // One line of scripted input. Only the fields of its kind are set.
 struct InputEvent {
