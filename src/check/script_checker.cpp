@@ -139,30 +139,37 @@ void ScriptChecker::Command(bool declarations) {
   try {
     name = ReadToken(e_, token);
   } catch (const EngineExit&) {
-    if (!declarations) ReportEngineError(at);
+    if (declarations)
+      SkipToLineEnd(e_);  // the second walk reports it
+    else
+      ReportEngineError(at);
     return;
   }
   const CommandEntry* entry = FindCommand(name);
-  if (!entry) {
-    if (!declarations) Report(at, "unknown command " + Quoted(name));
+  if (declarations) {
+    if (entry && IsDeclaration(name)) RunDeclaration(at, *entry);
     SkipStatement(e_);
     return;
   }
-  if (declarations || IsDeclaration(name)) {
-    if (declarations && IsDeclaration(name)) {
-      try {
-        entry->handler(e_);
-      } catch (const EngineExit&) {
-        ReportEngineError(at);
-      }
-    }
+  if (!entry) {
+    Report(at, "unknown command " + Quoted(name));
     SkipStatement(e_);
-    if (!declarations) CheckPhase(at, *entry);
     return;
   }
   CheckPhase(at, *entry);
   if (name == "game" && phase_ == Phase::kDefine) phase_ = seen_start_ ? Phase::kGame : Phase::kNone;
-  CheckParameters(name);
+  if (IsDeclaration(name))
+    SkipStatement(e_);  // read by the first walk
+  else
+    CheckParameters(name);
+}
+
+void ScriptChecker::RunDeclaration(uint32_t at, const CommandEntry& entry) {
+  try {
+    entry.handler(e_);
+  } catch (const EngineExit&) {
+    ReportEngineError(at);
+  }
 }
 
 void ScriptChecker::CheckPhase(uint32_t at, const CommandEntry& entry) {

@@ -51,6 +51,7 @@ class ScriptChecker {
   void LabelLine();
   void CheckTextLine();
   void Command(bool declarations);
+  void RunDeclaration(uint32_t at, const CommandEntry& entry);
   void CheckPhase(uint32_t at, const CommandEntry& entry);
   void CheckParameters(std::string_view name);
   void ReportEngineError(uint32_t at);
