@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "check/script_check.h"
 #include "core/engine.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/files.h"
@@ -237,6 +238,9 @@ int RunDesktop(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The authors' linter has a command line of its own: --check [GAME_DIR].
+  if (argc >= 2 && std::strcmp(argv[1], "--check") == 0)
+    return velq::RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc));
   CommandLine cl;
   bool done = false;
   if (int status = ParseCommandLine(argc, argv, &cl, &done); status != 0 || done) return status;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/script_lines.h"
+
 namespace velq {
 
 enum class RunMode { kDefine, kGame };
@@ -20,6 +22,8 @@ inline constexpr int kGosubDepth = 1000;
 struct ScriptImage {
   std::vector<char> text;  // the script, LF line ends, NUL at the end
   uint32_t pos = 0;        // the one read position shared by every reader
+  // The files the image was read from, for naming a position's file and line.
+  std::vector<ScriptSource> sources;
 
   // The byte at `pos`: NUL at the end of the image, and past it too.
   char ByteAtPos() const { return pos < text.size() ? text[pos] : '\0'; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <unordered_set>
 
@@ -14,6 +15,19 @@
 
 namespace velq {
 namespace {
+
+// The name a script file has on disk, which may differ in case from the
+// one looked up.
+std::string NameOnDisk(const std::string& name) {
+  const std::optional<std::string> path = ResolvePath(name);
+  if (!path) return name;
+  const size_t slash = path->find_last_of('/');
+  return slash == std::string::npos ? *path : path->substr(slash + 1);
+}
+
+void AddSource(Engine& e, const std::string& name, size_t start) {
+  e.core.script.sources.push_back(ScriptSource{NameOnDisk(name), static_cast<uint32_t>(start)});
+}
 
 [[noreturn]] void ScriptTooLong(Engine& e) {
   FatalError(e, Sjis(kErrorTitle), Sjis("シナリオが長すぎます。"));
@@ -39,6 +53,7 @@ void LoadNumberedFiles(Engine& e, std::vector<char>& text) {
     auto file = ReadTextFile(name, room, &why);
     if (!file && why == FileError::kNotFound) continue;
     if (!file) CannotReadScript(e, name, why);
+    AddSource(e, name, text.size());
     text.insert(text.end(), file->begin(), file->end());
     text.push_back('\n');
     if (text.size() >= kScriptCapacity) ScriptTooLong(e);
@@ -54,13 +69,22 @@ void LoadScrambledFile(Engine& e, std::vector<char>& text, const char* name, boo
   if (!file) CannotReadScript(e, name, why);
   if (file->size() + 1 >= kScriptCapacity) ScriptTooLong(e);
   ApplyScramble(*file, five_byte_key);
+  AddSource(e, name, 0);
   text.assign(file->begin(), file->end());
   text.push_back('\n');
 }
 
 }  // namespace
 
+bool GameHasScript() {
+  if (FileExists(kScrambledFile5) || FileExists(kScrambledFile1)) return true;
+  for (int n = 0; n <= 99; ++n)
+    if (FileExists(std::to_string(n) + ".txt")) return true;
+  return false;
+}
+
 void LoadScript(Engine& e) {
+  e.core.script.sources.clear();
   std::vector<char> text;
   if (FileExists("0.txt")) {
     LoadNumberedFiles(e, text);

@@ -12,7 +12,12 @@ struct Engine;
 // "0.txt".."99.txt" (CR LF read as LF, each file followed by one LF), or
 // one of the scrambled files when there is no "0.txt". The image ends with
 // a NUL. A script of kScriptCapacity bytes or more is fatal. `pos` is 0.
+// `sources` records each file read and where it starts in the image.
 void LoadScript(Engine& e);
+
+// Whether the game folder holds any file LoadScript reads: a numbered text
+// file "0.txt".."99.txt" or one of the scrambled files.
+bool GameHasScript();
 
 // Builds the label table from the loaded image; leaves `pos` at the final
 // NUL. Fatal on a duplicate name or on more than kMaxLabels labels.

@@ -81,10 +81,8 @@ std::string Slurp(const fs::path& p) {
 }  // namespace
 
 RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extra_args, const std::string& input) {
-  const fs::path out_file = game.dir() / ".stdout";
-  const fs::path err_file = game.dir() / ".stderr";
   const fs::path in_file = game.dir() / ".input";
-  std::vector<std::string> args = {VELQ_BINARY, "--headless"};
+  std::vector<std::string> args = {"--headless"};
   if (!input.empty()) {
     std::ofstream(in_file) << input;
     args.push_back("--input");
@@ -92,6 +90,16 @@ RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extr
   }
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   args.push_back(game.dir().string());
+  RunResult r = RunProgram(args, game.dir());
+  fs::remove(in_file);
+  return r;
+}
+
+RunResult RunProgram(const std::vector<std::string>& program_args, const fs::path& scratch) {
+  const fs::path out_file = scratch / ".stdout";
+  const fs::path err_file = scratch / ".stderr";
+  std::vector<std::string> args = {VELQ_BINARY};
+  args.insert(args.end(), program_args.begin(), program_args.end());
   pid_t pid = fork();
   if (pid == 0) {
     FILE* o = std::freopen(out_file.c_str(), "w", stdout);
@@ -112,7 +120,6 @@ RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extr
   r.errors = Slurp(err_file);
   fs::remove(out_file);
   fs::remove(err_file);
-  fs::remove(in_file);
   return r;
 }
 
