@@ -1,27 +1,48 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package Velquorin needs to build, test and play.
-# Idempotent: when everything is present it prints nothing and touches nothing.
+# Installs the Debian 12 packages Velquorin needs.
+#
+#   scripts/install-deps.sh [run]   what building and playing needs
+#   scripts/install-deps.sh test    that, and what the tests, benchmarks and
+#                                   fuzz targets need on top
+#
+# Idempotent: when everything is present it prints nothing and touches
+# nothing. Otherwise it says what it does, one line a step, with apt's own
+# progress on one line of the terminal while it downloads and unpacks.
 set -euo pipefail
 
-packages=(
-  # build and test tools
-  build-essential cmake ninja-build pkg-config git
-  libgtest-dev libgmock-dev libbenchmark-dev
-  # fuzz targets: clang with libFuzzer
-  clang libclang-rt-14-dev
+set_name=${1:-run}
+
+run_packages=(
+  # compiler and build tools
+  build-essential cmake ninja-build pkg-config
   # desktop window, menus and dialogs
   libgtk-3-dev
-  # audio device and decoders
+  # audio device and decoders, a General MIDI SoundFont
   libsdl2-dev libmpg123-dev libfluidsynth-dev fluid-soundfont-gm
   # movies and CD tracks kept as audio files
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
-  # glyphs and the font list
+  # glyphs, the font list and a Japanese font
   libfreetype-dev libfontconfig1-dev fonts-ipafont-gothic
   # built-in image and archive providers
-  libpng-dev libjpeg62-turbo-dev libgif-dev libarchive-dev
+  libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libarchive-dev
+)
+test_packages=(
+  # unit and end-to-end tests, benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # fuzz targets: clang with libFuzzer
+  clang libclang-rt-14-dev
   # real-window tests
   xvfb xdotool imagemagick x11-utils openbox
 )
+
+case "$set_name" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *)
+    echo "usage: $0 [run|test]" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -31,9 +52,70 @@ for p in "${packages[@]}"; do
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "install-deps: installing ${missing[*]}" >&2
+say() { echo "install-deps: $*" >&2; }
+
 sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_cmd[@]}" apt-get update -qq
-"${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ "$(id -u)" -ne 0 ]; then
+  if ! command -v sudo >/dev/null; then
+    say "these packages are missing: ${missing[*]}"
+    say "run as root: apt-get install --no-install-recommends ${missing[*]}"
+    exit 1
+  fi
+  sudo_cmd=(sudo)
+fi
+
+# Runs apt-get with its machine-readable progress on standard output and
+# shows it as one line, rewritten in place on a terminal and a line every
+# tenth otherwise. Everything else apt and dpkg print is kept and shown only
+# when the step fails.
+apt_step() {
+  local log status
+  log=$(mktemp)
+  set +e
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o APT::Status-Fd=1 -o Dpkg::Use-Pty=0 "$@" 2>&1 |
+    show_progress "$log"
+  status=${PIPESTATUS[0]}
+  set -e
+  if [ "$status" -ne 0 ]; then
+    tail -n 20 "$log" >&2
+    rm -f "$log"
+    say "apt-get $1 failed (status $status)"
+    exit "$status"
+  fi
+  rm -f "$log"
+}
+
+show_progress() {
+  local log=$1 kind last_kind='' rest percent text shown=-10 tty=0
+  [ -t 2 ] && tty=1
+  while IFS= read -r line; do
+    kind=${line%%:*}
+    case "$kind" in
+      dlstatus | pmstatus)
+        rest=${line#*:}      # package:percent:text
+        rest=${rest#*:}      # percent:text
+        percent=${rest%%:*}
+        percent=${percent%%.*}
+        text=${rest#*:}
+        [ "$kind" = dlstatus ] && text="downloading: $text"
+        [ "$kind" != "$last_kind" ] && shown=-10 && last_kind=$kind  # each phase counts from 0
+        if [ "$tty" -eq 1 ]; then
+          printf '\r\033[K  %3d%% %.70s' "$percent" "$text" >&2
+        elif [ "$percent" -ge $((shown + 10)) ]; then
+          shown=$percent
+          printf '  %3d%% %s\n' "$percent" "$text" >&2
+        fi
+        ;;
+      *) echo "$line" >>"$log" ;;
+    esac
+  done
+  [ "$tty" -eq 1 ] && printf '\r\033[K' >&2
+  return 0
+}
+
+say "${#missing[@]} packages to install for the $set_name set: ${missing[*]}"
+say "updating the package lists"
+apt_step update
+say "downloading and installing ${#missing[@]} packages (this can take a few minutes)"
+apt_step install -y --no-install-recommends "${missing[@]}"
+say "done"

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/script_check.h"
 #include "core/engine.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/files.h"
@@ -304,6 +305,9 @@ int RunDesktop(const CommandLine& cl) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The authors' linter has a command line of its own: --check [GAME_DIR].
+  if (argc >= 2 && std::strcmp(argv[1], "--check") == 0)
+    return velq::RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc));
   CommandLine cl;
   if (int status = ParseCommandLine(argc, argv, &cl); status != 0) return status;
   switch (cl.action) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,28 +26,72 @@ Rgb Mix(Rgb a, Rgb b, double t) {
 }
 
 // A picture held top-down; written bottom-up as BMP wants.
+//
+// A picture shown with a key colour (the left-up pixel, or black where an
+// alpha mask hides it) must not blend its edges toward that colour: a pixel
+// half way between hair and magenta is neither, and shows as a magenta
+// fringe. With `key` set, painting over a pixel that still holds the key
+// either replaces it whole (coverage at least `key_edge`) or leaves it be;
+// edges between the picture's own parts stay smooth.
 struct Picture {
   int width, height;
   std::vector<Rgb> pixels;
+  std::optional<Rgb> key;
+  double key_edge = 0.5;
   Picture(int w, int h, Rgb fill = {}) : width(w), height(h), pixels(static_cast<size_t>(w) * h, fill) {}
   Rgb& At(int x, int y) { return pixels[static_cast<size_t>(y) * width + x]; }
   void Blend(int x, int y, Rgb c, double alpha) {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    At(x, y) = Mix(At(x, y), c, alpha);
+    if (x < 0 || y < 0 || x >= width || y >= height || alpha <= 0) return;
+    Rgb& p = At(x, y);
+    if (key && p.r == key->r && p.g == key->g && p.b == key->b) {
+      if (alpha >= key_edge) p = c;
+      return;
+    }
+    p = Mix(p, c, alpha);
+  }
+  // Paints `c` wherever the signed distance `sdf(x, y)` (pixel centres, in
+  // pixels, negative inside) says the shape is, with a one-pixel soft edge,
+  // over the box (l, t)-(r, b).
+  template <typename Sdf>
+  void Shape(int l, int t, int r, int b, Rgb c, Sdf sdf, double alpha = 1.0) {
+    for (int y = std::max(t, 0); y < std::min(b, height); ++y)
+      for (int x = std::max(l, 0); x < std::min(r, width); ++x)
+        Blend(x, y, c, alpha * std::clamp(0.5 - sdf(x + 0.5, y + 0.5), 0.0, 1.0));
   }
   // A filled disc with a soft one-pixel edge.
   void Disc(double cx, double cy, double radius, Rgb c, double alpha = 1.0) {
-    for (int y = static_cast<int>(cy - radius - 1); y <= cy + radius + 1; ++y)
-      for (int x = static_cast<int>(cx - radius - 1); x <= cx + radius + 1; ++x) {
-        const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
-        Blend(x, y, c, alpha * std::clamp(radius - d + 0.5, 0.0, 1.0));
-      }
+    const int l = static_cast<int>(cx - radius - 1), t = static_cast<int>(cy - radius - 1);
+    const int r = static_cast<int>(cx + radius + 2), b = static_cast<int>(cy + radius + 2);
+    Shape(
+        l, t, r, b, c, [&](double x, double y) { return std::hypot(x - cx, y - cy) - radius; }, alpha);
   }
   void Rect(int l, int t, int r, int b, Rgb c) {
     for (int y = std::max(t, 0); y < std::min(b, height); ++y)
       for (int x = std::max(l, 0); x < std::min(r, width); ++x) At(x, y) = c;
   }
 };
+
+// Inside a triangle given clockwise (on screen, y down): the largest
+// distance past one of its edges, negative inside.
+double Triangle(double x, double y, double ax, double ay, double bx, double by, double cx, double cy) {
+  auto edge = [&](double px, double py, double qx, double qy) {
+    const double ex = qx - px, ey = qy - py;
+    return ((x - px) * ey - (y - py) * ex) / std::hypot(ex, ey);
+  };
+  return std::max({edge(ax, ay, bx, by), edge(bx, by, cx, cy), edge(cx, cy, ax, ay)});
+}
+
+// Signed distances of the shapes the buttons are drawn from.
+double RoundedBox(double x, double y, double cx, double cy, double half_w, double half_h, double radius) {
+  const double qx = std::abs(x - cx) - half_w + radius, qy = std::abs(y - cy) - half_h + radius;
+  return std::hypot(std::max(qx, 0.0), std::max(qy, 0.0)) + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+double Segment(double x, double y, double ax, double ay, double bx, double by, double half_width) {
+  const double px = x - ax, py = y - ay, dx = bx - ax, dy = by - ay;
+  const double h = std::clamp((px * dx + py * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+  return std::hypot(px - dx * h, py - dy * h) - half_width;
+}
 
 bool WriteBmp(const std::string& path, const Picture& p) {
   const int stride = (p.width * 3 + 3) / 4 * 4;
@@ -175,6 +220,7 @@ void DrawFigure(Picture& p, Picture* mask, const Figure& f, int ox) {
 // Left-up transparency: the top-left pixel's colour is see-through.
 Picture StandingLeftUp() {
   Picture p(200, 400, {255, 0, 255});
+  p.key = Rgb{255, 0, 255};
   DrawFigure(p, nullptr, {{120, 70, 40}, {200, 80, 90}, {250, 230, 90}}, 0);
   return p;
 }
@@ -182,7 +228,11 @@ Picture StandingLeftUp() {
 // Alpha transparency: colour on the left half, the mask on the right half
 // (black shows the picture, white what lies below).
 Picture StandingAlpha() {
+  // The colour half takes the figure's full colour wherever the mask shows
+  // any of it, so a soft mask edge never mixes in the black around it.
   Picture p(400, 400);
+  p.key = Rgb{0, 0, 0};
+  p.key_edge = 1e-6;
   Picture mask(200, 400, {255, 255, 255});
   DrawFigure(p, &mask, {{40, 40, 60}, {70, 110, 200}, {240, 240, 255}}, 0);
   for (int y = 0; y < 400; ++y)
@@ -222,6 +272,61 @@ Picture Cursor(bool page) {
   return p;
 }
 
+// The closing board: three picture buttons on a rounded panel, for `btndef`
+// (lit) and `lsp` (unlit, left-up transparency). The tiles are 96x80 at x =
+// 18, 132 and 246, y = 20 of the 360x120 board; the script's `btn` lines
+// name the same rectangles. The lit tiles are copied whole onto the screen,
+// so the board colour, never the key, lies around each tile.
+constexpr int kTileWidth = 96, kTileHeight = 80, kTileTop = 20, kTileLeft[] = {18, 132, 246};
+
+void Icon(Picture& p, int tile, double cx, double cy, Rgb c) {
+  const auto box = [&](auto sdf) {
+    p.Shape(static_cast<int>(cx) - 40, static_cast<int>(cy) - 40, static_cast<int>(cx) + 40, static_cast<int>(cy) + 40,
+            c, sdf);
+  };
+  if (tile == 0) {  // once more: a ring with an arrow head, open at the top right
+    box([&](double x, double y) {
+      const double ring = std::abs(std::hypot(x - cx, y - cy) - 20) - 3.5;
+      const bool gap = x > cx && y < cy && (x - cx) > -(y - cy) * 0.2;
+      return gap ? 1e9 : ring;
+    });
+    box([&](double x, double y) {  // the head, where the ring opens, pointing on round it
+      return Triangle(x, y, cx - 1, cy - 30, cx + 13, cy - 20, cx - 1, cy - 10);
+    });
+  } else if (tile == 1) {  // load: a bookmark
+    box([&](double x, double y) {
+      const double body = RoundedBox(x, y, cx, cy - 2, 13, 22, 2);
+      const double notch = 8 - (std::abs(x - cx) * 0.9) - (cy + 20 - y);
+      return std::max(body, notch);
+    });
+  } else {  // the end: a cross
+    box([&](double x, double y) {
+      return std::min(Segment(x, y, cx - 16, cy - 16, cx + 16, cy + 16, 4),
+                      Segment(x, y, cx + 16, cy - 16, cx - 16, cy + 16, 4));
+    });
+  }
+}
+
+Picture Board(bool lit) {
+  Picture p(360, 120, {255, 0, 255});
+  p.key = Rgb{255, 0, 255};
+  const Rgb panel{60, 52, 96}, rim{200, 180, 120};
+  p.Shape(0, 0, 360, 120, rim, [](double x, double y) { return RoundedBox(x, y, 180, 60, 180, 60, 16); });
+  p.Shape(0, 0, 360, 120, panel, [](double x, double y) { return RoundedBox(x, y, 180, 60, 177, 57, 14); });
+  const Rgb icons[] = {{120, 200, 140}, {240, 170, 90}, {230, 110, 120}};
+  for (int i = 0; i < 3; ++i) {
+    const double cx = kTileLeft[i] + kTileWidth / 2.0, cy = kTileTop + kTileHeight / 2.0;
+    const Rgb face = lit ? Rgb{255, 248, 225} : Rgb{150, 142, 170};
+    if (lit)
+      p.Shape(kTileLeft[i], kTileTop, kTileLeft[i] + kTileWidth, kTileTop + kTileHeight, {255, 230, 150},
+              [&](double x, double y) { return RoundedBox(x, y, cx, cy, 48, 40, 12); });
+    p.Shape(kTileLeft[i], kTileTop, kTileLeft[i] + kTileWidth, kTileTop + kTileHeight, face,
+            [&](double x, double y) { return RoundedBox(x, y, cx, cy, lit ? 45 : 44, lit ? 37 : 36, 10); });
+    Icon(p, i, cx, cy, lit ? icons[i] : Mix(icons[i], face, 0.45));
+  }
+  return p;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -233,7 +338,7 @@ int main(int argc, char** argv) {
   const std::pair<const char*, Picture> pictures[] = {
       {"bg_day.bmp", DayBackground()}, {"bg_night.bmp", NightBackground()}, {"mio.bmp", StandingLeftUp()},
       {"rin.bmp", StandingAlpha()},    {"sparkle.bmp", Sparkle()},          {"cursor0.bmp", Cursor(false)},
-      {"cursor1.bmp", Cursor(true)},
+      {"cursor1.bmp", Cursor(true)},   {"board.bmp", Board(false)},         {"board_lit.bmp", Board(true)},
   };
   for (const auto& [name, picture] : pictures) {
     if (!WriteBmp(dir + "/" + name, picture)) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "core/script_lines.h"
+
 namespace velq {
 
 enum class RunMode { kDefine, kGame };
@@ -17,22 +19,14 @@ inline constexpr int kLocalVariableCount = 200;
 inline constexpr int kMaxAliases = 4096;
 inline constexpr int kGosubDepth = 1000;
 
-// Where one script file lies in the image: bytes [start, end), the LF
-// added after the file not included. Built at load, so that an error can
-// name the file and line of a position.
-struct ScriptSource {
-  uint32_t start = 0;
-  uint32_t end = 0;
-  std::string name;  // as looked for: "0.txt", "velq_sec.dat"
-};
-
 // No statement is running (loading, or before the first one).
 inline constexpr uint32_t kNoStatement = UINT32_MAX;
 
 struct ScriptImage {
-  std::vector<char> text;             // the script, LF line ends, NUL at the end
-  uint32_t pos = 0;                   // the one read position shared by every reader
-  std::vector<ScriptSource> sources;  // in image order
+  std::vector<char> text;  // the script, LF line ends, NUL at the end
+  uint32_t pos = 0;        // the one read position shared by every reader
+  // The files the image was read from, for naming a position's file and line.
+  std::vector<ScriptSource> sources;
   // Where the statement (or the label) being read began: the place a fatal
   // error names. The read position may already stand on the next line.
   uint32_t statement_pos = kNoStatement;

@@ -4,8 +4,7 @@
 
 #include "core/engine.h"
 #include "core/pending_command.h"
-#include "core/script_image.h"
-#include "platform/diagnostics.h"
+#include "core/script_lines.h"
 #include "platform/encoding.h"
 #include "sound/sound.h"
 
@@ -20,8 +19,8 @@ std::string FatalDiagnostic(const Engine& e, std::string_view title_message) {
   std::string line;
   const ScriptImage& image = e.core.script;
   if (image.statement_pos != kNoStatement) {
-    if (auto where = LocateInScript(image, image.statement_pos))
-      line = std::string(where->file) + ":" + std::to_string(where->line) + ": ";
+    const ScriptLocation where = LocateInScript(image, image.statement_pos);
+    if (!where.file.empty()) line = where.file + ":" + std::to_string(where.line) + ": ";
   }
   return line + Utf8FromSjis(title_message);
 }
@@ -33,7 +32,7 @@ void FatalError(Engine& e, std::string_view title, std::string_view message) {
   line += ": ";
   line += message;
   // Standard error first: it is there while the box waits for the player.
-  Diagnostic(FatalDiagnostic(e, line));
+  e.platform.ReportFatal(FatalDiagnostic(e, line));
   e.platform.MessageBoxOk(title, message);
   e.platform.Trace("fatal", line);
   e.sound.cd_fade_time_ms = 0;

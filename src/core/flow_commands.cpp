@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/commands.h"
+#include "core/conditions.h"
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/readers.h"
@@ -50,6 +51,8 @@ Compare ReadOperator(Engine& e) {
   }
 }
 
+}  // namespace
+
 bool EvaluateCondition(Engine& e) {
   SkipBlanks(e);
   if (ByteAtPos(e) == 'f') {
@@ -79,6 +82,8 @@ bool EvaluateCondition(Engine& e) {
   }
   return false;
 }
+
+namespace {
 
 // `if` passes when every condition is true; `notif` when every one is
 // false. The first deciding condition ends the test; the rest is not read.

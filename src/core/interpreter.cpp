@@ -14,14 +14,6 @@
 namespace velq {
 namespace {
 
-// One expanded text line: up to 503 bytes of display text and a NUL.
-constexpr uint32_t kTextLineCapacity = 504;
-
-struct TextLine {
-  char bytes[kTextLineCapacity];
-  uint32_t length = 0;
-};
-
 void Append(Engine& e, TextLine& line, const char* bytes, uint32_t n) {
   if (line.length + n > kTextLineCapacity - 1)
     FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("表示文が長すぎます（503バイトまで）。"));
@@ -29,11 +21,10 @@ void Append(Engine& e, TextLine& line, const char* bytes, uint32_t n) {
   line.length += n;
 }
 
-// Expands the text line at `pos` up to (not past) its LF and displays it.
-void RunTextLine(Engine& e, RunMode mode) {
-  if (mode == RunMode::kDefine)
-    FatalError(e, Sjis("定義ブロックエラー"), Sjis("*defineブロックには、表示文はおけません。"));
-  TextLine line;
+}  // namespace
+
+void ExpandTextLine(Engine& e, TextLine& line) {
+  line.length = 0;
   ReadBuffer string;
   char digits[24];
   uint32_t& pos = e.core.script.pos;
@@ -52,6 +43,16 @@ void RunTextLine(Engine& e, RunMode mode) {
     }
   }
   line.bytes[line.length] = '\0';
+}
+
+namespace {
+
+// Expands the text line at `pos` and displays it.
+void RunTextLine(Engine& e, RunMode mode) {
+  if (mode == RunMode::kDefine)
+    FatalError(e, Sjis("定義ブロックエラー"), Sjis("*defineブロックには、表示文はおけません。"));
+  TextLine line;
+  ExpandTextLine(e, line);
   DisplayText(e, std::string_view(line.bytes, line.length));
   if (e.text.reset_requested) Reset(e);
 }

@@ -22,6 +22,19 @@ void RunInterpreter(Engine& e, RunMode mode);
 // or of the other mode's class is fatal.
 void ExecuteCommand(Engine& e, std::string_view name, RunMode mode);
 
+// One expanded text line: up to 503 bytes of display text and a NUL.
+inline constexpr uint32_t kTextLineCapacity = 504;
+struct TextLine {
+  char bytes[kTextLineCapacity];
+  uint32_t length = 0;
+};
+
+// Expands the text line at `pos` up to (not past) its LF into `line`:
+// `$n` as the string, `%n` in full-width digits (except two bytes after a
+// `!`). Fatal when a variable reference is malformed or the line outgrows
+// 503 bytes. Displays nothing.
+void ExpandTextLine(Engine& e, TextLine& line);
+
 // Appends `value` in full-width digits ("－" for a minus sign) to `out`,
 // which must have room for 22 bytes; returns the number of bytes written.
 uint32_t AppendFullWidthNumber(int32_t value, char* out);

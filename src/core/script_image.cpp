@@ -19,6 +19,15 @@ namespace {
 
 constexpr int kLastNumberedFile = 99;
 
+// The name a script file has on disk, which may differ in case from the
+// one looked up.
+std::string NameOnDisk(const std::string& name) {
+  const std::optional<std::string> path = ResolvePath(name);
+  if (!path) return name;
+  const size_t slash = path->find_last_of('/');
+  return slash == std::string::npos ? *path : path->substr(slash + 1);
+}
+
 [[noreturn]] void ScriptTooLong(Engine& e) {
   FatalError(e, Sjis(kErrorTitle), Sjis("シナリオが長すぎます。"));
 }
@@ -53,8 +62,9 @@ std::string CodePointName(uint32_t code_point) {
 // A UTF-8 script file in the image's encoding; Shift-JIS text is handed
 // back as it is. A character Shift-JIS cannot hold ends the run, naming
 // where it stands, since the game could not show it.
-void ConvertIfUtf8(Engine& e, const std::string& name, std::string& file, std::vector<std::string>& converted) {
+void ConvertIfUtf8(Engine& e, const std::string& looked_up, std::string& file, std::vector<std::string>& converted) {
   if (!IsUtf8Script(file)) return;
+  const std::string name = NameOnDisk(looked_up);
   Cp932Failure failure;
   std::optional<std::string> sjis = Cp932FromUtf8(file, &failure);
   if (!sjis) {
@@ -73,9 +83,8 @@ void ConvertIfUtf8(Engine& e, const std::string& name, std::string& file, std::v
 // lies.
 void AppendSource(std::vector<char>& text, std::vector<ScriptSource>& sources, const std::string& name,
                   std::string_view file) {
-  const auto start = static_cast<uint32_t>(text.size());
+  sources.push_back(ScriptSource{NameOnDisk(name), static_cast<uint32_t>(text.size())});
   text.insert(text.end(), file.begin(), file.end());
-  sources.push_back(ScriptSource{start, static_cast<uint32_t>(text.size()), name});
   text.push_back('\n');
 }
 
@@ -144,6 +153,13 @@ void LoadScrambledFile(Engine& e, LoadedScript& script, const char* name, bool f
 
 }  // namespace
 
+bool GameHasScript() {
+  if (FileExists(kScrambledFile5) || FileExists(kScrambledFile1)) return true;
+  for (int n = 0; n <= kLastNumberedFile; ++n)
+    if (FileExists(std::to_string(n) + ".txt")) return true;
+  return false;
+}
+
 void LoadScript(Engine& e) {
   LoadedScript script;
   e.core.script.sources.clear();
@@ -169,20 +185,6 @@ void LoadScript(Engine& e) {
   e.core.script.text = std::move(script.text);
   e.core.script.sources = std::move(script.sources);
   e.core.script.pos = 0;
-}
-
-std::optional<ScriptLocation> LocateInScript(const ScriptImage& image, uint32_t pos) {
-  const auto& sources = image.sources;
-  auto after = std::upper_bound(sources.begin(), sources.end(), pos,
-                                [](uint32_t p, const ScriptSource& s) { return p < s.start; });
-  if (after == sources.begin() || pos >= image.text.size()) return std::nullopt;
-  const ScriptSource& source = *(after - 1);
-  // A position past the file's text (its added LF, the final NUL) is on
-  // its last line.
-  uint32_t at = std::min(pos, source.end);
-  if (at == source.end && at > source.start && image.text[at - 1] == '\n') --at;
-  const std::string_view file(image.text.data() + source.start, at - source.start);
-  return ScriptLocation{source.name, LineAt(file, file.size())};
 }
 
 void ScanLabels(Engine& e) {

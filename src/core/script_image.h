@@ -14,21 +14,16 @@ struct Engine;
 // "0.txt".."99.txt" (CR LF read as LF, each file followed by one LF), or
 // one of the scrambled files when there is no "0.txt". The image ends with
 // a NUL. A script of kScriptCapacity bytes or more is fatal. `pos` is 0.
+// `sources` records each file read and where it starts in the image.
 // A file that is UTF-8 (see IsUtf8Script) is converted to Shift-JIS first,
 // with one line on standard error; a character Shift-JIS cannot hold is
 // fatal, naming the file and line. A folder with no script file at all is
 // fatal too, naming the folder and the names looked for.
 void LoadScript(Engine& e);
 
-struct ScriptImage;
-
-// The script file and line (1 for the first) of an image position, or
-// nothing for a position outside every file.
-struct ScriptLocation {
-  std::string_view file;  // points into the image's sources
-  uint32_t line = 0;
-};
-std::optional<ScriptLocation> LocateInScript(const ScriptImage& image, uint32_t pos);
+// Whether the game folder holds any file LoadScript reads: a numbered text
+// file "0.txt".."99.txt" or one of the scrambled files.
+bool GameHasScript();
 
 // Builds the label table from the loaded image; leaves `pos` at the final
 // NUL. Fatal on a duplicate name or on more than kMaxLabels labels.

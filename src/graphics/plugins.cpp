@@ -73,6 +73,17 @@ bool FetchFromArchive(Engine& e, std::string* name) {
   return false;
 }
 
+bool ArchivesHold(Engine& e, std::string_view name) {
+  const std::string member = MemberPath(name);
+  for (const std::string& entry : e.graphics.archives) {
+    const auto [archive_name, library] = SplitEntry(entry);
+    if (!LoadPlugin(e, library)) continue;
+    const std::optional<std::string> archive_path = ResolvePath(archive_name);
+    if (archive_path && ArchiveFileHasMember(*archive_path, member)) return true;
+  }
+  return false;
+}
+
 bool IsArchiveExtract(const Engine& e, std::string_view path) {
   const std::string& temp = e.shell.temp_dir;
   return !temp.empty() && path.size() > temp.size() && path.starts_with(temp) &&

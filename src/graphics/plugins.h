@@ -26,6 +26,10 @@ std::optional<size_t> LoadPlugin(Engine& e, std::string_view library);
 // large, is passed over. Returns false, `*name` unchanged, when none holds it.
 bool FetchFromArchive(Engine& e, std::string* name);
 
+// Whether a registered archive holds `name`, searched as FetchFromArchive
+// searches, without unpacking anything (the script checker's question).
+bool ArchivesHold(Engine& e, std::string_view name);
+
 // Whether `path` names a copy FetchFromArchive made: a path inside the
 // private temporary directory, which the game folder's lookup never
 // reaches.

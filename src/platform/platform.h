@@ -180,6 +180,11 @@ class Platform {
   // headless backend writes it to standard output; the desktop ignores it.
   virtual void Trace(std::string_view kind, std::string_view payload) = 0;
 
+  // A fatal script error as one line for the person running the program,
+  // UTF-8: `<file>:<line>: <title>: <message>`. Written to standard error,
+  // while the box waits in a window; a script check keeps its own report.
+  virtual void ReportFatal(std::string_view line) { Diagnostic(line); }
+
   // --- waiting for the player ---------------------------------------------
   // The engine starts one wait for the player (written as `wait: <kind>`)
   // and later ends it; waits nest (the right-click menu of a click wait),

@@ -49,4 +49,8 @@ ArchiveResult ExtractArchiveMember(const std::string& archive_path, std::string_
 // archive held in `bytes`.
 bool ArchiveHasMember(std::span<const uint8_t> bytes, std::string_view member);
 
+// The same for the archive file at `archive_path`, read as it is searched
+// (never held whole); false when it cannot be read.
+bool ArchiveFileHasMember(const std::string& archive_path, std::string_view member);
+
 }  // namespace velq

@@ -35,6 +35,16 @@ int32_t CountTracks() {
   return 0;
 }
 
+}  // namespace
+
+std::optional<std::string> CdTrackFile(int32_t track) {
+  const int32_t count = CountTracks();
+  if (count == 0) return std::nullopt;
+  return TrackFile(std::min(track, count));
+}
+
+namespace {
+
 void OpenCdDevice(Engine& e) {
   if (e.sound.cd_open) CloseCdDevice(e);
   e.sound.cd_track_count = CountTracks();

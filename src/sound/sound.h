@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace velq {
@@ -41,6 +43,15 @@ void MidiLoopPoll(Engine& e);
 // The CD device reported a finished play: a looping current track starts
 // again at once (the fade time is 0 for that call).
 void CdPlayFinished(Engine& e);
+
+// The track number of a `play "*N"` name: the text after the "*" read as
+// C's atoi reads it (sign, leading digits; 0 when there are none).
+int32_t CdTrackNumber(std::string_view text);
+
+// The file a request for CD track `track` would play: the track files are
+// cd/trackNN.wav, .flac, .ogg or .mp3, a number above the highest track
+// plays that one. Nothing when there is no such file or no track at all.
+std::optional<std::string> CdTrackFile(int32_t track);
 
 // Closes the CD device (the window's destruction).
 void CloseCdDevice(Engine& e);

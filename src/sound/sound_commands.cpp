@@ -9,11 +9,9 @@
 #include "sound/sound.h"
 
 namespace velq {
-namespace {
-
 // The track after "*", read as atoi reads: blanks, an optional sign and
 // the leading digits (0 when there are none), held within 32 bits.
-int32_t TrackNumber(std::string_view text) {
+int32_t CdTrackNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
   bool negative = false;
@@ -25,11 +23,13 @@ int32_t TrackNumber(std::string_view text) {
   return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
+namespace {
+
 void PlayMusic(Engine& e, int32_t loop) {
   ReadBuffer buffer;
   const std::string_view name = ReadString(e, buffer);
   if (name.starts_with('*'))
-    PlayCd(e, TrackNumber(name.substr(1)), loop);
+    PlayCd(e, CdTrackNumber(name.substr(1)), loop);
   else
     PlayMidi(e, name, loop);
 }

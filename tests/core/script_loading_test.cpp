@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/script_keys.h"
+#include "core/script_lines.h"
 #include "core_test_support.h"
 
 namespace velq::test {
@@ -165,12 +166,12 @@ TEST(ScriptLocationTest, PositionsMapToTheirFileAndLine) {
                                          {9, "2.txt", 2},
                                          {10, "3.txt", 1},
                                          {11, "3.txt", 1}}) {  // the final NUL
-    auto where = LocateInScript(run.core().script, c.pos);
-    ASSERT_TRUE(where) << c.pos;
-    EXPECT_EQ(where->file, c.file) << c.pos;
-    EXPECT_EQ(where->line, c.line) << c.pos;
+    const ScriptLocation where = LocateInScript(run.core().script, c.pos);
+    EXPECT_EQ(where.file, c.file) << c.pos;
+    EXPECT_EQ(where.line, c.line) << c.pos;
   }
-  EXPECT_FALSE(LocateInScript(run.core().script, 12));
+  // Past the end counts as the end.
+  EXPECT_EQ(LocateInScript(run.core().script, 99).file, "3.txt");
 }
 
 }  // namespace

@@ -166,7 +166,7 @@ TEST(ErrorsE2e, CommandLineOptions) {
       shown += arg + " ";
       if (arg == "DIR") arg = game.dir().string();
     }
-    const RunResult r = RunProgram(game, args);
+    const RunResult r = RunProgram(args, game.dir());
     EXPECT_EQ(r.status, c.status) << shown << r.errors;
     for (const std::string& want : c.out) EXPECT_NE(r.transcript.find(want), std::string::npos) << shown << want;
     if (c.status == 2) {

@@ -90,16 +90,16 @@ RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extr
   }
   args.insert(args.end(), extra_args.begin(), extra_args.end());
   args.push_back(game.dir().string());
-  RunResult r = RunProgram(game, args);
+  RunResult r = RunProgram(args, game.dir());
   fs::remove(in_file);
   return r;
 }
 
-RunResult RunProgram(const TempGame& game, const std::vector<std::string>& args) {
-  const fs::path out_file = game.dir() / ".stdout";
-  const fs::path err_file = game.dir() / ".stderr";
-  std::vector<std::string> argv_strings = {VELQ_BINARY};
-  argv_strings.insert(argv_strings.end(), args.begin(), args.end());
+RunResult RunProgram(const std::vector<std::string>& program_args, const fs::path& scratch) {
+  const fs::path out_file = scratch / ".stdout";
+  const fs::path err_file = scratch / ".stderr";
+  std::vector<std::string> args = {VELQ_BINARY};
+  args.insert(args.end(), program_args.begin(), program_args.end());
   pid_t pid = fork();
   if (pid == 0) {
     FILE* o = std::freopen(out_file.c_str(), "w", stdout);
@@ -107,7 +107,7 @@ RunResult RunProgram(const TempGame& game, const std::vector<std::string>& args)
     (void)o;
     (void)e;
     std::vector<char*> argv;
-    for (auto& a : argv_strings) argv.push_back(a.data());
+    for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     execv(argv[0], argv.data());
     _exit(127);

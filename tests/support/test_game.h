@@ -47,9 +47,9 @@ struct RunResult {
 RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extra_args = {},
                       const std::string& input = "");
 
-// Runs `velquorin ARGS` exactly as given (standard output and error kept
-// beside the game's files while it runs) and waits for it.
-RunResult RunProgram(const TempGame& game, const std::vector<std::string>& args);
+// Runs `velquorin ARGS...` and waits for it; its standard output and error
+// pass through files in `scratch` (removed afterwards).
+RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch);
 
 // An engine over the headless backend, inside the test process; the
 // transcript goes to a temporary file and can be read back.

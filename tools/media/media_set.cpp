@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "media/media_writer.h"
+#include "media/sound_writer.h"
 
 namespace velq::media {
 namespace {
@@ -76,20 +77,12 @@ RgbPicture Leaf() {
 // A WAVE file of a falling chime, 16-bit mono.
 std::string Chime() {
   constexpr int kRate = 22050, kSamples = kRate * 6 / 10;
-  std::string data;
+  std::vector<int16_t> samples;
   for (int i = 0; i < kSamples; ++i) {
     const double t = static_cast<double>(i) / kRate;
-    const auto s = static_cast<int16_t>(9000 * std::exp(-5 * t) * std::sin(2 * M_PI * 880 * t));
-    data.push_back(static_cast<char>(s & 0xFF));
-    data.push_back(static_cast<char>((s >> 8) & 0xFF));
+    samples.push_back(static_cast<int16_t>(9000 * std::exp(-5 * t) * std::sin(2 * M_PI * 880 * t)));
   }
-  auto le = [](uint32_t v, int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(v >> (8 * i)));
-    return s;
-  };
-  return "RIFF" + le(36 + data.size(), 4) + "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(kRate, 4) +
-         le(kRate * 2, 4) + le(2, 2) + le(16, 2) + "data" + le(data.size(), 4) + data;
+  return EncodeWave(samples, kRate);
 }
 
 }  // namespace

@@ -128,6 +128,16 @@ ArchiveResult ExtractArchiveMember(const std::string& archive_path, std::string_
   return result;
 }
 
+bool ArchiveFileHasMember(const std::string& archive_path, std::string_view member) {
+  if (!LoadLibArchive()) return false;
+  FdCloser source{OpenArchiveFile(archive_path)};
+  if (source.fd < 0) return false;
+  ArchivePtr a = NewReader();
+  if (Ar().archive_read_open_fd(a.get(), source.fd, 64 * 1024) != ARCHIVE_OK) return false;
+  bool readable = true;
+  return SeekMember(a.get(), member, &readable);
+}
+
 bool ArchiveHasMember(std::span<const uint8_t> bytes, std::string_view member) {
   if (!LoadLibArchive()) return false;
   ArchivePtr a = NewReader();

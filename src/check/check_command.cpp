@@ -1,0 +1,91 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "check/check_platform.h"
+#include "check/script_check.h"
+#include "check/script_checker.h"
+#include "core/engine.h"
+#include "core/script_image.h"
+#include "core/script_lines.h"
+
+namespace velq {
+namespace {
+
+std::string EngineMessage(const CheckPlatform& platform) {
+  return Utf8FromSjis(platform.LastTitle()) + ": " + Utf8FromSjis(platform.LastMessage());
+}
+
+std::vector<std::string> FindingLines(const ScriptImage& script, const std::vector<CheckFinding>& findings) {
+  std::vector<std::string> lines;
+  ScriptLineCursor cursor(script);
+  for (const CheckFinding& finding : findings) {
+    const ScriptLocation where = cursor.Locate(finding.pos);
+    lines.push_back(where.file + ":" + std::to_string(where.line) + ": " + finding.message);
+  }
+  return lines;
+}
+
+}  // namespace
+
+std::string NoScriptMessage(const std::string& game_dir) {
+  return "no script in " + game_dir + ": none of 0.txt to 99.txt, velq_sec.dat or velqsrc.dat is there";
+}
+
+CheckReport CheckGameScript(const std::string& game_dir) {
+  CheckReport report;
+  if (!GameHasScript()) {
+    report.failure = NoScriptMessage(game_dir);
+    return report;
+  }
+  CheckPlatform platform;
+  auto engine = std::make_unique<Engine>(platform);
+  try {
+    LoadScript(*engine);
+  } catch (const EngineExit&) {
+    report.failure = EngineMessage(platform);
+    return report;
+  }
+  std::vector<CheckFinding> findings;
+  try {
+    ScanLabels(*engine);
+    findings = ScriptChecker(*engine, platform).Run();
+  } catch (const EngineExit&) {
+    // A duplicate label or too many: the game cannot start, and the labels
+    // after it are unknown, so nothing else is reported.
+    findings = {CheckFinding{engine->core.script.pos, EngineMessage(platform)}};
+  }
+  report.findings = FindingLines(engine->core.script, findings);
+  return report;
+}
+
+int RunCheckCommand(const std::vector<std::string>& args) {
+  if (args.size() > 1 || (!args.empty() && (args[0].empty() || args[0][0] == '-'))) {
+    std::fputs("velquorin: usage: velquorin --check [GAME_DIR]\n", stderr);
+    return 2;
+  }
+  const std::string dir = args.empty() ? "." : args[0];
+  if (chdir(dir.c_str()) != 0) {
+    std::fprintf(stderr, "velquorin: cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));
+    return 2;
+  }
+  const CheckReport report = CheckGameScript(dir);
+  if (!report.failure.empty()) {
+    std::fprintf(stderr, "velquorin: %s\n", report.failure.c_str());
+    return 1;
+  }
+  for (const std::string& line : report.findings) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  if (report.findings.empty()) {
+    std::fprintf(stderr, "velquorin: %s: no problems found\n", dir.c_str());
+    return 0;
+  }
+  std::fprintf(stderr, "velquorin: %s: %zu problem%s found\n", dir.c_str(), report.findings.size(),
+               report.findings.size() == 1 ? "" : "s");
+  return 1;
+}
+
+}  // namespace velq

@@ -1,0 +1,36 @@
+// `velquorin --check GAME_DIR`: the authors' linter. It loads the script as
+// the game does, scans its labels and reads every statement with the
+// interpreter's own readers, without running any command: jumps to labels
+// that do not exist, names that are not commands, commands of the wrong
+// phase, malformed parameters, and picture, sound and movie files named by
+// literal strings that cannot be found.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace velq {
+
+struct CheckReport {
+  // One line per finding, "FILE:LINE: message" (UTF-8), in script order.
+  std::vector<std::string> findings;
+  // Set when there is nothing to check (no script, or one that cannot be
+  // loaded); the findings are then empty.
+  std::string failure;
+};
+
+// Checks the game in the current directory, which messages call
+// `game_dir`. Reads files only; writes none.
+CheckReport CheckGameScript(const std::string& game_dir = ".");
+
+// The one line that says a folder holds no script, naming the files looked
+// for (UTF-8, without the program's name).
+std::string NoScriptMessage(const std::string& game_dir);
+
+// `velquorin --check [GAME_DIR]`: `args` are the arguments after --check.
+// Prints the findings on standard output and a one-line summary on standard
+// error. Returns 0 when clean, 1 with findings or no script, 2 for a usage
+// error.
+int RunCheckCommand(const std::vector<std::string>& args);
+
+}  // namespace velq

@@ -1,0 +1,277 @@
+#include "check/script_checker.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "check/check_platform.h"
+#include "core/engine.h"
+#include "core/interpreter.h"
+#include "core/readers.h"
+#include "graphics/image_tag.h"
+#include "graphics/plugins.h"
+#include "platform/encoding.h"
+#include "platform/files.h"
+#include "sound/sound.h"
+
+namespace velq {
+namespace {
+
+bool StartsCommand(char c) {
+  const char folded = FoldAscii(c);
+  return (folded >= 'a' && folded <= 'z') || c == '_';
+}
+
+void SkipToLineEnd(Engine& e) {
+  const char* text = e.core.script.text.data();
+  e.core.script.pos += static_cast<uint32_t>(std::strcspn(text + e.core.script.pos, "\n"));
+}
+
+const CommandEntry* FindCommand(std::string_view name) {
+  for (const CommandEntry& entry : CommandTable())
+    if (entry.name == name) return &entry;
+  return nullptr;
+}
+
+// Commands whose only effect is a name table of the engine the later
+// statements read through (aliases, archives). The first walk runs them on
+// the checker's own engine, as the define block would before the game.
+bool IsDeclaration(std::string_view name) {
+  return name == "numalias" || name == "stralias" || name == "arc";
+}
+
+std::string Quoted(std::string_view sjis) {
+  return "\"" + Utf8FromSjis(sjis) + "\"";
+}
+
+}  // namespace
+
+void SkipStatement(Engine& e) {
+  const std::vector<char>& text = e.core.script.text;
+  uint32_t& pos = e.core.script.pos;
+  bool quoted = false;
+  for (; pos + 1 < text.size(); ++pos) {
+    const char c = text[pos];
+    if (c == '\n' || c == '\0') return;
+    if (c == '"') quoted = !quoted;
+    if (!quoted && (c == ':' || c == ';')) return;
+  }
+}
+
+ScriptChecker::ScriptChecker(Engine& e, CheckPlatform& platform) : e_(e), platform_(platform) {
+  for (const LabelEntry& entry : e.core.labels.entries) labels_.insert(entry.name);
+}
+
+std::vector<CheckFinding> ScriptChecker::Run() {
+  Walk(true);
+  phase_ = Phase::kNone;
+  seen_start_ = false;
+  Walk(false);
+  CheckFixedLabels();
+  std::stable_sort(findings_.begin(), findings_.end(),
+                   [](const CheckFinding& a, const CheckFinding& b) { return a.pos < b.pos; });
+  return std::move(findings_);
+}
+
+void ScriptChecker::Report(uint32_t pos, std::string message) {
+  findings_.push_back(CheckFinding{pos, std::move(message)});
+}
+
+// The main loop's reading of the image (blanks and separators, label and
+// comment lines, commands, text lines), with no command run.
+void ScriptChecker::Walk(bool declarations) {
+  ScriptImage& s = e_.core.script;
+  s.pos = 0;
+  for (;;) {
+    const char c = s.ByteAtPos();
+    if (c == '\0') {
+      if (!declarations && s.pos + 1 < s.text.size())
+        Report(s.pos, "a NUL byte: the game stops here with the end-of-script error");
+      return;
+    }
+    if (c == ' ' || c == '\t' || c == '\n' || c == ':') {
+      ++s.pos;
+    } else if (c == '*') {
+      LabelLine();
+    } else if (c == ';') {
+      SkipToLineEnd(e_);
+    } else if (StartsCommand(c)) {
+      Command(declarations);
+    } else if (declarations) {
+      SkipToLineEnd(e_);
+    } else {
+      CheckTextLine();
+    }
+  }
+}
+
+// A label line sets the phase; what follows its name on the line is read
+// on, as a jump to the label runs it.
+void ScriptChecker::LabelLine() {
+  ReadBuffer name;
+  try {
+    const std::string_view label = ReadLabel(e_, name);
+    if (label == "define") phase_ = Phase::kDefine;
+    if (label == "start") phase_ = Phase::kGame, seen_start_ = true;
+  } catch (const EngineExit&) {
+    SkipToLineEnd(e_);  // the label scan has reported it already
+  }
+}
+
+void ScriptChecker::CheckTextLine() {
+  const uint32_t at = e_.core.script.pos;
+  if (phase_ == Phase::kDefine) {
+    Report(at, "a text line in the define block (only commands may stand between *define and game)");
+    SkipToLineEnd(e_);
+    return;
+  }
+  try {
+    velq::TextLine line;
+    ExpandTextLine(e_, line);
+  } catch (const EngineExit&) {
+    ReportEngineError(at);
+  }
+}
+
+void ScriptChecker::Command(bool declarations) {
+  const uint32_t at = e_.core.script.pos;
+  ReadBuffer token;
+  std::string name;
+  try {
+    name = ReadToken(e_, token);
+  } catch (const EngineExit&) {
+    if (declarations)
+      SkipToLineEnd(e_);  // the second walk reports it
+    else
+      ReportEngineError(at);
+    return;
+  }
+  const CommandEntry* entry = FindCommand(name);
+  if (declarations) {
+    if (entry && IsDeclaration(name)) RunDeclaration(at, *entry);
+    SkipStatement(e_);
+    return;
+  }
+  if (!entry) {
+    Report(at, "unknown command " + Quoted(name));
+    SkipStatement(e_);
+    return;
+  }
+  CheckPhase(at, *entry);
+  if (name == "game" && phase_ == Phase::kDefine) phase_ = seen_start_ ? Phase::kGame : Phase::kNone;
+  if (IsDeclaration(name))
+    SkipStatement(e_);  // read by the first walk
+  else
+    CheckParameters(name);
+}
+
+void ScriptChecker::RunDeclaration(uint32_t at, const CommandEntry& entry) {
+  try {
+    entry.handler(e_);
+  } catch (const EngineExit&) {
+    ReportEngineError(at);
+  }
+}
+
+void ScriptChecker::CheckPhase(uint32_t at, const CommandEntry& entry) {
+  if (phase_ == Phase::kDefine && entry.phase == CommandClass::kGameOnly)
+    Report(at, Quoted(entry.name) + " is a game command; the define block cannot use it");
+  if (phase_ == Phase::kGame && entry.phase == CommandClass::kDefineOnly)
+    Report(at, Quoted(entry.name) + " belongs in the define block; after *start it is an error");
+}
+
+void ScriptChecker::CheckParameters(std::string_view name) {
+  const uint32_t at = e_.core.script.pos;
+  // fchk is refused inside the define block; the conditions read the mode.
+  e_.core.run_mode = phase_ == Phase::kDefine ? RunMode::kDefine : RunMode::kGame;
+  try {
+    if (!CheckCommandParameters(*this, name)) SkipStatement(e_);
+  } catch (const EngineExit&) {
+    ReportEngineError(at);
+  }
+}
+
+// The error the engine raised while reading, as a finding at the place
+// the reader stopped; the rest of that line is not read.
+void ScriptChecker::ReportEngineError(uint32_t at) {
+  ScriptImage& s = e_.core.script;
+  uint32_t pos = std::min<uint32_t>(s.pos, static_cast<uint32_t>(s.text.size() - 1));
+  // A reader that took the line feed in a comma's place stopped on the line before.
+  if (pos > at && s.text[pos - 1] == '\n') --pos;
+  s.pos = std::max(pos, at);
+  Report(s.pos, Utf8FromSjis(platform_.LastTitle()) + ": " + Utf8FromSjis(platform_.LastMessage()));
+  SkipToLineEnd(e_);
+}
+
+void ScriptChecker::CheckFixedLabels() {
+  if (!labels_.count("define")) Report(0, "no label *define: the game has no define block to start from");
+  if (!labels_.count("start")) Report(0, "no label *start: the game has nowhere to begin after the define block");
+}
+
+void ScriptChecker::CheckLabelParameter(std::string_view command) {
+  SkipBlanks(e_);
+  const uint32_t at = e_.core.script.pos;
+  ReadBuffer buffer;
+  // A label held in a variable is only known when the game runs.
+  if (ByteAtPos(e_) == '$') {
+    ReadString(e_, buffer);
+    return;
+  }
+  const std::string_view name = ReadLabel(e_, buffer);
+  std::string folded(name);
+  for (char& c : folded) c = FoldAscii(c);
+  if (!labels_.count(folded)) Report(at, std::string(command) + ": no label *" + Utf8FromSjis(name) + " to jump to");
+}
+
+void ScriptChecker::CheckFileParameter(std::string_view command, FileKind kind) {
+  SkipBlanks(e_);
+  const uint32_t at = e_.core.script.pos;
+  const bool variable = ByteAtPos(e_) == '$';
+  ReadBuffer buffer;
+  const std::string name(ReadString(e_, buffer));
+  if (variable || name.empty()) return;
+  const std::string cmd(command);
+  switch (kind) {
+    case FileKind::kPicture:
+      return CheckPictureName(at, command, name);
+    case FileKind::kMusic:
+      if (name.starts_with('*')) {
+        const int32_t track = CdTrackNumber(std::string_view(name).substr(1));
+        if (track != 0 && !CdTrackFile(track))
+          Report(at, cmd + ": no file for CD track " + std::to_string(track) +
+                         " (cd/trackNN.wav, .flac, .ogg or .mp3, NN the track in two digits)");
+        return;
+      }
+      [[fallthrough]];
+    case FileKind::kSound:
+    case FileKind::kMovie:
+    case FileKind::kCursor:
+      if (!FileExists(name) && !ArchivesHold(e_, name)) Report(at, cmd + ": file " + Quoted(name) + " not found");
+      return;
+  }
+}
+
+void ScriptChecker::CheckPictureName(uint32_t at, std::string_view command, std::string_view name) {
+  ImageTag tag;
+  size_t file_start = 0;
+  if (ParseImageTag(name, &tag, &file_start) != TagParse::kOk) {
+    Report(at, std::string(command) + ": the picture tag of " + Quoted(name) + " is malformed");
+    return;
+  }
+  const std::string file(name.substr(file_start));
+  if (file.empty() || FileExists(file) || ArchivesHold(e_, file)) return;
+  Report(at, std::string(command) + ": picture file " + Quoted(file) + " not found");
+}
+
+void ScriptChecker::CheckEffectParameter(std::string_view command) {
+  const int32_t number = ReadNumber(e_);
+  if (!TakeOptionalComma(e_)) return;
+  ReadNumber(e_);
+  if (!TakeOptionalComma(e_)) return;
+  // Only the two mask effects open their picture.
+  if (number == 15 || number == 18)
+    CheckFileParameter(command, FileKind::kPicture);
+  else
+    ReadStringValue(e_);
+}
+
+}  // namespace velq

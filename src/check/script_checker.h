@@ -1,0 +1,77 @@
+// The statement walk behind CheckGameScript: the main loop's view of the
+// script, with the command table's phases and each command's label and file
+// parameters read by the interpreter's own readers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "core/command_table.h"
+
+namespace velq {
+
+struct Engine;
+class CheckPlatform;
+
+struct CheckFinding {
+  uint32_t pos = 0;     // image offset the finding is about
+  std::string message;  // UTF-8
+};
+
+class ScriptChecker {
+ public:
+  // `e` holds a loaded and scanned script and runs on `platform`.
+  ScriptChecker(Engine& e, CheckPlatform& platform);
+
+  // Two walks over the whole image: the first takes the declarations the
+  // define block makes before any game statement runs (aliases, archives),
+  // the second checks every statement. Findings come back in image order.
+  std::vector<CheckFinding> Run();
+
+  // Used by the parameter checks (check_parameters.cpp).
+  void Report(uint32_t pos, std::string message);
+  // A label parameter: reports a literal one that names no label.
+  void CheckLabelParameter(std::string_view command);
+  // A string parameter naming a file of `kind`; reports a literal one
+  // that cannot be found.
+  enum class FileKind { kPicture, kSound, kMusic, kMovie, kCursor };
+  void CheckFileParameter(std::string_view command, FileKind kind);
+  // The trailing effect of the picture commands: number [, ms [, mask]].
+  void CheckEffectParameter(std::string_view command);
+  void CheckPictureName(uint32_t at, std::string_view command, std::string_view name);
+  Engine& engine() { return e_; }
+
+ private:
+  enum class Phase { kNone, kDefine, kGame };
+
+  void Walk(bool declarations);
+  void LabelLine();
+  void CheckTextLine();
+  void Command(bool declarations);
+  void RunDeclaration(uint32_t at, const CommandEntry& entry);
+  void CheckPhase(uint32_t at, const CommandEntry& entry);
+  void CheckParameters(std::string_view name);
+  void ReportEngineError(uint32_t at);
+  void CheckFixedLabels();
+
+  Engine& e_;
+  CheckPlatform& platform_;
+  std::unordered_set<std::string> labels_;
+  std::vector<CheckFinding> findings_;
+  Phase phase_ = Phase::kNone;
+  bool seen_start_ = false;
+};
+
+// Moves the read position to the end of the statement: the next LF, `:` or
+// `;` outside a quoted string (not consumed), or the end of the image.
+void SkipStatement(Engine& e);
+
+// The parameters of the command `name` (read after its name), checked in
+// place; false for a command with nothing to check, whose parameters are
+// skipped as a whole statement.
+bool CheckCommandParameters(ScriptChecker& checker, std::string_view name);
+
+}  // namespace velq
