@@ -24,22 +24,45 @@ void ShowArea(Engine& e, const Surface& from, const PixelRect& a) {
 
 }  // namespace
 
+namespace {
+
+// Two bytes of a picture read as one little-endian word, at any address.
+typedef uint16_t __attribute__((may_alias, aligned(1))) BytePair;
+
+// One run of the cross-fade: in each pair of bytes, the byte of the
+// frame's parity (the low one for parity 0) becomes the blend and the other
+// keeps its value. Taken a pair at a time as sixteen-bit words, the loop
+// vectorises, where picking every other byte did not.
+template <int kParity>
+void CrossFadeRun(uint8_t* w, const uint8_t* old_px, const uint8_t* new_px, size_t pairs, uint16_t take) {
+  constexpr int kShift = kParity * 8;
+  constexpr uint16_t kKept = kParity ? 0x00FF : 0xFF00;
+  const auto keep = static_cast<uint16_t>(255 - take);
+  auto* __restrict wp = reinterpret_cast<BytePair*>(w);
+  const auto* __restrict op = reinterpret_cast<const BytePair*>(old_px);
+  const auto* __restrict np = reinterpret_cast<const BytePair*>(new_px);
+  for (size_t k = 0; k < pairs; ++k) {
+    const auto o = static_cast<uint16_t>((op[k] >> kShift) & 0xFF), n = static_cast<uint16_t>((np[k] >> kShift) & 0xFF);
+    const auto v = static_cast<uint16_t>(static_cast<uint16_t>(o * keep) / uint16_t{255} +
+                                         static_cast<uint16_t>(n * take) / uint16_t{255});
+    wp[k] = static_cast<uint16_t>((wp[k] & kKept) | (v << kShift));
+  }
+}
+
+}  // namespace
+
 void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity) {
-  const auto& t = MulTable();
-  const auto& keep = t[255 - level];
-  const auto& take = t[level];
   auto& g = e.graphics;
-  auto run = [&](uint8_t* w, const uint8_t* old_px, const uint8_t* new_px, size_t pairs) {
-    for (size_t k = 0, i = static_cast<size_t>(parity); k < pairs; ++k, i += 2)
-      w[i] = static_cast<uint8_t>(keep[old_px[i]] + take[new_px[i]]);
-  };
+  const auto take = static_cast<uint16_t>(level);
+  auto run = parity ? CrossFadeRun<1> : CrossFadeRun<0>;
   if (a == kScreenRect) {
-    run(g.work.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2);
+    run(g.work.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2, take);
     return;
   }
+  // A row's last byte is left out when the row holds an odd count of bytes.
   const size_t pairs = static_cast<size_t>(3 * a.Width()) / 2;
   for (int y = a.top; y < a.bottom; ++y)
-    run(g.work.Row(y) + a.left * 3, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs);
+    run(g.work.Row(y) + a.left * 3, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs, take);
 }
 
 namespace {
@@ -66,6 +89,9 @@ void TileMask(Engine& e, std::string_view mask_name) {
 // Paces the level-driven transitions: the level follows the time since the
 // first frame, so the whole transition lasts its duration however long a
 // frame takes; slow frames skip levels, fast ones wait for the next level.
+// On a display that paces frames, each frame is worked out when the screen
+// can show it, at the level of that moment; the last level comes no later
+// than the nominal end, so the transition ends on time on the new picture.
 class LevelPacer {
  public:
   LevelPacer(Engine& e, int32_t duration_ms, int first, int last)
@@ -76,16 +102,21 @@ class LevelPacer {
   int Next(int level) {
     PumpOneMessage(e_);
     if (duration_ms_ <= 0) return last_;
-    const uint32_t now = e_.platform.NowMs();
-    const int64_t span = last_ - first_;
-    const int64_t by_time = first_ + static_cast<int64_t>(now - start_ms_) * span / duration_ms_;
+    if (e_.platform.PacesFrames()) AwaitFrame(e_, start_ms_ + static_cast<uint32_t>(duration_ms_));
+    const int64_t by_time = LevelAt(e_.platform.NowMs());
     const int next = static_cast<int>(std::min<int64_t>(last_, std::max<int64_t>(level + 1, by_time)));
-    const uint32_t due = start_ms_ + static_cast<uint32_t>((next - first_) * static_cast<int64_t>(duration_ms_) / span);
-    PauseUntil(e_, due);
+    PauseUntil(e_, DueMs(next));
     return next;
   }
 
  private:
+  int64_t LevelAt(uint32_t now_ms) const {
+    return first_ + static_cast<int64_t>(now_ms - start_ms_) * (last_ - first_) / duration_ms_;
+  }
+  uint32_t DueMs(int level) const {
+    return start_ms_ + static_cast<uint32_t>((level - first_) * static_cast<int64_t>(duration_ms_) / (last_ - first_));
+  }
+
   Engine& e_;
   uint32_t start_ms_;
   int32_t duration_ms_;
