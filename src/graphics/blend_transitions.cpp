@@ -1,6 +1,7 @@
 // The transitions that blend or sample pixels: cross-fade, mask wipe and
 // fade, mosaics.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -26,26 +27,28 @@ void ShowArea(Engine& e, const Surface& from, const PixelRect& a) {
 
 namespace {
 
-// Two bytes of a picture read as one little-endian word, at any address.
-typedef uint16_t __attribute__((may_alias, aligned(1))) BytePair;
-
 // One run of the cross-fade: in each pair of bytes, the byte of the
-// frame's parity (the low one for parity 0) becomes the blend and the other
-// keeps its value. Taken a pair at a time as sixteen-bit words, the loop
+// frame's parity becomes the blend and the other
+// keeps its value. Taken a pair at a time as sixteen-bit words (read and
+// written through memcpy, as a row may start at any byte), the loop
 // vectorises, where picking every other byte did not.
 template <int kParity>
-void CrossFadeRun(uint8_t* w, const uint8_t* old_px, const uint8_t* new_px, size_t pairs, uint16_t take) {
-  constexpr int kShift = kParity * 8;
-  constexpr uint16_t kKept = kParity ? 0x00FF : 0xFF00;
+void CrossFadeRun(uint8_t* __restrict w, const uint8_t* __restrict old_px, const uint8_t* __restrict new_px,
+                  size_t pairs, uint16_t take) {
+  // The pair's first byte is the word's low byte on a little-endian machine.
+  constexpr int kShift = (kParity ^ (std::endian::native == std::endian::big ? 1 : 0)) * 8;
+  constexpr uint16_t kKept = kShift ? 0x00FF : 0xFF00;
   const auto keep = static_cast<uint16_t>(255 - take);
-  auto* __restrict wp = reinterpret_cast<BytePair*>(w);
-  const auto* __restrict op = reinterpret_cast<const BytePair*>(old_px);
-  const auto* __restrict np = reinterpret_cast<const BytePair*>(new_px);
   for (size_t k = 0; k < pairs; ++k) {
-    const auto o = static_cast<uint16_t>((op[k] >> kShift) & 0xFF), n = static_cast<uint16_t>((np[k] >> kShift) & 0xFF);
+    uint16_t op = 0, np = 0, wp = 0;
+    std::memcpy(&op, old_px + 2 * k, 2);
+    std::memcpy(&np, new_px + 2 * k, 2);
+    std::memcpy(&wp, w + 2 * k, 2);
+    const auto o = static_cast<uint16_t>((op >> kShift) & 0xFF), n = static_cast<uint16_t>((np >> kShift) & 0xFF);
     const auto v = static_cast<uint16_t>(static_cast<uint16_t>(o * keep) / uint16_t{255} +
                                          static_cast<uint16_t>(n * take) / uint16_t{255});
-    wp[k] = static_cast<uint16_t>((wp[k] & kKept) | (v << kShift));
+    wp = static_cast<uint16_t>((wp & kKept) | (v << kShift));
+    std::memcpy(w + 2 * k, &wp, 2);
   }
 }
 

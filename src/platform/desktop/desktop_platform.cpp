@@ -1,6 +1,7 @@
 // The desktop backend's message queue, clock and timers.
 #include "platform/desktop/desktop_platform.h"
 
+#include <SDL.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sched.h>
@@ -33,10 +34,13 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start
   // it goes on beside the window's building and is waited for at the
   // first use of the sound (AudioDevice). The device thread only wakes the
   // main context; the report is taken here.
-  audio_opening_ = std::async(std::launch::async,
-                              [soundfont = FindSoundFont(ReadRegistryString("Software\\Velquorin", "SoundFont"))] {
-                                return std::make_unique<SdlAudio>(soundfont, [] { g_main_context_wakeup(nullptr); });
-                              });
+  audio_opening_ = std::async(
+      std::launch::async, [soundfont = FindSoundFont(ReadRegistryString("Software\\Velquorin", "SoundFont"))] {
+        auto audio = std::make_unique<SdlAudio>(soundfont, [] { g_main_context_wakeup(nullptr); });
+        // What SDL keeps for this thread (its error text) goes with it.
+        SDL_TLSCleanup();
+        return audio;
+      });
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   ConvertToSurface({0, 0, kScreenWidth, kScreenHeight});
   BuildWindow();
