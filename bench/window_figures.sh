@@ -13,7 +13,8 @@
 #
 # Usage: bench/window_figures.sh BUILD_DIR [RUNS]
 #   BUILD_DIR holds velquorin and bench/window_probe (a Release build for
-#   figures worth quoting).
+#   figures worth quoting). With VELQ_BENCH_WM=openbox each X server also
+#   runs that window manager, as a player's desktop would.
 set -euo pipefail
 
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
@@ -43,11 +44,30 @@ for n in 0 1; do
   convert -size 16x16 xc:red xc:lime xc:blue +append -type truecolor BMP3:"$work/text/cursor$n.bmp"
 done
 
+# The X server's session: the probe, after the window manager if asked for.
+cat > "$work/session.sh" << 'EOF'
+#!/usr/bin/env bash
+if [ -n "${VELQ_BENCH_WM:-}" ]; then
+  XDG_CONFIG_HOME="$WORK/wmconfig" "$VELQ_BENCH_WM" --sm-disable > /dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
+"$@"
+status=$?
+[ -n "${wm:-}" ] && kill "$wm"
+exit $status
+EOF
+chmod +x "$work/session.sh"
+export WORK=$work
+
 # One run of the probe in its own X server, in the game's folder.
 probe() {  # game, probe arguments...
   local g=$1
   shift
-  (cd "$work/$g" && xvfb-run -a -s "-screen 0 1024x768x24" "$probe" "$@" "$velquorin" 2> /dev/null)
+  (cd "$work/$g" && xvfb-run -a -s "-screen 0 1024x768x24" "$work/session.sh" "$probe" "$@" "$velquorin" 2> /dev/null)
 }
 
 # Median and spread of the values on standard input.
@@ -76,7 +96,7 @@ fade_figures() {
   done
 }
 
-echo "velquorin: $velquorin"
+echo "velquorin: $velquorin${VELQ_BENCH_WM:+ (window manager: $VELQ_BENCH_WM)}"
 fade_figures
 figure "idle at a click wait: % of one core" idle_core_pct text idle 5
 figure "launch to the first text: ms" launch_ms text launch

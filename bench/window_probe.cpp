@@ -105,18 +105,35 @@ struct Probe {
     return ours;
   }
 
-  // Returns the time of the first damage report; 0 on time out.
+  // The program's window below `w`, searched depth first; 0 when none.
+  Window FindGameWindow(Window w) {
+    if (IsGameWindow(w)) {
+      XWindowAttributes a{};
+      return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable ? w : 0;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = FindGameWindow(children[i]);
+    if (children) XFree(children);
+    return found;
+  }
+
+  // Waits until the program's window is shown (a window manager may have
+  // put it in a frame of its own, so the tree is searched each time the
+  // root's children change, and every 5 ms); the time or 0 on time out.
   int64_t WaitForWindow(int64_t until_us) {
     XEvent ev;
-    while (NextEvent(&ev, until_us)) {
-      if (ev.type == MapNotify && !window && IsGameWindow(ev.xmap.window)) {
-        window = ev.xmap.window;
-        damage = XDamageCreate(display, window, XDamageReportNonEmpty);
-        XSync(display, False);
-        return NowUs();
-      }
+    while (!window) {
+      window = FindGameWindow(DefaultRootWindow(display));
+      if (window) break;
+      if (NowUs() >= until_us) return 0;
+      NextEvent(&ev, std::min(until_us, NowUs() + 5000));
     }
-    return 0;
+    damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    XSync(display, False);
+    return NowUs();
   }
 
   // Waits for one damage report and clears the damage; its time or 0.
