@@ -28,13 +28,14 @@ void ShowArea(Engine& e, const Surface& from, const PixelRect& a) {
 namespace {
 
 // One run of the cross-fade: in each pair of bytes, the byte of the
-// frame's parity becomes the blend and the other
-// keeps its value. Taken a pair at a time as sixteen-bit words (read and
-// written through memcpy, as a row may start at any byte), the loop
-// vectorises, where picking every other byte did not.
+// frame's parity becomes the blend and the other keeps its value; the pair
+// goes to the window picture too (`shown`), so the frame needs no copy of
+// its own. Taken a pair at a time as sixteen-bit words (read and written
+// through memcpy, as a row may start at any byte), the loop vectorises,
+// where picking every other byte did not.
 template <int kParity>
-void CrossFadeRun(uint8_t* __restrict w, const uint8_t* __restrict old_px, const uint8_t* __restrict new_px,
-                  size_t pairs, uint16_t take) {
+void CrossFadeRun(uint8_t* __restrict w, uint8_t* __restrict shown, const uint8_t* __restrict old_px,
+                  const uint8_t* __restrict new_px, size_t pairs, uint16_t take) {
   // The pair's first byte is the word's low byte on a little-endian machine.
   constexpr int kShift = (kParity ^ (std::endian::native == std::endian::big ? 1 : 0)) * 8;
   constexpr uint16_t kKept = kShift ? 0x00FF : 0xFF00;
@@ -49,6 +50,7 @@ void CrossFadeRun(uint8_t* __restrict w, const uint8_t* __restrict old_px, const
                                          static_cast<uint16_t>(n * take) / uint16_t{255});
     wp = static_cast<uint16_t>((wp & kKept) | (v << kShift));
     std::memcpy(w + 2 * k, &wp, 2);
+    std::memcpy(shown + 2 * k, &wp, 2);
   }
 }
 
@@ -56,16 +58,26 @@ void CrossFadeRun(uint8_t* __restrict w, const uint8_t* __restrict old_px, const
 
 void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity) {
   auto& g = e.graphics;
+  WindowPicture& window = e.platform.Picture();
   const auto take = static_cast<uint16_t>(level);
   auto run = parity ? CrossFadeRun<1> : CrossFadeRun<0>;
+  // The screen Surfaces and the window picture share one layout (640x480,
+  // rows bottom-up, 1,920 bytes a row), so a byte has the same place in each.
   if (a == kScreenRect) {
-    run(g.work.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2, take);
+    run(g.work.pixels.data(), window.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2,
+        take);
     return;
   }
-  // A row's last byte is left out when the row holds an odd count of bytes.
+  // A row's last byte is left out of the blend when the row holds an odd
+  // count of bytes; the window shows the work Surface's one.
   const size_t pairs = static_cast<size_t>(3 * a.Width()) / 2;
-  for (int y = a.top; y < a.bottom; ++y)
-    run(g.work.Row(y) + a.left * 3, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs, take);
+  const bool odd = (3 * a.Width()) % 2 == 1;
+  for (int y = a.top; y < a.bottom; ++y) {
+    uint8_t* w = g.work.Row(y) + a.left * 3;
+    uint8_t* shown = window.PixelAt(a.left, y);
+    run(w, shown, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs, take);
+    if (odd) shown[2 * pairs] = w[2 * pairs];
+  }
 }
 
 namespace {
@@ -139,7 +151,7 @@ void RunCrossFade(Engine& e, const PixelRect& a, int32_t duration_ms) {
   while (true) {
     parity ^= 1;
     CrossFadeFrame(e, a, level, parity);
-    ShowArea(e, g.work, a);
+    PresentWindow(e, a);
     if (level == 255) break;
     level = pacer.Next(level);
   }
