@@ -5,6 +5,7 @@
 namespace velq {
 
 void Diagnostic(std::string_view line) {
+  const std::lock_guard<std::mutex> hold(StandardErrorLock());
   std::fprintf(stderr, "velquorin: %.*s\n", static_cast<int>(line.size()), line.data());
 }
 

@@ -4,11 +4,21 @@
 // disk at the end of the run).
 #pragma once
 
+#include <mutex>
 #include <string_view>
 
 namespace velq {
 
 // Writes "velquorin: <line>" and a line feed to standard error (UTF-8).
 void Diagnostic(std::string_view line);
+
+// Held by whoever points standard error elsewhere for a moment (the sound
+// card's opening silences the sound library's complaints, on a thread of
+// its own at start): a Diagnostic waits for it rather than be lost.
+// Inline, so the sound library's target shares it without linking ours.
+inline std::mutex& StandardErrorLock() {
+  static std::mutex lock;
+  return lock;
+}
 
 }  // namespace velq
