@@ -43,6 +43,7 @@ void Present(benchmark::State& state, velq::PixelRect area) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// Converting and asking for the redraw only.
 void BM_PresentFullScreen(benchmark::State& state) {
   Present(state, {0, 0, 640, 480});
 }
@@ -50,7 +51,43 @@ void BM_PresentTextCell(benchmark::State& state) {
   Present(state, {20, 20, 46, 46});
 }
 
+// The whole cost of one present that reaches the screen: the conversion,
+// the toolkit's paint at the next refresh of the frame clock and the upload
+// to the X server (the main thread's processor time; the wall time is one
+// refresh an iteration).
+void PresentShown(benchmark::State& state, velq::PixelRect area) {
+  velq::Platform* platform = SharedPlatform();
+  if (!platform) {
+    state.SkipWithError("no display");
+    return;
+  }
+  uint8_t shade = 0;
+  for (auto _ : state) {
+    platform->Picture().PixelAt(area.left, area.top)[0] = ++shade;
+    platform->Present(area);
+    platform->WaitFrame(platform->NowMs() + 100);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_ShownFullScreen(benchmark::State& state) {
+  PresentShown(state, {0, 0, 640, 480});
+}
+void BM_ShownSpriteFrame(benchmark::State& state) {
+  PresentShown(state, {200, 100, 300, 300});  // a 100x200 cell of a sprite
+}
+void BM_ShownTextCell(benchmark::State& state) {
+  PresentShown(state, {20, 20, 47, 46});  // 26x26 and the shadow's column
+}
+void BM_ShownCursorCell(benchmark::State& state) {
+  PresentShown(state, {300, 400, 317, 417});  // a 16x16 cursor cell and its margin
+}
+
 }  // namespace
 
 BENCHMARK(BM_PresentFullScreen);
 BENCHMARK(BM_PresentTextCell);
+BENCHMARK(BM_ShownFullScreen);
+BENCHMARK(BM_ShownSpriteFrame);
+BENCHMARK(BM_ShownTextCell);
+BENCHMARK(BM_ShownCursorCell);

@@ -1,6 +1,7 @@
 // The transitions that blend or sample pixels: cross-fade, mask wipe and
 // fade, mosaics.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -24,22 +25,59 @@ void ShowArea(Engine& e, const Surface& from, const PixelRect& a) {
 
 }  // namespace
 
+namespace {
+
+// One run of the cross-fade: in each pair of bytes, the byte of the
+// frame's parity becomes the blend and the other keeps its value; the pair
+// goes to the window picture too (`shown`), so the frame needs no copy of
+// its own. Taken a pair at a time as sixteen-bit words (read and written
+// through memcpy, as a row may start at any byte), the loop vectorises,
+// where picking every other byte did not.
+template <int kParity>
+void CrossFadeRun(uint8_t* __restrict w, uint8_t* __restrict shown, const uint8_t* __restrict old_px,
+                  const uint8_t* __restrict new_px, size_t pairs, uint16_t take) {
+  // The pair's first byte is the word's low byte on a little-endian machine.
+  constexpr int kShift = (kParity ^ (std::endian::native == std::endian::big ? 1 : 0)) * 8;
+  constexpr uint16_t kKept = kShift ? 0x00FF : 0xFF00;
+  const auto keep = static_cast<uint16_t>(255 - take);
+  for (size_t k = 0; k < pairs; ++k) {
+    uint16_t op = 0, np = 0, wp = 0;
+    std::memcpy(&op, old_px + 2 * k, 2);
+    std::memcpy(&np, new_px + 2 * k, 2);
+    std::memcpy(&wp, w + 2 * k, 2);
+    const auto o = static_cast<uint16_t>((op >> kShift) & 0xFF), n = static_cast<uint16_t>((np >> kShift) & 0xFF);
+    const auto v = static_cast<uint16_t>(static_cast<uint16_t>(o * keep) / uint16_t{255} +
+                                         static_cast<uint16_t>(n * take) / uint16_t{255});
+    wp = static_cast<uint16_t>((wp & kKept) | (v << kShift));
+    std::memcpy(w + 2 * k, &wp, 2);
+    std::memcpy(shown + 2 * k, &wp, 2);
+  }
+}
+
+}  // namespace
+
 void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity) {
-  const auto& t = MulTable();
-  const auto& keep = t[255 - level];
-  const auto& take = t[level];
   auto& g = e.graphics;
-  auto run = [&](uint8_t* w, const uint8_t* old_px, const uint8_t* new_px, size_t pairs) {
-    for (size_t k = 0, i = static_cast<size_t>(parity); k < pairs; ++k, i += 2)
-      w[i] = static_cast<uint8_t>(keep[old_px[i]] + take[new_px[i]]);
-  };
+  WindowPicture& window = e.platform.Picture();
+  const auto take = static_cast<uint16_t>(level);
+  auto run = parity ? CrossFadeRun<1> : CrossFadeRun<0>;
+  // The screen Surfaces and the window picture share one layout (640x480,
+  // rows bottom-up, 1,920 bytes a row), so a byte has the same place in each.
   if (a == kScreenRect) {
-    run(g.work.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2);
+    run(g.work.pixels.data(), window.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2,
+        take);
     return;
   }
+  // A row's last byte is left out of the blend when the row holds an odd
+  // count of bytes; the window shows the work Surface's one.
   const size_t pairs = static_cast<size_t>(3 * a.Width()) / 2;
-  for (int y = a.top; y < a.bottom; ++y)
-    run(g.work.Row(y) + a.left * 3, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs);
+  const bool odd = (3 * a.Width()) % 2 == 1;
+  for (int y = a.top; y < a.bottom; ++y) {
+    uint8_t* w = g.work.Row(y) + a.left * 3;
+    uint8_t* shown = window.PixelAt(a.left, y);
+    run(w, shown, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs, take);
+    if (odd) shown[2 * pairs] = w[2 * pairs];
+  }
 }
 
 namespace {
@@ -66,6 +104,9 @@ void TileMask(Engine& e, std::string_view mask_name) {
 // Paces the level-driven transitions: the level follows the time since the
 // first frame, so the whole transition lasts its duration however long a
 // frame takes; slow frames skip levels, fast ones wait for the next level.
+// On a display that paces frames, each frame is worked out when the screen
+// can show it, at the level of that moment; the last level comes no later
+// than the nominal end, so the transition ends on time on the new picture.
 class LevelPacer {
  public:
   LevelPacer(Engine& e, int32_t duration_ms, int first, int last)
@@ -76,16 +117,21 @@ class LevelPacer {
   int Next(int level) {
     PumpOneMessage(e_);
     if (duration_ms_ <= 0) return last_;
-    const uint32_t now = e_.platform.NowMs();
-    const int64_t span = last_ - first_;
-    const int64_t by_time = first_ + static_cast<int64_t>(now - start_ms_) * span / duration_ms_;
+    if (e_.platform.PacesFrames()) AwaitFrame(e_, start_ms_ + static_cast<uint32_t>(duration_ms_));
+    const int64_t by_time = LevelAt(e_.platform.NowMs());
     const int next = static_cast<int>(std::min<int64_t>(last_, std::max<int64_t>(level + 1, by_time)));
-    const uint32_t due = start_ms_ + static_cast<uint32_t>((next - first_) * static_cast<int64_t>(duration_ms_) / span);
-    PauseUntil(e_, due);
+    PauseUntil(e_, DueMs(next));
     return next;
   }
 
  private:
+  int64_t LevelAt(uint32_t now_ms) const {
+    return first_ + static_cast<int64_t>(now_ms - start_ms_) * (last_ - first_) / duration_ms_;
+  }
+  uint32_t DueMs(int level) const {
+    return start_ms_ + static_cast<uint32_t>((level - first_) * static_cast<int64_t>(duration_ms_) / (last_ - first_));
+  }
+
   Engine& e_;
   uint32_t start_ms_;
   int32_t duration_ms_;
@@ -105,7 +151,7 @@ void RunCrossFade(Engine& e, const PixelRect& a, int32_t duration_ms) {
   while (true) {
     parity ^= 1;
     CrossFadeFrame(e, a, level, parity);
-    ShowArea(e, g.work, a);
+    PresentWindow(e, a);
     if (level == 255) break;
     level = pacer.Next(level);
   }

@@ -16,7 +16,9 @@ struct Engine;
 
 // Single frames of the blending transitions (benchmarks time these).
 // CrossFadeFrame: every other byte of the area, from byte `parity` of each
-// row, of the work Surface becomes display * (255 - level) + screen * level.
+// row, of the work Surface becomes display * (255 - level) + screen * level;
+// the area of the window picture becomes that of the work Surface (not
+// presented).
 void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity);
 // MaskFadeFrame: each pixel of the display starts fading from the old
 // picture once the level passes its mask value and shows the new one 255

@@ -94,6 +94,13 @@ void PauseFor(Engine& e, int32_t ms) {
   if (ms > 0) PauseUntil(e, e.platform.NowMs() + static_cast<uint32_t>(ms));
 }
 
+void AwaitFrame(Engine& e, uint32_t deadline_ms) {
+  while (!e.platform.WaitFrame(deadline_ms)) {
+    if (ClockReached(e.platform.NowMs(), deadline_ms)) return;
+    PumpPending(e);
+  }
+}
+
 void EndStep(Engine& e, uint32_t start_ms, int32_t step_ms) {
   PumpOneMessage(e);
   if (step_ms > 0 && !ClockReached(e.platform.NowMs(), start_ms + static_cast<uint32_t>(step_ms)))

@@ -94,6 +94,10 @@ bool PumpPending(Engine& e);
 void PauseUntil(Engine& e, uint32_t deadline_ms);
 // The same for a length of time; nothing for zero or less.
 void PauseFor(Engine& e, int32_t ms);
+// Handles messages until the display can take a new frame or the clock
+// reaches `deadline_ms` (Platform::WaitFrame); at once where frames are not
+// paced by a display.
+void AwaitFrame(Engine& e, uint32_t deadline_ms);
 // The end of one step of a stepped transition begun at `start_ms`: one
 // message is handled, then the rest of the step time `step_ms` is waited.
 void EndStep(Engine& e, uint32_t start_ms, int32_t step_ms);

@@ -6,6 +6,7 @@ namespace velq {
 
 void Diagnostic(std::string_view line) {
   const std::string one = OneLine(line);
+  const std::lock_guard<std::mutex> hold(StandardErrorLock());
   std::fprintf(stderr, "velquorin: %s\n", one.c_str());
 }
 

@@ -125,6 +125,22 @@ class Platform {
   // The pointer position in window coordinates, when it is over the window.
   virtual bool PointerPosition(int* x, int* y) = 0;
 
+  // --- frames ---------------------------------------------------------------
+  // A transition that works out its frames from the time (a fade's level)
+  // asks for each frame when the screen can show it, so that no frame is
+  // computed that a refresh of the display would never show.
+  // True when WaitFrame may hold a frame back (a real display). Headless:
+  // false; its frames follow the virtual clock alone, frame for frame.
+  virtual bool PacesFrames() const { return false; }
+  // Blocks until the display can take a new frame (the picture presented
+  // last has gone out with a refresh), a message is pending or the clock
+  // reaches `deadline_ms`; true when a frame may be presented. Handles no
+  // message. Headless: true at once.
+  virtual bool WaitFrame(uint32_t deadline_ms) {
+    (void)deadline_ms;
+    return true;
+  }
+
   // --- menu -----------------------------------------------------------------
   // The menu bar is built by the shell from a description; ids are the
   // command identifiers posted back as kCommand messages.

@@ -3,7 +3,10 @@
 // first frame blends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "graphics/graphics.h"
+#include "graphics/transitions.h"
 #include "graphics_test_util.h"
 #include "recording_platform.h"
 
@@ -116,6 +119,67 @@ TEST_F(TransitionFrames, CrossFadeFirstFrameBlendsTheOddBytesAtLevelOne) {
         EXPECT_EQ(f2[k], level1) << x << " byte " << k;
       }
     }
+  }
+}
+
+// A part of the screen: each row is its own run of byte pairs, the pair's
+// byte of the frame's parity blended; with an odd count of bytes in a row
+// its last byte stays, and nothing outside the area changes.
+TEST_F(TransitionFrames, CrossFadeFrameOfAnAreaBlendsEachRowsPairs) {
+  Prepare();
+  auto& g = r_.engine.graphics;
+  const auto& t = MulTable();
+  for (const PixelRect a : {PixelRect{3, 5, 8, 9}, PixelRect{0, 0, 640, 1}, PixelRect{101, 40, 357, 41}}) {
+    for (int parity : {0, 1}) {
+      g.work.pixels = g.display.pixels;
+      const int level = 77 + parity;
+      CrossFadeFrame(r_.engine, a, level, parity);
+      const int bytes = a.Width() * 3 / 2 * 2;
+      for (int y = a.top - 1; y <= a.bottom; ++y) {
+        if (y < 0 || y >= 480) continue;
+        for (int i = 0; i < 640 * 3; ++i) {
+          const int at = i - a.left * 3;
+          const bool blended = y >= a.top && y < a.bottom && at >= 0 && at < bytes && at % 2 == parity;
+          const uint8_t o = g.display.Row(y)[i], n = g.screen.Row(y)[i];
+          const uint8_t want = blended ? static_cast<uint8_t>(t[255 - level][o] + t[level][n]) : o;
+          ASSERT_EQ(g.work.Row(y)[i], want) << "area " << a.left << "," << a.top << " row " << y << " byte " << i;
+        }
+      }
+    }
+  }
+}
+
+// On a display that refreshes every 16 ms, a one-second fade from black to
+// white shows one frame a refresh, each at the level of its moment, and
+// its last level exactly at the nominal end.
+TEST_F(TransitionFrames, CrossFadeOnAPacedDisplayShowsOneFrameARefresh) {
+  CreateScreenSurfaces(r_.engine);
+  auto& g = r_.engine.graphics;
+  std::fill(g.display.pixels.begin(), g.display.pixels.end(), uint8_t{0});
+  std::fill(g.screen.pixels.begin(), g.screen.pixels.end(), uint8_t{255});
+  CopyDisplayToWindow(r_.engine, kScreenRect);
+  r_.platform.refresh_ms = 16;
+  struct Shown {
+    uint32_t at_ms;
+    int level;
+  };
+  std::vector<Shown> shown;
+  r_.platform.on_present = [&](const WindowPicture& pic, const PixelRect&) {
+    const uint8_t* p = const_cast<WindowPicture&>(pic).PixelAt(320, 240);
+    shown.push_back({r_.platform.NowMs(), std::max({p[0], p[1], p[2]})});
+  };
+  const uint32_t start_ms = r_.platform.NowMs();
+  RunCrossFade(r_.engine, kScreenRect, 1000);
+  r_.platform.on_present = nullptr;
+  ASSERT_GE(shown.size(), 60u);
+  EXPECT_LE(shown.size(), 1000u / 16 + 2);
+  EXPECT_EQ(shown.back().level, 255);
+  EXPECT_EQ(shown.back().at_ms - start_ms, 1000u);
+  for (size_t i = 1; i < shown.size() && shown[i].at_ms - start_ms < 1000; ++i) {
+    EXPECT_NE(shown[i].at_ms / 16, shown[i - 1].at_ms / 16) << "two frames in one refresh, frame " << i;
+    EXPECT_GT(shown[i].level, shown[i - 1].level) << i;
+    // The level of the frame's own moment (a level every 1000/254 ms).
+    EXPECT_EQ(shown[i].level, 1 + static_cast<int>((shown[i].at_ms - start_ms) * 254 / 1000)) << i;
   }
 }
 

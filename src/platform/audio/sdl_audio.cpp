@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform/audio/wave_reader.h"
+#include "platform/diagnostics.h"
 
 namespace velq {
 
@@ -25,7 +26,7 @@ namespace {
 // while the device opens, at start, before any other thread runs.
 class QuietStderr {
  public:
-  QuietStderr() : saved_(dup(STDERR_FILENO)) {
+  QuietStderr() : hold_(StandardErrorLock()), saved_(dup(STDERR_FILENO)) {
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
     if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
     if (null >= 0) close(null);
@@ -37,6 +38,7 @@ class QuietStderr {
   }
 
  private:
+  std::lock_guard<std::mutex> hold_;  // no Diagnostic goes to /dev/null meanwhile
   int saved_;
 };
 

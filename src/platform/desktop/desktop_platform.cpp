@@ -1,11 +1,13 @@
 // The desktop backend's message queue, clock and timers.
 #include "platform/desktop/desktop_platform.h"
 
+#include <SDL.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/settings.h"
@@ -27,11 +29,26 @@ std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start
   return std::make_unique<DesktopPlatform>(glyphs, start_scale);
 }
 
+<<<<<<< HEAD
 DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
     : glyphs_(glyphs), start_us_(g_get_monotonic_time()), start_scale_(start_scale) {
   // The device thread only wakes the main context; the report is taken here.
   audio_ = std::make_unique<SdlAudio>(FindSoundFont(ReadRegistryString("Software\\Velquorin", "SoundFont")),
                                       [] { g_main_context_wakeup(nullptr); });
+=======
+DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start_us_(g_get_monotonic_time()) {
+  // Finding and opening the sound card takes about a tenth of a second;
+  // it goes on beside the window's building and is waited for at the
+  // first use of the sound (AudioDevice). The device thread only wakes the
+  // main context; the report is taken here.
+  audio_opening_ = std::async(
+      std::launch::async, [soundfont = FindSoundFont(ReadRegistryString("Software\\Velquorin", "SoundFont"))] {
+        auto audio = std::make_unique<SdlAudio>(soundfont, [] { g_main_context_wakeup(nullptr); });
+        // What SDL keeps for this thread (its error text) goes with it.
+        SDL_TLSCleanup();
+        return audio;
+      });
+>>>>>>> pacing
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   ConvertToSurface({0, 0, kScreenWidth, kScreenHeight});
   BuildWindow();
@@ -40,6 +57,7 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
 
 DesktopPlatform::~DesktopPlatform() {
   ClearCursor();
+  if (frame_tick_id_) gtk_widget_remove_tick_callback(area_, frame_tick_id_);
   if (end_signal_source_) g_source_remove(end_signal_source_);
   RememberGeometry();
   if (window_) gtk_widget_destroy(window_);
@@ -138,15 +156,15 @@ bool DesktopPlatform::Quiet() {
 // engine compares clock values, so a wait across the 32-bit wrap of the
 // millisecond count (after 49.7 days) ends on time instead of seeming long
 // past; the largest value means "no deadline": only a message ends the wait.
-void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message) {
+void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message, bool until_frame) {
   const int64_t now_us = g_get_monotonic_time();
   const int64_t ahead_ms = static_cast<int32_t>(deadline_ms - static_cast<uint32_t>((now_us - start_us_) / 1000));
   const int64_t deadline_us =
       deadline_ms == UINT32_MAX ? kNever : now_us - (now_us - start_us_) % 1000 + ahead_ms * 1000;
   PushDueTicks(g_get_monotonic_time());
-  while (!(until_message && !queue_.Empty())) {
+  while (!(until_message && !queue_.Empty()) && !(until_frame && FrameReady())) {
     if (g_get_monotonic_time() >= deadline_us || EndSignalPending()) return;
-    const int64_t wake_us = std::min(deadline_us, NextTickUs());
+    const int64_t wake_us = std::min({deadline_us, NextTickUs(), until_frame ? FrameFallbackUs() : kNever});
     if (!Quiet() || !SleepQuietly(wake_us)) Pass(wake_us);
   }
 }
@@ -172,6 +190,54 @@ void DesktopPlatform::WaitMessage(uint32_t deadline_ms) {
   if (!Quiet()) Pass(0);
   RunUntil(deadline_ms, true);
   StopRunOnEndSignal();
+}
+
+// --- frames ------------------------------------------------------------------------
+
+namespace {
+
+// Where the frame clock does not tick (the window not shown yet, or
+// hidden), frames still go out at this pace rather than as fast as they
+// can be computed.
+constexpr int64_t kFrameFallbackUs = 40'000;
+
+}  // namespace
+
+bool DesktopPlatform::FrameReady() const {
+  return frame_ticks_ != present_tick_ || g_get_monotonic_time() >= FrameFallbackUs();
+}
+
+int64_t DesktopPlatform::FrameFallbackUs() const {
+  return present_us_ + kFrameFallbackUs;
+}
+
+int DesktopPlatform::OnFrameTick(GtkWidget*, GdkFrameClock*, void* data) {
+  auto* self = static_cast<DesktopPlatform*>(data);
+  ++self->frame_ticks_;
+  if (self->frame_asked_) {
+    self->frame_asked_ = false;
+    return G_SOURCE_CONTINUE;
+  }
+  // No transition asked for a frame since the last refresh: let the frame
+  // clock rest (it ticks only while some callback wants it to).
+  self->frame_tick_id_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
+void DesktopPlatform::WatchFrames() {
+  frame_asked_ = true;
+  if (frame_tick_id_) return;
+  Touch();
+  frame_tick_id_ = gtk_widget_add_tick_callback(area_, OnFrameTick, this, nullptr);
+}
+
+bool DesktopPlatform::WaitFrame(uint32_t deadline_ms) {
+  StopRunOnEndSignal();
+  WatchFrames();
+  if (!Quiet()) Pass(0);
+  if (queue_.Empty()) RunUntil(deadline_ms, true, true);
+  StopRunOnEndSignal();
+  return FrameReady();
 }
 
 // --- clock ------------------------------------------------------------------------
@@ -205,7 +271,20 @@ void DesktopPlatform::StopTimer(uint32_t id) {
 
 // At most one tick of a timer waits in the queue: a slow reader sees one
 // tick, not a burst of stale ones. The ticks keep their phase.
+SdlAudio& DesktopPlatform::AudioDevice() {
+  if (!audio_) audio_ = audio_opening_.get();
+  return *audio_;
+}
+
+SdlAudio* DesktopPlatform::AudioIfOpen() {
+  if (!audio_ && audio_opening_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    audio_ = audio_opening_.get();
+  return audio_.get();
+}
+
 void DesktopPlatform::TakeAudioReports() {
+  // Nothing can have played before the device is open.
+  if (!AudioIfOpen()) return;
   audio_->Follow(NowMs());
   if (audio_->Mixer().TakeTrackFinished()) queue_.Push(Message{MessageKind::kCdNotify, 0, 0, 1});
 }
@@ -226,6 +305,10 @@ int64_t DesktopPlatform::NextTickUs() const {
 }
 
 // The sound track plays through the mixer, and its clock paces the pictures.
+AudioOutput& DesktopPlatform::Audio() {
+  return audio_while_opening_;
+}
+
 MovieOpenResult DesktopPlatform::OpenMovie(const std::string& path) {
   return OpenMovieFile(path, &Audio());
 }

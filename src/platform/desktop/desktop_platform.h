@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include <vector>
 
 #include "platform/audio/sdl_audio.h"
+#include "platform/desktop/audio_while_opening.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/window_fit.h"
@@ -35,6 +37,7 @@ typedef struct _cairo cairo_t;
 typedef union _GdkEvent GdkEvent;
 typedef struct _GPollFD GPollFD;
 typedef struct _GdkCursor GdkCursor;
+typedef struct _GdkFrameClock GdkFrameClock;
 
 namespace velq {
 
@@ -67,6 +70,9 @@ class DesktopPlatform : public Platform {
   void Present(const PixelRect& area) override;
   bool SetFullScreen(bool on) override;
   bool PointerPosition(int* x, int* y) override;
+  // Frames go out with the window's frame clock, one a refresh of the display.
+  bool PacesFrames() const override { return true; }
+  bool WaitFrame(uint32_t deadline_ms) override;
 
   void SetMenuBar(const MenuBar& menu) override;
   void SetMenuChecked(uint32_t id, bool checked) override;
@@ -80,7 +86,7 @@ class DesktopPlatform : public Platform {
   // Over the picture only; an animated cursor steps on a GLib timeout.
   void SetCursor(std::string_view name, const CursorImages* images) override;
 
-  AudioOutput& Audio() override { return audio_->Mixer(); }
+  AudioOutput& Audio() override;
   MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
@@ -140,9 +146,20 @@ class DesktopPlatform : public Platform {
   void ApplyCheck(MenuEntry& entry, bool checked);
   void EnterFullScreen();
   void LeaveFullScreen();
-  // Runs the main context, blocking, until `deadline_ms` or (when
-  // `until_message`) until a message is queued.
-  void RunUntil(uint32_t deadline_ms, bool until_message);
+  // Runs the main context, blocking, until `deadline_ms`, or (when
+  // `until_message`) until a message is queued, or (when `until_frame`)
+  // until FrameReady.
+  void RunUntil(uint32_t deadline_ms, bool until_message, bool until_frame = false);
+  // A picture presented now goes out with the next refresh without taking
+  // the place of one still waiting for it: the frame clock has ticked since
+  // the last Present (or, with no tick coming, as while the window is
+  // hidden, a fallback frame time has passed).
+  bool FrameReady() const;
+  int64_t FrameFallbackUs() const;
+  // Keeps a tick callback on the frame clock while frames are asked for;
+  // it counts the refreshes and goes by itself once none is asked for.
+  void WatchFrames();
+  static int OnFrameTick(GtkWidget* widget, GdkFrameClock* clock, void* data);
   // One pass of the main context that sleeps in poll() until `wake_us`
   // (monotonic; kNever: no limit) at the latest, sooner when a descriptor
   // is ready or a GLib source comes due; then the due timer ticks are queued.
@@ -175,7 +192,15 @@ class DesktopPlatform : public Platform {
   };
 
   GlyphRenderer& glyphs_;
+  // Opened on a thread of its own while the window is built; audio_ holds
+  // it from its first use on.
+  std::future<std::unique_ptr<SdlAudio>> audio_opening_;
   std::unique_ptr<SdlAudio> audio_;
+  SdlAudio& AudioDevice();  // waits for the opening
+  SdlAudio* AudioIfOpen();  // null while it goes on
+  AudioWhileOpening audio_while_opening_{
+      [this]() -> AudioOutput* { return AudioIfOpen() ? &audio_->Mixer() : nullptr; },
+      [this]() -> AudioOutput& { return AudioDevice().Mixer(); }};
   int64_t start_us_ = 0;
   MessageQueue queue_;
   WindowPicture picture_;
@@ -208,6 +233,11 @@ class DesktopPlatform : public Platform {
   size_t cursor_step_ = 0;
   unsigned cursor_timer_ = 0;       // GLib source id, 0: none
   unsigned end_signal_source_ = 0;  // GLib source watching the signal pipe
+  unsigned frame_tick_id_ = 0;      // tick callback of the frame clock, 0: none
+  bool frame_asked_ = false;        // WaitFrame was called since the last tick
+  uint64_t frame_ticks_ = 0;        // refreshes counted by the tick callback
+  uint64_t present_tick_ = 0;       // frame_ticks_ at the last Present
+  int64_t present_us_ = 0;          // monotonic time of the last Present
 };
 
 }  // namespace velq

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
 
 #include "platform/desktop/app_icon.h"
 #include "platform/desktop/desktop_platform.h"
@@ -121,6 +125,51 @@ void DesktopPlatform::ShowMainWindow() {
 
 // --- the picture ------------------------------------------------------------------
 
+namespace {
+
+// One row of picture pixels (blue, green, red) to xRGB words. The three
+// bytes of a pixel are already the low bytes of a little-endian word, so
+// four pixels are three word loads and a few shifts rather than twelve
+// byte loads; the conversion is the one pass the pixels take.
+void ConvertRowWords(const uint8_t* src, uint32_t* dst, int count) {
+  int x = 0;
+  for (; x + 4 <= count; x += 4, src += 12, dst += 4) {
+    uint32_t w[3];
+    std::memcpy(w, src, sizeof w);
+    dst[0] = 0xFF000000u | w[0];
+    dst[1] = 0xFF000000u | (w[0] >> 24) | (w[1] << 8);
+    dst[2] = 0xFF000000u | (w[1] >> 16) | (w[2] << 16);
+    dst[3] = 0xFF000000u | (w[2] >> 8);
+  }
+  for (; x < count; ++x, src += 3) *dst++ = 0xFF000000u | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
+}
+
+#if defined(__x86_64__)
+// The same with one byte shuffle for four pixels, where the processor has
+// it. A load takes sixteen bytes for the twelve it uses, so the last few
+// pixels of a row (which may end the buffer) go the word way.
+__attribute__((target("ssse3"))) void ConvertRowShuffled(const uint8_t* src, uint32_t* dst, int count) {
+  const __m128i order = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int x = 0;
+  for (; x + 6 <= count; x += 4, src += 12, dst += 4) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(_mm_shuffle_epi8(pixels, order), opaque));
+  }
+  ConvertRowWords(src, dst, count - x);
+}
+#endif
+
+void ConvertRow(const uint8_t* src, uint32_t* dst, int count) {
+#if defined(__x86_64__)
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  if (shuffle) return ConvertRowShuffled(src, dst, count);
+#endif
+  ConvertRowWords(src, dst, count);
+}
+
+}  // namespace
+
 void DesktopPlatform::ConvertToSurface(const PixelRect& area) {
   const int left = std::clamp(area.left, 0, kScreenWidth), right = std::clamp(area.right, 0, kScreenWidth);
   const int top = std::clamp(area.top, 0, kScreenHeight), bottom = std::clamp(area.bottom, 0, kScreenHeight);
@@ -128,18 +177,15 @@ void DesktopPlatform::ConvertToSurface(const PixelRect& area) {
   cairo_surface_flush(surface_);
   unsigned char* data = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
-  for (int y = top; y < bottom; ++y) {
-    const uint8_t* src = picture_.PixelAt(left, y);
-    auto* dst = reinterpret_cast<uint32_t*>(data + y * stride) + left;
-    for (int x = left; x < right; ++x, src += 3) {
-      *dst++ = 0xFF000000u | (uint32_t{src[2]} << 16) | (uint32_t{src[1]} << 8) | src[0];
-    }
-  }
+  for (int y = top; y < bottom; ++y)
+    ConvertRow(picture_.PixelAt(left, y), reinterpret_cast<uint32_t*>(data + y * stride) + left, right - left);
   cairo_surface_mark_dirty_rectangle(surface_, left, top, right - left, bottom - top);
 }
 
 void DesktopPlatform::Present(const PixelRect& area) {
   Touch();
+  present_tick_ = frame_ticks_;
+  present_us_ = g_get_monotonic_time();
   ConvertToSurface(area);
   const Placement p = CurrentPlacement();
   // One pixel of margin: a scaled picture is filtered across the edge.

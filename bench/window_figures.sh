@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The four figures of the real window, measured from outside under Xvfb by
+# bench/window_probe (X damage to see frames, pixels read back from the X
+# server, processor time from /proc):
+#   1. a 1 s cross-fade black -> white: processor time per wall second,
+#      distinct frames shown, length against the nominal 1000 ms;
+#   2. idle at a click wait with the animated default wait cursor
+#      (cursor0.bmp, three cells), in percent of one core;
+#   3. launch to the first text on screen;
+#   4. click to the next line's first changed frame.
+# Each is run RUNS times (default 7), each run in a fresh X server; the
+# median and the spread (lowest..highest) are printed.
+#
+# Usage: bench/window_figures.sh BUILD_DIR [RUNS]
+#   BUILD_DIR holds velquorin and bench/window_probe (a Release build for
+#   figures worth quoting). With VELQ_BENCH_WM=openbox each X server also
+#   runs that window manager, as a player's desktop would.
+set -euo pipefail
+
+build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
+runs=${2:-7}
+velquorin=$build/velquorin probe=$build/bench/window_probe
+for f in "$velquorin" "$probe"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 2; }; done
+command -v xvfb-run > /dev/null || { echo "xvfb-run is needed" >&2; exit 2; }
+command -v convert > /dev/null || { echo "ImageMagick's convert is needed" >&2; exit 2; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_RUNTIME_DIR="$work/runtime" NO_AT_BRIDGE=1 GTK_A11Y=none
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+# Games: scripts in UTF-8 converted to Shift-JIS.
+game() {  # folder, script
+  mkdir -p "$work/$1"
+  printf '%s\n' "$2" | iconv -f UTF-8 -t CP932 > "$work/$1/0.txt"
+}
+game fade $'*define\ngame\n*start\nbg black,1\nwait 1000\nbg white,10,1000\nwait 500\nend'
+game text $'*define\ngame\n*start\nあいうえお@\nかきくけこ@\nさしすせそ@\nたちつてと@\nなにぬねの@\nはひふへほ@\nまみむめも@\nやゆよ@\nらりるれろ@\nわをん@\nend'
+# The same game without cursor files: its waits show no cursor, so the only
+# change after a click is the next line.
+cp -r "$work/text" "$work/plain"
+# The default wait cursors: three 16x16 cells in a strip, animated.
+for n in 0 1; do
+  convert -size 16x16 xc:red xc:lime xc:blue +append -type truecolor BMP3:"$work/text/cursor$n.bmp"
+done
+
+# The X server's session: the probe, after the window manager if asked for.
+cat > "$work/session.sh" << 'EOF'
+#!/usr/bin/env bash
+if [ -n "${VELQ_BENCH_WM:-}" ]; then
+  XDG_CONFIG_HOME="$WORK/wmconfig" "$VELQ_BENCH_WM" --sm-disable > /dev/null 2>&1 &
+  wm=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+fi
+"$@"
+status=$?
+[ -n "${wm:-}" ] && kill "$wm"
+exit $status
+EOF
+chmod +x "$work/session.sh"
+export WORK=$work
+
+# One run of the probe in its own X server, in the game's folder.
+probe() {  # game, probe arguments...
+  local g=$1
+  shift
+  (cd "$work/$g" && xvfb-run -a -s "-screen 0 1024x768x24" "$work/session.sh" "$probe" "$@" "$velquorin" 2> /dev/null)
+}
+
+# Median and spread of the values on standard input.
+summary() {
+  sort -g | awk '{ v[NR] = $1 } END {
+    if (!NR) { print "no values"; exit }
+    m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+    printf "median %s  spread %s..%s  (%d runs)\n", m, v[1], v[NR], NR }'
+}
+
+figure() {  # label, key, game, probe arguments...
+  local label=$1 key=$2 g=$3
+  shift 3
+  local out="$work/$key.values"
+  : > "$out"
+  for _ in $(seq "$runs"); do probe "$g" "$@" | awk -v k="$key" '$1 == k { print $2 }' >> "$out" || true; done
+  printf '%-44s %s\n' "$label" "$(summary < "$out")"
+}
+
+fade_figures() {
+  local all="$work/fade.out"
+  : > "$all"
+  for _ in $(seq "$runs"); do probe fade fade 1000 >> "$all" || true; done
+  for key in fade_cpu_per_wall_s fade_frames fade_ms; do
+    printf '%-44s %s\n' "cross-fade: $key" "$(awk -v k="$key" '$1 == k { print $2 }' "$all" | summary)"
+  done
+}
+
+echo "velquorin: $velquorin${VELQ_BENCH_WM:+ (window manager: $VELQ_BENCH_WM)}"
+fade_figures
+figure "idle at a click wait: % of one core" idle_core_pct text idle 5
+figure "launch to the first text: ms" launch_ms text launch
+figure "click to the next changed frame: ms" click_median_ms plain click 7

@@ -1,0 +1,283 @@
+// window_probe: watches the game's window from outside, the way a player's
+// eye would, for bench/window_figures.sh. It starts the program itself (so
+// it knows the moment of launch and the process to read processor time
+// from), follows the window's X damage, and reads pixels back from the X
+// server to tell one shown frame from another.
+//
+//   window_probe launch PROGRAM [ARGS...]
+//       prints "launch_ms N": launch to the first bright pixel in the top
+//       left text cell (8..60, 16..50) of the window.
+//   window_probe fade NOMINAL_MS PROGRAM [ARGS...]
+//       the game shows black, then cross-fades to white: prints the number
+//       of distinct shades the centre pixel showed, the time from the first
+//       shade above black to the first pure white, and the processor time
+//       of the program per wall second between them.
+//   window_probe idle SECONDS PROGRAM [ARGS...]
+//       after the first text and one settling second, the processor time of
+//       the program over SECONDS, in percent of one core.
+//   window_probe click COUNT PROGRAM [ARGS...]
+//       after the first text, COUNT times: wait 400 ms, click in the window
+//       (XTest), time until the window's next damage. Prints each and the
+//       median.
+//
+// The program is ended (SIGTERM) once the figure is taken.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+int64_t NowUs() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Nanoseconds on a processor, summed over the threads of `pid`.
+int64_t CpuNs(pid_t pid) {
+  int64_t total = 0;
+  const std::string task = "/proc/" + std::to_string(pid) + "/task";
+  FILE* list = popen(("cat " + task + "/*/schedstat 2>/dev/null").c_str(), "r");
+  if (!list) return -1;
+  long long run = 0, wait = 0, slices = 0;
+  while (std::fscanf(list, "%lld %lld %lld", &run, &wait, &slices) == 3) total += run;
+  pclose(list);
+  return total;
+}
+
+struct Probe {
+  Display* display = nullptr;
+  int damage_event = 0, damage_error = 0;
+  Window window = 0;
+  Damage damage = 0;
+  pid_t child = 0;
+
+  bool Open() {
+    display = XOpenDisplay(nullptr);
+    if (!display || !XDamageQueryExtension(display, &damage_event, &damage_error)) return false;
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    return true;
+  }
+
+  void Spawn(char** argv) {
+    child = fork();
+    if (child == 0) {
+      execvp(argv[0], argv);
+      _exit(127);
+    }
+  }
+
+  // Waits for the next X event up to `until_us`; false on time out.
+  bool NextEvent(XEvent* ev, int64_t until_us) {
+    while (!XPending(display)) {
+      const int64_t left_us = until_us - NowUs();
+      if (left_us <= 0) return false;
+      pollfd fd{ConnectionNumber(display), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>((left_us + 999) / 1000));
+    }
+    XNextEvent(display, ev);
+    return true;
+  }
+
+  // The program's top-level window: the first mapped child of the root
+  // whose class is "Velquorin".
+  bool IsGameWindow(Window w) {
+    XClassHint hint{};
+    if (!XGetClassHint(display, w, &hint)) return false;
+    const bool ours = hint.res_class && std::strcmp(hint.res_class, "Velquorin") == 0;
+    XFree(hint.res_name);
+    XFree(hint.res_class);
+    return ours;
+  }
+
+  // The program's window below `w`, searched depth first; 0 when none.
+  Window FindGameWindow(Window w) {
+    if (IsGameWindow(w)) {
+      XWindowAttributes a{};
+      return XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable ? w : 0;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, w, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = FindGameWindow(children[i]);
+    if (children) XFree(children);
+    return found;
+  }
+
+  // Waits until the program's window is shown (a window manager may have
+  // put it in a frame of its own, so the tree is searched each time the
+  // root's children change, and every 5 ms); the time or 0 on time out.
+  int64_t WaitForWindow(int64_t until_us) {
+    XEvent ev;
+    while (!window) {
+      window = FindGameWindow(DefaultRootWindow(display));
+      if (window) break;
+      if (NowUs() >= until_us) return 0;
+      NextEvent(&ev, std::min(until_us, NowUs() + 5000));
+    }
+    damage = XDamageCreate(display, window, XDamageReportNonEmpty);
+    XSync(display, False);
+    return NowUs();
+  }
+
+  // Waits for one damage report and clears the damage; its time or 0.
+  int64_t NextDamage(int64_t until_us) {
+    XEvent ev;
+    while (NextEvent(&ev, until_us)) {
+      if (ev.type == damage_event + XDamageNotify) {
+        XDamageSubtract(display, damage, None, None);
+        return NowUs();
+      }
+    }
+    return 0;
+  }
+
+  // The brightest channel in a rectangle of the window (0 when unreadable).
+  int Brightest(int x, int y, int w, int h) {
+    XImage* image = XGetImage(display, window, x, y, w, h, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    int best = 0;
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        const unsigned long p = XGetPixel(image, i, j);
+        best = std::max({best, int(p & 0xFF), int((p >> 8) & 0xFF), int((p >> 16) & 0xFF)});
+      }
+    XDestroyImage(image);
+    return best;
+  }
+
+  // Waits until the first text cell shows a bright pixel; its time or 0.
+  int64_t WaitForText(int64_t until_us) {
+    if (!window && !WaitForWindow(until_us)) return 0;
+    while (true) {
+      if (Brightest(8, 16, 52, 34) >= 200) return NowUs();
+      if (!NextDamage(until_us)) return 0;
+    }
+  }
+
+  void Click() {
+    Window root = 0, child_window = 0;
+    int rx = 0, ry = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 320, 240, &rx, &ry, &child_window);
+    (void)root;
+    XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XFlush(display);
+  }
+
+  void End() {
+    if (child > 0) {
+      kill(child, SIGTERM);
+      waitpid(child, nullptr, 0);
+    }
+  }
+
+  // Drains damage until none comes for `quiet_ms`.
+  void Settle(int quiet_ms) {
+    while (NextDamage(NowUs() + quiet_ms * 1000)) {
+    }
+  }
+};
+
+int Launch(Probe& p, char** argv) {
+  const int64_t start_us = NowUs();
+  p.Spawn(argv);
+  const int64_t text_us = p.WaitForText(start_us + 10'000'000);
+  p.End();
+  if (!text_us) return std::puts("launch_ms none"), 1;
+  std::printf("launch_ms %.1f\n", (text_us - start_us) / 1000.0);
+  return 0;
+}
+
+int Fade(Probe& p, int nominal_ms, char** argv) {
+  p.Spawn(argv);
+  const int64_t until_us = NowUs() + 20'000'000;
+  if (!p.WaitForWindow(until_us)) return std::puts("fade none"), 1;
+  std::set<int> shades;
+  int64_t first_us = 0, last_us = 0, cpu_first = 0;
+  while (const int64_t at_us = p.NextDamage(until_us)) {
+    const int shade = p.Brightest(320, 240, 1, 1);
+    if (shade == 0) continue;
+    if (!first_us) first_us = at_us, cpu_first = CpuNs(p.child);
+    shades.insert(shade);
+    if (shade == 255) {
+      last_us = at_us;
+      break;
+    }
+  }
+  const int64_t cpu_last = CpuNs(p.child);
+  p.End();
+  if (!last_us) return std::puts("fade incomplete"), 1;
+  const double wall_ms = (last_us - first_us) / 1000.0;
+  std::printf("fade_frames %zu\nfade_ms %.1f\nfade_length_error_pct %.2f\nfade_cpu_per_wall_s %.3f\n", shades.size(),
+              wall_ms, (wall_ms - nominal_ms) * 100.0 / nominal_ms, (cpu_last - cpu_first) / 1e6 / wall_ms);
+  return 0;
+}
+
+int Idle(Probe& p, double seconds, char** argv) {
+  p.Spawn(argv);
+  if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("idle none"), 1;
+  usleep(1'000'000);
+  const int64_t cpu0 = CpuNs(p.child), t0 = NowUs();
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  const int64_t cpu1 = CpuNs(p.child), t1 = NowUs();
+  p.End();
+  std::printf("idle_core_pct %.4f\n", (cpu1 - cpu0) / 1e3 / (t1 - t0) * 100.0);
+  return 0;
+}
+
+int Click(Probe& p, int count, char** argv) {
+  p.Spawn(argv);
+  if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("click none"), 1;
+  std::vector<double> delays_ms;
+  for (int i = 0; i < count; ++i) {
+    p.Settle(400);
+    const int64_t sent_us = NowUs();
+    p.Click();
+    const int64_t seen_us = p.NextDamage(sent_us + 2'000'000);
+    if (!seen_us) break;
+    delays_ms.push_back((seen_us - sent_us) / 1000.0);
+    std::printf("click_ms %.2f\n", delays_ms.back());
+  }
+  p.End();
+  if (delays_ms.empty()) return std::puts("click none"), 1;
+  std::sort(delays_ms.begin(), delays_ms.end());
+  std::printf("click_median_ms %.2f\n", delays_ms[delays_ms.size() / 2]);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  signal(SIGPIPE, SIG_IGN);
+  if (argc < 3) {
+    std::fputs("usage: window_probe launch|fade MS|idle S|click N PROGRAM [ARGS...]\n", stderr);
+    return 2;
+  }
+  Probe p;
+  if (!p.Open()) return std::fputs("window_probe: no display with the damage extension\n", stderr), 2;
+  const std::string mode = argv[1];
+  if (mode == "launch") return Launch(p, argv + 2);
+  if (argc < 4) return 2;
+  if (mode == "fade") return Fade(p, std::atoi(argv[2]), argv + 3);
+  if (mode == "idle") return Idle(p, std::atof(argv[2]), argv + 3);
+  if (mode == "click") return Click(p, std::atoi(argv[2]), argv + 3);
+  return 2;
+}
