@@ -29,14 +29,8 @@ std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start
   return std::make_unique<DesktopPlatform>(glyphs, start_scale);
 }
 
-<<<<<<< HEAD
 DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
     : glyphs_(glyphs), start_us_(g_get_monotonic_time()), start_scale_(start_scale) {
-  // The device thread only wakes the main context; the report is taken here.
-  audio_ = std::make_unique<SdlAudio>(FindSoundFont(ReadRegistryString("Software\\Velquorin", "SoundFont")),
-                                      [] { g_main_context_wakeup(nullptr); });
-=======
-DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start_us_(g_get_monotonic_time()) {
   // Finding and opening the sound card takes about a tenth of a second;
   // it goes on beside the window's building and is waited for at the
   // first use of the sound (AudioDevice). The device thread only wakes the
@@ -48,7 +42,6 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs) : glyphs_(glyphs), start
         SDL_TLSCleanup();
         return audio;
       });
->>>>>>> pacing
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   ConvertToSurface({0, 0, kScreenWidth, kScreenHeight});
   BuildWindow();
