@@ -27,6 +27,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: velquorin [--scale N] [GAME_DIR]\n"
     "       velquorin --headless [--input FILE] [--until MS] [--screenshot FILE] [GAME_DIR]\n"
+    "       velquorin --check [GAME_DIR]\n"
     "       velquorin --help | --version\n";
 
 // The rest of --help: each option, the input file's events, and where to

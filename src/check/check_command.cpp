@@ -31,16 +31,8 @@ std::vector<std::string> FindingLines(const ScriptImage& script, const std::vect
 
 }  // namespace
 
-std::string NoScriptMessage(const std::string& game_dir) {
-  return "no script in " + game_dir + ": none of 0.txt to 99.txt, velq_sec.dat or velqsrc.dat is there";
-}
-
-CheckReport CheckGameScript(const std::string& game_dir) {
+CheckReport CheckGameScript() {
   CheckReport report;
-  if (!GameHasScript()) {
-    report.failure = NoScriptMessage(game_dir);
-    return report;
-  }
   CheckPlatform platform;
   auto engine = std::make_unique<Engine>(platform);
   try {
@@ -72,7 +64,7 @@ int RunCheckCommand(const std::vector<std::string>& args) {
     std::fprintf(stderr, "velquorin: cannot enter %s: %s\n", dir.c_str(), std::strerror(errno));
     return 2;
   }
-  const CheckReport report = CheckGameScript(dir);
+  const CheckReport report = CheckGameScript();
   if (!report.failure.empty()) {
     std::fprintf(stderr, "velquorin: %s\n", report.failure.c_str());
     return 1;

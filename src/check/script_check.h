@@ -19,13 +19,9 @@ struct CheckReport {
   std::string failure;
 };
 
-// Checks the game in the current directory, which messages call
-// `game_dir`. Reads files only; writes none.
-CheckReport CheckGameScript(const std::string& game_dir = ".");
-
-// The one line that says a folder holds no script, naming the files looked
-// for (UTF-8, without the program's name).
-std::string NoScriptMessage(const std::string& game_dir);
+// Checks the game in the current directory. Reads files only; writes none.
+// A folder without a script fails with the game's own message for it.
+CheckReport CheckGameScript();
 
 // `velquorin --check [GAME_DIR]`: `args` are the arguments after --check.
 // Prints the findings on standard output and a one-line summary on standard

@@ -235,8 +235,10 @@ TEST(Check, FolderWithoutScriptSaysSo) {
   const RunResult r = RunCheck(game.dir());
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.transcript, "");
-  EXPECT_NE(r.errors.find("no script in " + game.dir().string()), std::string::npos) << r.errors;
-  EXPECT_NE(r.errors.find("0.txt to 99.txt, velq_sec.dat or velqsrc.dat"), std::string::npos) << r.errors;
+  // The same message as a run of the game gives, naming the folder and the
+  // file names looked for.
+  EXPECT_NE(r.errors.find("フォルダ" + std::filesystem::canonical(game.dir()).string()), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("0.txt～99.txt、velq_sec.dat、velqsrc.datを探しました"), std::string::npos) << r.errors;
 }
 
 TEST(Check, UsageErrors) {
