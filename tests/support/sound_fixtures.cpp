@@ -1,5 +1,7 @@
 #include "support/sound_fixtures.h"
 
+#include "media/sound_writer.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -12,70 +14,24 @@ extern "C" {
 #include <vector>
 
 namespace velq::test {
-namespace {
-
-void Put(std::string& out, uint32_t v, int bytes, bool big_endian = false) {
-  for (int i = 0; i < bytes; ++i) {
-    const int shift = big_endian ? 8 * (bytes - 1 - i) : 8 * i;
-    out.push_back(static_cast<char>((v >> shift) & 0xFF));
-  }
-}
-
-// A MIDI variable-length quantity.
-void PutVlq(std::string& out, uint32_t v) {
-  char bytes[5];
-  int n = 0;
-  do {
-    bytes[n++] = static_cast<char>(v & 0x7F);
-    v >>= 7;
-  } while (v);
-  while (n--) out.push_back(static_cast<char>(bytes[n] | (n ? 0x80 : 0)));
-}
-
-}  // namespace
 
 std::string ToneWave(int ms, double hz, double amplitude, int rate_hz, int channels) {
   const uint32_t frames = static_cast<uint32_t>(int64_t{rate_hz} * ms / 1000);
-  const uint32_t data = frames * channels * 2;
-  std::string out = "RIFF";
-  Put(out, 36 + data, 4);
-  out += "WAVEfmt ";
-  Put(out, 16, 4);
-  Put(out, 1, 2);
-  Put(out, channels, 2);
-  Put(out, rate_hz, 4);
-  Put(out, rate_hz * channels * 2, 4);
-  Put(out, channels * 2, 2);
-  Put(out, 16, 2);
-  out += "data";
-  Put(out, data, 4);
+  std::vector<int16_t> samples;
+  samples.reserve(size_t{frames} * channels);
   for (uint32_t i = 0; i < frames; ++i) {
     const auto s = static_cast<int16_t>(std::lround(amplitude * 32767 * std::sin(2 * M_PI * hz * i / rate_hz)));
-    for (int c = 0; c < channels; ++c) Put(out, static_cast<uint16_t>(s), 2);
+    samples.insert(samples.end(), channels, s);
   }
-  return out;
+  return media::EncodeWave(samples, rate_hz, channels);
 }
 
 std::string TinyMidi(int notes, int note_ms) {
   // 120 beats a minute: 480 ticks are 500 ms.
   const uint32_t ticks = static_cast<uint32_t>(note_ms * 480 / 500);
-  std::string track;
-  for (int i = 0; i < notes; ++i) {
-    PutVlq(track, 0);
-    track += "\x90\x3C\x60";  // note on, middle C
-    PutVlq(track, ticks);
-    track += std::string("\x80\x3C\x00", 3);
-  }
-  PutVlq(track, 0);
-  track += std::string("\xFF\x2F\x00", 3);
-  std::string out = "MThd";
-  Put(out, 6, 4, true);
-  Put(out, 0, 2, true);
-  Put(out, 1, 2, true);
-  Put(out, 480, 2, true);
-  out += "MTrk";
-  Put(out, static_cast<uint32_t>(track.size()), 4, true);
-  return out + track;
+  media::MidiTrack piano;
+  for (int i = 0; i < notes; ++i) piano.notes.push_back({i * ticks, ticks, 60, 96});
+  return media::EncodeMidi({piano}, 480, 120);
 }
 
 namespace {

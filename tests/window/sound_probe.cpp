@@ -76,7 +76,9 @@ int Check(const std::string& file) {
     if (Near(w.hz, 440)) {
       if (w.rms > 0.33 && w.rms < 0.37) {
         if (!cd_full++) first_cd = i;
-      } else if (w.rms < 0.3 && cd_full) {
+      } else if (w.rms < 0.3 && cd_full && !mp3) {
+        // (After the MP3 has started, a window where a tone stops part of
+        // the way through has fewer crossings and can pass for 440 Hz.)
         ++cd_fading;
         last_fade = i;
       }
@@ -88,8 +90,10 @@ int Check(const std::string& file) {
       ++midi;  // the piano before the CD starts
     }
   }
-  std::printf("windows %zu: midi %d, cd %d, fading %d, mp3 %d, voice %d\n", windows.size(), midi, cd_full, cd_fading,
-              mp3, voice);
+  std::printf(
+      "windows %zu: midi %d, cd %d, fading %d, mp3 %d, voice %d; first cd %zu, last fade %zu, first mp3 %zu, "
+      "first voice %zu\n",
+      windows.size(), midi, cd_full, cd_fading, mp3, voice, first_cd, last_fade, first_mp3, first_voice);
   // MIDI for most of its 800 ms; the looping CD track for about a second
   // without a gap; a fade of about a second; then the MP3, then the voice.
   const bool ok = midi >= 8 && cd_full >= 16 && cd_fading >= 12 && mp3 >= 5 && voice >= 2 && first_cd < last_fade &&
