@@ -2,6 +2,7 @@
 // and ends, and what the transcript and exit status say about it.
 #include <gtest/gtest.h>
 
+#include "support/sound_fixtures.h"
 #include "support/test_game.h"
 
 namespace velq {
@@ -117,11 +118,17 @@ TEST(ShellRun, ALongTimedWaitIsNotMistakenForMissingInput) {
 }
 
 TEST(ShellRun, AGameWaitingForClicksThatNeverComeEndsWithNoInput) {
-  TempGame game;
-  game.WriteScript("0.txt", "*define\ngame\n*start\nあ\\\nend\n");
-  auto r = RunHeadless(game);
-  EXPECT_EQ(r.status, 3) << r.errors;
-  EXPECT_EQ(LastLine(r.transcript), "exit: no input");
+  // Music coming round again and the CD reporting its end are no player:
+  // a game waiting with looping music must end too, not play forever.
+  for (const char* script :
+       {"*define\ngame\n*start\nあ\\\nend\n", "*define\ngame\n*start\nplay \"bgm.mid\"\nあ\\\nend\n"}) {
+    TempGame game;
+    game.WriteBytes("bgm.mid", test::TinyMidi(2, 150));
+    game.WriteScript("0.txt", script);
+    auto r = RunHeadless(game);
+    EXPECT_EQ(r.status, 3) << script << r.errors;
+    EXPECT_EQ(LastLine(r.transcript), "exit: no input") << script;
+  }
 }
 
 TEST(ShellRun, UsageErrorsExitWithTwo) {

@@ -143,7 +143,11 @@ bool HeadlessPlatform::TakeMessage(Message* out) {
   OfferAdvance();
   if (queue_.Empty()) AdvanceTo(now_ms_ + 1);
   if (!queue_.Take(out)) return false;
-  if (out->kind != MessageKind::kTimer && out->kind != MessageKind::kPaint) last_activity_ms_ = now_ms_;
+  // The clock's ticks, repaints and the CD's report of a track's end come
+  // without a player: a game waiting through them with its input used up
+  // is idle all the same.
+  if (out->kind != MessageKind::kTimer && out->kind != MessageKind::kPaint && out->kind != MessageKind::kCdNotify)
+    last_activity_ms_ = now_ms_;
   return true;
 }
 
@@ -286,7 +290,9 @@ void HeadlessPlatform::SetCursor(std::string_view name, const CursorImages* imag
 }
 
 void HeadlessPlatform::Trace(std::string_view kind, std::string_view payload) {
-  last_activity_ms_ = now_ms_;
+  // Sound alone is not the game moving on: looping music comes round again
+  // every few seconds while the game waits for a click that cannot come.
+  if (kind != "sound") last_activity_ms_ = now_ms_;
   WriteLine(kind, payload);
 }
 
