@@ -12,6 +12,7 @@
 # median and the spread (lowest..highest) are printed.
 #
 # Usage: bench/window_figures.sh BUILD_DIR [RUNS]
+#   VELQ_BENCH_ONLY="idle launch" measures only the figures named.
 #   BUILD_DIR holds velquorin and bench/window_probe (a Release build for
 #   figures worth quoting). With VELQ_BENCH_WM=openbox each X server also
 #   runs that window manager, as a player's desktop would.
@@ -97,7 +98,9 @@ fade_figures() {
 }
 
 echo "velquorin: $velquorin${VELQ_BENCH_WM:+ (window manager: $VELQ_BENCH_WM)}"
-fade_figures
-figure "idle at a click wait: % of one core" idle_core_pct text idle 5
-figure "launch to the first text: ms" launch_ms text launch
-figure "click to the next changed frame: ms" click_median_ms plain click 7
+only=" ${VELQ_BENCH_ONLY:-fade idle launch click} "
+[[ $only == *" fade "* ]] && fade_figures
+[[ $only == *" idle "* ]] && figure "idle at a click wait: % of one core" idle_core_pct text idle 5
+[[ $only == *" launch "* ]] && figure "launch to the first text: ms" launch_ms text launch
+[[ $only == *" click "* ]] && figure "click to the next changed frame: ms" click_median_ms plain click 7
+exit 0

@@ -132,6 +132,13 @@ class DesktopPlatform : public Platform {
   // to date.
   cairo_surface_t* SharpPicture(cairo_t* cr, const Placement& p);
   void DropSharpPicture();
+  // Shows a small change (a cursor cell, a character) straight on the X
+  // window from the picture, sparing the toolkit's whole paint cycle,
+  // which costs about half a millisecond a frame whatever its size. False
+  // where that cannot be done, and the change goes the toolkit's way:
+  // not X11, not shown, full screen (the menu floats over the picture
+  // there), a fractional or hi-DPI size, or a large area.
+  bool PresentDirectly(const PixelRect& area, const Placement& p);
   // The window's start size and place: --scale, the settings store, the
   // size and place it had last time, or the default; once, before it shows.
   void PlaceAtStart();

@@ -1,6 +1,7 @@
 // The main window: building it, drawing the picture, pointer and keys.
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
+#include <cairo-xlib.h>
 #include <gdk/gdkx.h>
 #endif
 
@@ -188,6 +189,7 @@ void DesktopPlatform::Present(const PixelRect& area) {
   present_us_ = g_get_monotonic_time();
   ConvertToSurface(area);
   const Placement p = CurrentPlacement();
+  if (PresentDirectly(area, p)) return;
   // One pixel of margin: a scaled picture is filtered across the edge.
   const int margin = p.scale == 1.0 ? 0 : 1;
   const int x0 = static_cast<int>(std::floor(p.left + area.left * p.scale)) - margin;
@@ -195,6 +197,47 @@ void DesktopPlatform::Present(const PixelRect& area) {
   const int x1 = static_cast<int>(std::ceil(p.left + area.right * p.scale)) + margin;
   const int y1 = static_cast<int>(std::ceil(p.top + area.bottom * p.scale)) + margin;
   if (x1 > x0 && y1 > y0) gtk_widget_queue_draw_area(area_, x0, y0, x1 - x0, y1 - y0);
+}
+
+bool DesktopPlatform::PresentDirectly(const PixelRect& area, const Placement& p) {
+#ifdef GDK_WINDOWING_X11
+  constexpr int64_t kMostDirectPixels = 128 * 128;
+  if (int64_t{area.right - area.left} * (area.bottom - area.top) > kMostDirectPixels) return false;
+  if (full_screen_ || !p.fit.Whole() || p.device_scale != 1 || !gtk_widget_get_mapped(area_)) return false;
+  GdkWindow* window = gtk_widget_get_window(area_);
+  if (!window || !GDK_IS_X11_WINDOW(window) || !gdk_window_is_viewable(window)) return false;
+  // The area's own window is drawn into its native ancestor (the toplevel's
+  // X window): find that one and where the area lies in it.
+  int x = 0, y = 0;
+  while (window && !gdk_window_has_native(window)) {
+    int dx = 0, dy = 0;
+    gdk_window_get_position(window, &dx, &dy);
+    x += dx;
+    y += dy;
+    window = gdk_window_get_parent(window);
+  }
+  if (!window) return false;
+  cairo_surface_t* target = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+                                                      GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)),
+                                                      gdk_window_get_width(window), gdk_window_get_height(window));
+  cairo_t* cr = cairo_create(target);
+  cairo_translate(cr, x + p.left, y + p.top);
+  cairo_scale(cr, p.scale, p.scale_y);
+  cairo_set_source_surface(cr, surface_, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+  const PixelRect shown = Intersect(area, PixelRect{0, 0, kScreenWidth, kScreenHeight});
+  cairo_rectangle(cr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(target);
+  cairo_surface_destroy(target);
+  gdk_display_flush(gdk_window_get_display(window));
+  return true;
+#else
+  (void)area;
+  (void)p;
+  return false;
+#endif
 }
 
 DesktopPlatform::Placement DesktopPlatform::CurrentPlacement() const {
