@@ -1,9 +1,13 @@
 // Rebuilding the screen picture from its layers.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <vector>
 
 #include "core/engine.h"
+#include "graphics/compose_plan.h"
+#include "graphics/draw_surface.h"
 #include "graphics/graphics.h"
 
 namespace velq {
@@ -43,33 +47,76 @@ bool IsWholeScreen(const PixelRect& a) {
   return a == kScreenRect;
 }
 
-void ComposeBackground(Engine& e, const PixelRect& a) {
+// Background columns [from, to) of screen row y: black first when the
+// background is offset, then whatever part of the picture lies there.
+void ComposeBackgroundRow(Engine& e, int y, int from, int to) {
   Surface& dst = e.graphics.screen;
   const Surface& bg = e.graphics.background;
   const PictureState& p = e.graphics.pictures;
   const bool offset = p.bg_offset_x != -1;
   const int ox = offset ? p.bg_offset_x : 0, oy = offset ? p.bg_offset_y : 0;
-  if (offset) dst.Fill(a, 0, 0, 0);
+  if (offset) std::memset(dst.Row(y) + from * 3, 0, static_cast<size_t>(to - from) * 3);
   if (bg.bits_per_pixel != 24) return;
   int max_w = bg.width, max_h = bg.height;
   if (offset) max_w = std::min<int>(max_w, p.bg_offset_width), max_h = std::min<int>(max_h, p.bg_offset_height);
-  // Screen columns [x0, x1) and rows [y0, y1) that take a background pixel.
-  const int x0 = std::max(a.left, ox), x1 = std::min(a.right, ox + max_w);
-  const int y0 = std::max(a.top, oy), y1 = std::min(a.bottom, oy + max_h);
-  if (x0 >= x1 || y0 >= y1) return;
-  if (!offset && bg.width == kScreenWidth && bg.height == kScreenHeight && IsWholeScreen(a)) {
-    std::memcpy(dst.pixels.data(), bg.pixels.data(), dst.pixels.size());  // same size, same layout: one copy
-    return;
-  }
-  for (int y = y0; y < y1; ++y)
-    std::memcpy(dst.Row(y) + x0 * 3, bg.Row(y - oy) + (x0 - ox) * 3, static_cast<size_t>(x1 - x0) * 3);
+  // 64 bits: the offset comes from the script.
+  if (int64_t{y} < oy || int64_t{y} >= int64_t{oy} + max_h) return;
+  const int x0 = static_cast<int>(std::max<int64_t>(from, ox));
+  const int x1 = static_cast<int>(std::min<int64_t>(to, int64_t{ox} + max_w));
+  if (x0 >= x1) return;
+  std::memcpy(dst.Row(y) + x0 * 3, bg.Row(y - oy) + (x0 - ox) * 3, static_cast<size_t>(x1 - x0) * 3);
 }
 
-void ComposeSprites(Engine& e, const PixelRect& clip, int from, int to) {
+// The pictures above the background in drawing order: sprites behind the
+// standing pictures, the standing pictures, sprites in front.
+struct Layers {
+  std::vector<PlacedPicture> pictures;
+  std::deque<PaletteColors> colors;  // pictures point into it: a deque never moves what it holds
+};
+
+void PlaceLayer(const Surface& src, const Surface& screen, const PixelRect& clip, int x, int y, Layers* out) {
+  PlacedPicture p;
+  const bool paletted = src.bits_per_pixel == 8;
+  if (paletted) out->colors.emplace_back();
+  if (PlacePicture(src, screen, clip, x, y, paletted ? &out->colors.back() : nullptr, &p))
+    out->pictures.push_back(p);
+  else if (paletted)
+    out->colors.pop_back();
+}
+
+void GatherLayers(Engine& e, const PixelRect& clip, Layers* out) {
   auto& g = e.graphics;
-  for (int n = from; n >= to; --n) {
-    const SpriteInfo& s = g.pictures.sprites[n];
-    if (!s.name.empty() && s.visible) DrawSurface(g.sprite_surfaces[n], g.screen, clip, s.x, s.y);
+  const PictureState& p = g.pictures;
+  out->pictures.reserve(kSpriteCount + 3);
+  const int humanz = std::clamp(p.humanz, -1, 255);
+  auto sprites = [&](int from, int to) {
+    for (int n = from; n >= to; --n) {
+      const SpriteInfo& s = p.sprites[n];
+      if (!s.name.empty() && s.visible) PlaceLayer(g.sprite_surfaces[n], g.screen, clip, s.x, s.y, out);
+    }
+  };
+  sprites(kSpriteCount - 1, humanz + 1);
+  for (int i = 0; i < 3; ++i)
+    if (!p.standing[i].name.empty())
+      PlaceLayer(g.standing_surfaces[i], g.screen, clip, p.standing[i].x, p.standing[i].y, out);
+  sprites(humanz, 0);
+}
+
+// Draws the background and the pictures in the usual order, picture after
+// picture, leaving out the parts of the background and of the large
+// pictures that the plan finds hidden.
+void ComposePictures(Engine& e, const PixelRect& a) {
+  auto& g = e.graphics;
+  Layers layers;
+  GatherLayers(e, a, &layers);
+  const ComposePlan& plan = PlanFor(layers.pictures, a, &g.compose_plan);
+  for (const RowPiece& r : plan.background) ComposeBackgroundRow(e, r.y, r.start, r.end);
+  size_t planned = 0;
+  for (const PlacedPicture& p : layers.pictures) {
+    if (Planned(p))
+      DrawPlacedPieces(p, g.screen, plan.pieces[planned++]);
+    else
+      DrawPlaced(p, g.screen);
   }
 }
 
@@ -163,14 +210,7 @@ void ComposeScreen(Engine& e, const PixelRect& area) {
   if (a.Empty()) return;
   auto& g = e.graphics;
   const PictureState& p = g.pictures;
-  const PixelRect& clip = a;
-  ComposeBackground(e, a);
-  const int humanz = std::clamp(p.humanz, -1, 255);
-  ComposeSprites(e, clip, kSpriteCount - 1, humanz + 1);
-  for (int i = 0; i < 3; ++i)
-    if (!p.standing[i].name.empty())
-      DrawSurface(g.standing_surfaces[i], g.screen, clip, p.standing[i].x, p.standing[i].y);
-  ComposeSprites(e, clip, humanz, 0);
+  ComposePictures(e, a);
   if (p.nega == 1) Invert(g.screen, a);
   if (p.monochrome) Monochrome(g.screen, a, p);
   if (p.nega == 2) Invert(g.screen, a);
