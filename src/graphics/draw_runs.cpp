@@ -189,8 +189,9 @@ void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
   for (int y = 0; y < s.height; ++y) {
     r->row_first[y] = static_cast<uint32_t>(r->runs.size());
     const uint8_t* p = s.Row(y);
-    uint8_t* source = r->source.data() + row_bytes * y;
-    uint8_t* rest = r->rest.data() + row_bytes * y;
+    const size_t row_at = row_bytes * static_cast<size_t>(s.height - 1 - y);  // bottom-up, as the pixels
+    uint8_t* source = r->source.data() + row_at;
+    uint8_t* rest = r->rest.data() + row_at;
     for (int c = 0; c < cells; ++c) {  // runs never join across cells
       const int left = c * cw;
       for (int i = 0; i < half; ++i) {

@@ -7,17 +7,14 @@
 #include "graphics/blend.h"
 #include "graphics/graphics.h"
 
-// The blend loops are built twice where the compiler can: for the processors
-// with 256-bit integer vectors and for the baseline every x86-64 has, the
-// loader picking one at start. The arithmetic (and so every pixel) is the
-// same in both.
-#if defined(__x86_64__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define VELQ_WIDE_VECTORS __attribute__((target_clones("avx2", "default")))
+// The drawing loops are built twice where the compiler can: for the
+// processors with 256-bit integer vectors and for the baseline every x86-64
+// has, the loader picking one at start. The arithmetic (and so every pixel)
+// is the same in both.
+#if defined(__x86_64__) && defined(__has_attribute) && defined(__has_builtin)
+#if __has_attribute(target_clones) && __has_builtin(__builtin_shufflevector)
+#define VELQ_WIDE_VECTORS 1
 #endif
-#endif
-#ifndef VELQ_WIDE_VECTORS
-#define VELQ_WIDE_VECTORS
 #endif
 
 namespace velq {
@@ -33,6 +30,58 @@ const MulTableType& MulTable() {
 }
 
 namespace {
+
+#ifdef VELQ_WIDE_VECTORS
+#define VELQ_DRAW_CLONES __attribute__((target_clones("avx2", "default")))
+
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+using Words16 = uint16_t __attribute__((vector_size(32)));
+
+// BlendShares 32 bytes at a time. The bytes are widened to words and
+// narrowed back within each 128-bit half, which costs the 256-bit
+// instructions no lane crossing; the quotient by 255 is the same integer
+// division as everywhere else.
+__attribute__((target("avx2"))) void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest,
+                                                     size_t bytes) {
+#define VELQ_LOW_BYTES \
+  0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55
+#define VELQ_HIGH_BYTES                                                                                             \
+  8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, \
+      62, 31, 63
+  const Bytes32 zero = {};
+  size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    Bytes32 dv, rv, sv;
+    std::memcpy(&dv, d + i, 32);
+    std::memcpy(&rv, rest + i, 32);
+    std::memcpy(&sv, source + i, 32);
+    const auto low_d = reinterpret_cast<Words16>(__builtin_shufflevector(dv, zero, VELQ_LOW_BYTES));
+    const auto high_d = reinterpret_cast<Words16>(__builtin_shufflevector(dv, zero, VELQ_HIGH_BYTES));
+    const auto low_r = reinterpret_cast<Words16>(__builtin_shufflevector(rv, zero, VELQ_LOW_BYTES));
+    const auto high_r = reinterpret_cast<Words16>(__builtin_shufflevector(rv, zero, VELQ_HIGH_BYTES));
+    const auto low = reinterpret_cast<Bytes32>(static_cast<Words16>(low_d * low_r) / uint16_t{255});
+    const auto high = reinterpret_cast<Bytes32>(static_cast<Words16>(high_d * high_r) / uint16_t{255});
+    Bytes32 out = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46, 16, 18,
+                                          20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62);
+    out += sv;
+    std::memcpy(d + i, &out, 32);
+  }
+#undef VELQ_LOW_BYTES
+#undef VELQ_HIGH_BYTES
+  BlendShares(d + i, source + i, rest + i, bytes - i);
+}
+
+__attribute__((target("default"))) void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest,
+                                                        size_t bytes) {
+  BlendShares(d, source, rest, bytes);
+}
+#else
+#define VELQ_DRAW_CLONES
+
+void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest, size_t bytes) {
+  BlendShares(d, source, rest, bytes);
+}
+#endif
 
 // Alpha values outside 0..255 (lsp stores what it is given) are held to the
 // nearest end so the table is never indexed outside.
@@ -151,13 +200,13 @@ namespace {
                    [&](int a, int b, bool) { PutRun(d + at(a), s + a * 3, static_cast<size_t>(b - a), alpha); });
       return;
     case DrawKind::kMasked: {
-      const size_t row_at = static_cast<size_t>(row) * src.width * 3;
+      const size_t row_at = static_cast<size_t>(src.height - 1 - row) * src.width * 3;
       const uint8_t* source = p.runs->source.data() + row_at;
       const uint8_t* rest = p.runs->rest.data() + row_at;
       ForRunsInRow(*p.runs, row, first, last, [&](int a, int b, bool partial) {
         const size_t from_byte = static_cast<size_t>(a) * 3, bytes = static_cast<size_t>(b - a) * 3;
         if (partial || alpha >= 0)
-          BlendShares(d + at(a), source + from_byte, rest + from_byte, bytes);
+          WideBlendShares(d + at(a), source + from_byte, rest + from_byte, bytes);
         else
           std::memcpy(d + at(a), s + from_byte, bytes);
       });
@@ -178,15 +227,48 @@ namespace {
   }
 }
 
-}  // namespace
-
-VELQ_WIDE_VECTORS void DrawPlaced(const PlacedPicture& p, Surface& dst) {
-  // Bottom row first: rows are stored bottom-up, so this walks memory forward.
-  for (int y = p.y + p.h - 1; y >= p.y; --y) DrawRow(p, dst, y, p.x, p.x + p.w);
+// Asks for the lines of destination columns [from, to) of row y, and of
+// what the picture draws there, ahead of their draw: a small picture's rows
+// are too few, and a piece of a row too short, for the processor to find
+// the pattern on its own.
+void PrefetchRow(const PlacedPicture& p, const Surface& dst, int y, int from, int to) {
+  const size_t bytes = static_cast<size_t>(to - from) * 3;
+  const int row = p.sy + (y - p.y), column = p.sx + (from - p.x);
+  const uint8_t* d = dst.Row(y) + from * 3;
+  const uint8_t* s = p.src->Row(row) + column * (p.kind == DrawKind::kPaletted ? 1 : 3);
+  const bool shares = p.kind == DrawKind::kMasked;
+  const size_t at = shares ? static_cast<size_t>(p.src->height - 1 - row) * p.src->width * 3 + column * 3 : 0;
+  for (size_t k = 0; k < bytes; k += 64) {
+    __builtin_prefetch(d + k, 1);
+    if (!shares) {
+      __builtin_prefetch(s + k);
+      continue;
+    }
+    __builtin_prefetch(p.runs->source.data() + at + k);
+    __builtin_prefetch(p.runs->rest.data() + at + k);
+  }
 }
 
-VELQ_WIDE_VECTORS void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const std::vector<RowPiece>& pieces) {
-  for (const RowPiece& r : pieces) DrawRow(p, dst, r.y, r.start, r.end);
+constexpr int kRowsAhead = 3;
+
+}  // namespace
+
+VELQ_DRAW_CLONES void DrawPlaced(const PlacedPicture& p, Surface& dst) {
+  // Bottom row first: rows are stored bottom-up, so this walks memory forward.
+  for (int y = p.y + p.h - 1; y >= p.y; --y) {
+    if (y - kRowsAhead >= p.y) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
+    DrawRow(p, dst, y, p.x, p.x + p.w);
+  }
+}
+
+VELQ_DRAW_CLONES void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const std::vector<RowPiece>& pieces) {
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    if (k + kRowsAhead < pieces.size()) {
+      const RowPiece& next = pieces[k + kRowsAhead];
+      PrefetchRow(p, dst, next.y, next.start, next.end);
+    }
+    DrawRow(p, dst, pieces[k].y, pieces[k].start, pieces[k].end);
+  }
 }
 
 void AppendOpaqueColumns(const PlacedPicture& p, int y, std::vector<ColumnSpan>* out) {
