@@ -110,7 +110,11 @@ template <typename Fn>
 [[gnu::always_inline]] inline void ForRunsInRow(const DrawRuns& r, int row, int from, int to, Fn fn) {
   const DrawRun* b = r.runs.data() + r.row_first[row];
   const DrawRun* e = r.runs.data() + r.row_first[row + 1];
-  b = std::partition_point(b, e, [from](const DrawRun& run) { return run.end <= from; });
+  // Most rows hold a run or two: a scan costs less than a search there.
+  if (e - b > 8)
+    b = std::partition_point(b, e, [from](const DrawRun& run) { return run.end <= from; });
+  else
+    while (b != e && b->end <= from) ++b;
   for (; b != e && b->start < to; ++b) fn(std::max(b->start, from), std::min(b->end, to), b->partial);
 }
 
@@ -251,9 +255,23 @@ void PrefetchRow(const PlacedPicture& p, const Surface& dst, int y, int from, in
 
 constexpr int kRowsAhead = 3;
 
+// Asks for the run lists of the rows drawn, which every row reads first.
+void PrefetchRuns(const PlacedPicture& p) {
+  if (!p.runs) return;
+  const DrawRuns& r = *p.runs;
+  const auto* first = reinterpret_cast<const uint8_t*>(r.row_first.data() + p.sy);
+  const auto* runs_from = reinterpret_cast<const uint8_t*>(r.runs.data() + r.row_first[p.sy]);
+  const auto* runs_to = reinterpret_cast<const uint8_t*>(r.runs.data() + r.row_first[p.sy + p.h]);
+  constexpr ptrdiff_t kMostBytes = 4096;  // beyond this the processor's own look-ahead serves
+  for (ptrdiff_t k = 0; k < std::min<ptrdiff_t>(ptrdiff_t{p.h} * 4, kMostBytes); k += 64) __builtin_prefetch(first + k);
+  for (ptrdiff_t k = 0; k < std::min<ptrdiff_t>(runs_to - runs_from, kMostBytes); k += 64)
+    __builtin_prefetch(runs_from + k);
+}
+
 }  // namespace
 
 VELQ_DRAW_CLONES void DrawPlaced(const PlacedPicture& p, Surface& dst) {
+  PrefetchRuns(p);
   // Bottom row first: rows are stored bottom-up, so this walks memory forward.
   for (int y = p.y + p.h - 1; y >= p.y; --y) {
     if (y - kRowsAhead >= p.y) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
@@ -262,6 +280,7 @@ VELQ_DRAW_CLONES void DrawPlaced(const PlacedPicture& p, Surface& dst) {
 }
 
 VELQ_DRAW_CLONES void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const std::vector<RowPiece>& pieces) {
+  PrefetchRuns(p);
   for (size_t k = 0; k < pieces.size(); ++k) {
     if (k + kRowsAhead < pieces.size()) {
       const RowPiece& next = pieces[k + kRowsAhead];
