@@ -102,21 +102,41 @@ void GatherLayers(Engine& e, const PixelRect& clip, Layers* out) {
   sprites(humanz, 0);
 }
 
-// Draws the background and the pictures in the usual order, picture after
-// picture, leaving out the parts of the background and of the large
-// pictures that the plan finds hidden.
+// Rows composed together: a band of the screen stays in the processor's
+// cache while every layer is drawn into it.
+constexpr int kBandRows = 32;
+
+// Draws the background and the pictures in the usual order, band by band
+// from the bottom row (the first in memory), leaving out the parts of the
+// background and of the large pictures that the plan finds hidden. Rows do
+// not affect one another, so each band sees every layer in order.
 void ComposePictures(Engine& e, const PixelRect& a) {
   auto& g = e.graphics;
   Layers layers;
   GatherLayers(e, a, &layers);
-  const ComposePlan& plan = PlanFor(layers.pictures, a, &g.compose_plan);
-  for (const RowPiece& r : plan.background) ComposeBackgroundRow(e, r.y, r.start, r.end);
-  size_t planned = 0;
-  for (const PlacedPicture& p : layers.pictures) {
-    if (Planned(p))
-      DrawPlacedPieces(p, g.screen, plan.pieces[planned++]);
-    else
-      DrawPlaced(p, g.screen);
+  const std::vector<PlacedPicture>& pictures = layers.pictures;
+  const ComposePlan& plan = PlanFor(pictures, a, &g.compose_plan);
+  // Where each planned picture's pieces (bottom row first) stand.
+  std::vector<size_t> next(plan.pieces.size(), 0);
+  size_t next_background = 0;
+  for (int bottom = a.bottom; bottom > a.top; bottom -= kBandRows) {
+    const int top = std::max(a.top, bottom - kBandRows);
+    for (; next_background < plan.background.size() && plan.background[next_background].y >= top; ++next_background) {
+      const RowPiece& r = plan.background[next_background];
+      ComposeBackgroundRow(e, r.y, r.start, r.end);
+    }
+    size_t planned = 0;
+    for (const PlacedPicture& p : pictures) {
+      if (!Planned(p)) {
+        DrawPlacedRows(p, g.screen, top, bottom);
+        continue;
+      }
+      const std::vector<RowPiece>& pieces = plan.pieces[planned];
+      size_t& k = next[planned++];
+      const size_t from = k;
+      while (k < pieces.size() && pieces[k].y >= top) ++k;
+      DrawPlacedPieces(p, g.screen, pieces.data() + from, pieces.data() + k);
+    }
   }
 }
 

@@ -29,8 +29,8 @@ const MulTableType& MulTable() {
   return table;
 }
 
-namespace {
-
+// The blend kernels have external linkage: one compiler picks between the
+// versions of a function only when it is not file-local.
 #ifdef VELQ_WIDE_VECTORS
 #define VELQ_DRAW_CLONES __attribute__((target_clones("avx2", "default")))
 
@@ -83,6 +83,8 @@ void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest, siz
 }
 #endif
 
+namespace {
+
 // Alpha values outside 0..255 (lsp stores what it is given) are held to the
 // nearest end so the table is never indexed outside.
 int BlendFactor(int alpha) {
@@ -97,9 +99,18 @@ int BlendFactor(int alpha) {
   }
 }
 
+// A copy of a few pixels, where calling memcpy would cost more than it.
+[[gnu::always_inline]] inline void CopyPixels(uint8_t* d, const uint8_t* s, size_t pixels) {
+  if (pixels > 4) {
+    std::memcpy(d, s, pixels * 3);
+    return;
+  }
+  for (size_t i = 0; i < pixels * 3; ++i) d[i] = s[i];
+}
+
 [[gnu::always_inline]] inline void PutRun(uint8_t* d, const uint8_t* s, size_t pixels, int a) {
   if (a < 0)
-    std::memcpy(d, s, pixels * 3);
+    CopyPixels(d, s, pixels);
   else
     BlendRun(d, s, pixels * 3, static_cast<uint8_t>(a));
 }
@@ -185,6 +196,38 @@ bool PlacePicture(const Surface& src, const Surface& dst, const PixelRect& clip,
 
 namespace {
 
+// Copies the runs of an opaque keyed row that fall in source columns
+// [first, last) to `d` (at source column `first`). Runs with only a few key
+// pixels between them are copied as one, the destination under those key
+// pixels kept aside and put back: one long copy costs less than many short.
+[[gnu::always_inline]] inline void CopyKeyedRow(const DrawRuns& runs, int row, int first, int last, uint8_t* d,
+                                                const uint8_t* s) {
+  constexpr int kMostGaps = 4, kWidestGap = 4;
+  struct Gap {
+    int from, to;
+    uint8_t kept[kWidestGap * 3];
+  } gaps[kMostGaps];
+  int gap_count = 0, from = 0, to = -1;
+  auto flush = [&] {
+    if (to < 0) return;
+    for (int k = 0; k < gap_count; ++k)
+      std::memcpy(gaps[k].kept, d + (gaps[k].from - first) * 3, static_cast<size_t>(gaps[k].to - gaps[k].from) * 3);
+    CopyPixels(d + (from - first) * 3, s + from * 3, static_cast<size_t>(to - from));
+    for (int k = 0; k < gap_count; ++k)
+      std::memcpy(d + (gaps[k].from - first) * 3, gaps[k].kept, static_cast<size_t>(gaps[k].to - gaps[k].from) * 3);
+  };
+  ForRunsInRow(runs, row, first, last, [&](int a, int b, bool) {
+    if (to >= 0 && a - to <= kWidestGap && gap_count < kMostGaps) {
+      gaps[gap_count].from = to, gaps[gap_count].to = a;
+      ++gap_count, to = b;
+      return;
+    }
+    flush();
+    from = a, to = b, gap_count = 0;
+  });
+  flush();
+}
+
 // Always inlined, so the blend loops in it are built for the processor of
 // the function drawing.
 [[gnu::always_inline]] inline void DrawRow(const PlacedPicture& p, Surface& dst, int y, int from, int to) {
@@ -200,6 +243,10 @@ namespace {
       PutRun(d, s + first * 3, static_cast<size_t>(last - first), alpha);
       return;
     case DrawKind::kKeyed:
+      if (alpha < 0) {
+        CopyKeyedRow(*p.runs, row, first, last, d, s);
+        return;
+      }
       ForRunsInRow(*p.runs, row, first, last,
                    [&](int a, int b, bool) { PutRun(d + at(a), s + a * 3, static_cast<size_t>(b - a), alpha); });
       return;
@@ -255,38 +302,44 @@ void PrefetchRow(const PlacedPicture& p, const Surface& dst, int y, int from, in
 
 constexpr int kRowsAhead = 3;
 
-// Asks for the run lists of the rows drawn, which every row reads first.
-void PrefetchRuns(const PlacedPicture& p) {
+// Asks for the run lists of destination rows [top, bottom), which every
+// row reads first.
+void PrefetchRuns(const PlacedPicture& p, int top, int bottom) {
   if (!p.runs) return;
   const DrawRuns& r = *p.runs;
-  const auto* first = reinterpret_cast<const uint8_t*>(r.row_first.data() + p.sy);
-  const auto* runs_from = reinterpret_cast<const uint8_t*>(r.runs.data() + r.row_first[p.sy]);
-  const auto* runs_to = reinterpret_cast<const uint8_t*>(r.runs.data() + r.row_first[p.sy + p.h]);
+  const int row_from = p.sy + (top - p.y), row_to = p.sy + (bottom - p.y);
+  const auto* first = reinterpret_cast<const uint8_t*>(r.row_first.data() + row_from);
+  const auto* runs_from = reinterpret_cast<const uint8_t*>(r.runs.data() + r.row_first[row_from]);
+  const auto* runs_to = reinterpret_cast<const uint8_t*>(r.runs.data() + r.row_first[row_to]);
   constexpr ptrdiff_t kMostBytes = 4096;  // beyond this the processor's own look-ahead serves
-  for (ptrdiff_t k = 0; k < std::min<ptrdiff_t>(ptrdiff_t{p.h} * 4, kMostBytes); k += 64) __builtin_prefetch(first + k);
+  for (ptrdiff_t k = 0; k < std::min<ptrdiff_t>(ptrdiff_t{row_to - row_from} * 4, kMostBytes); k += 64)
+    __builtin_prefetch(first + k);
   for (ptrdiff_t k = 0; k < std::min<ptrdiff_t>(runs_to - runs_from, kMostBytes); k += 64)
     __builtin_prefetch(runs_from + k);
 }
 
 }  // namespace
 
-VELQ_DRAW_CLONES void DrawPlaced(const PlacedPicture& p, Surface& dst) {
-  PrefetchRuns(p);
+VELQ_DRAW_CLONES void DrawPlacedRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
+  top = std::max(top, p.y), bottom = std::min(bottom, p.y + p.h);
+  if (top >= bottom) return;
+  PrefetchRuns(p, top, bottom);
   // Bottom row first: rows are stored bottom-up, so this walks memory forward.
-  for (int y = p.y + p.h - 1; y >= p.y; --y) {
-    if (y - kRowsAhead >= p.y) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
+  for (int y = bottom - 1; y >= top; --y) {
+    if (y - kRowsAhead >= top) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
     DrawRow(p, dst, y, p.x, p.x + p.w);
   }
 }
 
-VELQ_DRAW_CLONES void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const std::vector<RowPiece>& pieces) {
-  PrefetchRuns(p);
-  for (size_t k = 0; k < pieces.size(); ++k) {
-    if (k + kRowsAhead < pieces.size()) {
-      const RowPiece& next = pieces[k + kRowsAhead];
-      PrefetchRow(p, dst, next.y, next.start, next.end);
-    }
-    DrawRow(p, dst, pieces[k].y, pieces[k].start, pieces[k].end);
+void DrawPlaced(const PlacedPicture& p, Surface& dst) {
+  DrawPlacedRows(p, dst, p.y, p.y + p.h);
+}
+
+VELQ_DRAW_CLONES void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const RowPiece* first,
+                                       const RowPiece* last) {
+  for (const RowPiece* r = first; r != last; ++r) {
+    if (last - r > kRowsAhead) PrefetchRow(p, dst, r[kRowsAhead].y, r[kRowsAhead].start, r[kRowsAhead].end);
+    DrawRow(p, dst, r->y, r->start, r->end);
   }
 }
 

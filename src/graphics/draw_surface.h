@@ -49,11 +49,13 @@ struct PlacedPicture {
 bool PlacePicture(const Surface& src, const Surface& dst, const PixelRect& clip, int x, int y, PaletteColors* colors,
                   PlacedPicture* out);
 
-// Draws every row of the placed picture, as DrawSurface does.
+// Draws every row of the placed picture, as DrawSurface does, or only the
+// destination rows [top, bottom) of it.
 void DrawPlaced(const PlacedPicture& p, Surface& dst);
-// Draws only the given pieces (each inside the placed rectangle), exactly
-// as DrawPlaced draws those pixels.
-void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const std::vector<RowPiece>& pieces);
+void DrawPlacedRows(const PlacedPicture& p, Surface& dst, int top, int bottom);
+// Draws only the pieces [first, last) (each inside the placed rectangle),
+// exactly as DrawPlaced draws those pixels.
+void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const RowPiece* first, const RowPiece* last);
 
 // Appends, in order, the destination columns of row y that the picture
 // replaces outright (a drawn pixel with alpha -1 or 255 and, for a masked
