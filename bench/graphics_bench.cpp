@@ -107,6 +107,26 @@ void BM_ComposeScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMicrosecond);
 
+// The same scene with a standing picture moved a pixel before every frame:
+// what is hidden is worked out afresh each time, as while a picture moves.
+void BM_ComposeScreenMoving(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine);
+  auto& standing = b.engine.graphics.pictures.standing[1];
+  const double memcpy_ns = MemcpyNs();
+  const auto start = std::chrono::steady_clock::now();
+  int step = 0;
+  for (auto _ : state) {
+    standing.x += (++step & 1) ? 1 : -1;
+    ComposeScreen(b.engine);
+    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+  }
+  const double compose_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+  state.counters["x_memcpy"] = compose_ns / memcpy_ns;
+}
+BENCHMARK(BM_ComposeScreenMoving)->Unit(benchmark::kMicrosecond);
+
 // The same scene split by layer, to see where the time goes.
 void BM_ComposeLayer(benchmark::State& state) {
   BenchEngine b;

@@ -67,6 +67,28 @@ void ComposeBackgroundRow(Engine& e, int y, int from, int to) {
   std::memcpy(dst.Row(y) + x0 * 3, bg.Row(y - oy) + (x0 - ox) * 3, static_cast<size_t>(x1 - x0) * 3);
 }
 
+// Draws background pieces (bottom row first). Whole rows of a background
+// that lies on the screen as it is stored follow one another in memory, so
+// a stretch of them is one copy.
+void ComposeBackgroundPieces(Engine& e, const RowPiece* first, const RowPiece* last) {
+  const Surface& bg = e.graphics.background;
+  const bool as_stored = e.graphics.pictures.bg_offset_x == -1 && bg.bits_per_pixel == 24 && bg.width == kScreenWidth &&
+                         bg.height == kScreenHeight;
+  auto whole_row = [](const RowPiece& r) { return r.start == 0 && r.end == kScreenWidth; };
+  for (const RowPiece* r = first; r != last;) {
+    if (!as_stored || !whole_row(*r)) {
+      ComposeBackgroundRow(e, r->y, r->start, r->end);
+      ++r;
+      continue;
+    }
+    const RowPiece* end = r + 1;
+    while (end != last && whole_row(*end) && end->y == end[-1].y - 1) ++end;
+    const size_t rows = static_cast<size_t>(end - r), row_bytes = static_cast<size_t>(kScreenWidth) * 3;
+    std::memcpy(e.graphics.screen.Row(r->y), bg.Row(r->y), rows * row_bytes);
+    r = end;
+  }
+}
+
 // The pictures above the background in drawing order: sprites behind the
 // standing pictures, the standing pictures, sprites in front.
 struct Layers {
@@ -121,10 +143,9 @@ void ComposePictures(Engine& e, const PixelRect& a) {
   size_t next_background = 0;
   for (int bottom = a.bottom; bottom > a.top; bottom -= kBandRows) {
     const int top = std::max(a.top, bottom - kBandRows);
-    for (; next_background < plan.background.size() && plan.background[next_background].y >= top; ++next_background) {
-      const RowPiece& r = plan.background[next_background];
-      ComposeBackgroundRow(e, r.y, r.start, r.end);
-    }
+    const size_t band_from = next_background;
+    while (next_background < plan.background.size() && plan.background[next_background].y >= top) ++next_background;
+    ComposeBackgroundPieces(e, plan.background.data() + band_from, plan.background.data() + next_background);
     size_t planned = 0;
     for (const PlacedPicture& p : pictures) {
       if (!Planned(p)) {

@@ -59,6 +59,8 @@ PlanKey KeyOf(const PlacedPicture& p) {
 void WorkOut(const std::vector<const PlacedPicture*>& planned, const PixelRect& a, ComposePlan* plan) {
   const int n = static_cast<int>(planned.size());
   plan->pieces.assign(planned.size(), {});
+  for (int i = 0; i < n; ++i) plan->pieces[i].reserve(static_cast<size_t>(planned[i]->h) * 2);
+  plan->background.reserve(static_cast<size_t>(a.Height()) * 2);
   RowCover cover;
   std::vector<ColumnSpan> opaque;
   for (int y = a.bottom - 1; y >= a.top; --y) {
