@@ -132,7 +132,7 @@ constexpr int kBandRows = 32;
 // from the bottom row (the first in memory), leaving out the parts of the
 // background and of the large pictures that the plan finds hidden. Rows do
 // not affect one another, so each band sees every layer in order.
-void ComposePictures(Engine& e, const PixelRect& a) {
+void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) {
   auto& g = e.graphics;
   Layers layers;
   GatherLayers(e, a, &layers);
@@ -149,14 +149,14 @@ void ComposePictures(Engine& e, const PixelRect& a) {
     size_t planned = 0;
     for (const PlacedPicture& p : pictures) {
       if (!Planned(p)) {
-        DrawPlacedRows(p, g.screen, top, bottom);
+        kernels.rows(p, g.screen, top, bottom);
         continue;
       }
       const std::vector<RowPiece>& pieces = plan.pieces[planned];
       size_t& k = next[planned++];
       const size_t from = k;
       while (k < pieces.size() && pieces[k].y >= top) ++k;
-      DrawPlacedPieces(p, g.screen, pieces.data() + from, pieces.data() + k);
+      kernels.pieces(p, g.screen, pieces.data() + from, pieces.data() + k);
     }
   }
 }
@@ -246,12 +246,16 @@ void ComposeScreen(Engine& e) {
 }
 
 void ComposeScreen(Engine& e, const PixelRect& area) {
+  ComposeScreenWith(e, area, BestKernels());
+}
+
+void ComposeScreenWith(Engine& e, const PixelRect& area, const DrawKernels& k) {
   EnsureScreenSurfaces(e);
   const PixelRect a = Intersect(area, kScreenRect);
   if (a.Empty()) return;
   auto& g = e.graphics;
   const PictureState& p = g.pictures;
-  ComposePictures(e, a);
+  ComposePictures(e, a, k);
   if (p.nega == 1) Invert(g.screen, a);
   if (p.monochrome) Monochrome(g.screen, a, p);
   if (p.nega == 2) Invert(g.screen, a);

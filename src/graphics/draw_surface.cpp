@@ -9,10 +9,10 @@
 
 // The drawing loops are built twice where the compiler can: for the
 // processors with 256-bit integer vectors and for the baseline every x86-64
-// has, the loader picking one at start. The arithmetic (and so every pixel)
-// is the same in both.
-#if defined(__x86_64__) && defined(__has_attribute) && defined(__has_builtin)
-#if __has_attribute(target_clones) && __has_builtin(__builtin_shufflevector)
+// has, one of the two chosen once at start (BestKernels). The arithmetic
+// (and so every pixel) is the same in both.
+#if defined(__x86_64__) && defined(__has_builtin)
+#if __has_builtin(__builtin_shufflevector) && __has_builtin(__builtin_cpu_supports)
 #define VELQ_WIDE_VECTORS 1
 #endif
 #endif
@@ -29,11 +29,9 @@ const MulTableType& MulTable() {
   return table;
 }
 
-// The blend kernels have external linkage: one compiler picks between the
-// versions of a function only when it is not file-local.
-#ifdef VELQ_WIDE_VECTORS
-#define VELQ_DRAW_CLONES __attribute__((target_clones("avx2", "default")))
+namespace {
 
+#ifdef VELQ_WIDE_VECTORS
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
 using Words16 = uint16_t __attribute__((vector_size(32)));
 
@@ -71,19 +69,7 @@ __attribute__((target("avx2"))) void WideBlendShares(uint8_t* d, const uint8_t* 
   BlendShares(d + i, source + i, rest + i, bytes - i);
 }
 
-__attribute__((target("default"))) void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest,
-                                                        size_t bytes) {
-  BlendShares(d, source, rest, bytes);
-}
-#else
-#define VELQ_DRAW_CLONES
-
-void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest, size_t bytes) {
-  BlendShares(d, source, rest, bytes);
-}
 #endif
-
-namespace {
 
 // Alpha values outside 0..255 (lsp stores what it is given) are held to the
 // nearest end so the table is never indexed outside.
@@ -229,7 +215,8 @@ namespace {
 }
 
 // Always inlined, so the blend loops in it are built for the processor of
-// the function drawing.
+// the kernel drawing; kWide only in kernels built for 256-bit vectors.
+template <bool kWide>
 [[gnu::always_inline]] inline void DrawRow(const PlacedPicture& p, Surface& dst, int y, int from, int to) {
   const Surface& src = *p.src;
   const int row = p.sy + (y - p.y);
@@ -256,10 +243,12 @@ namespace {
       const uint8_t* rest = p.runs->rest.data() + row_at;
       ForRunsInRow(*p.runs, row, first, last, [&](int a, int b, bool partial) {
         const size_t from_byte = static_cast<size_t>(a) * 3, bytes = static_cast<size_t>(b - a) * 3;
-        if (partial || alpha >= 0)
+        if (!partial && alpha < 0)
+          std::memcpy(d + at(a), s + from_byte, bytes);
+        else if constexpr (kWide)
           WideBlendShares(d + at(a), source + from_byte, rest + from_byte, bytes);
         else
-          std::memcpy(d + at(a), s + from_byte, bytes);
+          BlendShares(d + at(a), source + from_byte, rest + from_byte, bytes);
       });
       return;
     }
@@ -318,29 +307,68 @@ void PrefetchRuns(const PlacedPicture& p, int top, int bottom) {
     __builtin_prefetch(runs_from + k);
 }
 
-}  // namespace
-
-VELQ_DRAW_CLONES void DrawPlacedRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
+template <bool kWide>
+[[gnu::always_inline]] inline void DrawRowsOf(const PlacedPicture& p, Surface& dst, int top, int bottom) {
   top = std::max(top, p.y), bottom = std::min(bottom, p.y + p.h);
   if (top >= bottom) return;
   PrefetchRuns(p, top, bottom);
   // Bottom row first: rows are stored bottom-up, so this walks memory forward.
   for (int y = bottom - 1; y >= top; --y) {
     if (y - kRowsAhead >= top) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
-    DrawRow(p, dst, y, p.x, p.x + p.w);
+    DrawRow<kWide>(p, dst, y, p.x, p.x + p.w);
   }
 }
 
-void DrawPlaced(const PlacedPicture& p, Surface& dst) {
-  DrawPlacedRows(p, dst, p.y, p.y + p.h);
-}
-
-VELQ_DRAW_CLONES void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const RowPiece* first,
-                                       const RowPiece* last) {
+template <bool kWide>
+[[gnu::always_inline]] inline void DrawPiecesOf(const PlacedPicture& p, Surface& dst, const RowPiece* first,
+                                                const RowPiece* last) {
   for (const RowPiece* r = first; r != last; ++r) {
     if (last - r > kRowsAhead) PrefetchRow(p, dst, r[kRowsAhead].y, r[kRowsAhead].start, r[kRowsAhead].end);
-    DrawRow(p, dst, r->y, r->start, r->end);
+    DrawRow<kWide>(p, dst, r->y, r->start, r->end);
   }
+}
+
+// Flattened: every helper is built into the kernel, for its processor.
+void PortableRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
+  DrawRowsOf<false>(p, dst, top, bottom);
+}
+void PortablePieces(const PlacedPicture& p, Surface& dst, const RowPiece* first, const RowPiece* last) {
+  DrawPiecesOf<false>(p, dst, first, last);
+}
+constexpr DrawKernels kPortableKernels{"portable", PortableRows, PortablePieces};
+
+#ifdef VELQ_WIDE_VECTORS
+__attribute__((target("avx2"))) void WideRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
+  DrawRowsOf<true>(p, dst, top, bottom);
+}
+__attribute__((target("avx2"))) void WidePieces(const PlacedPicture& p, Surface& dst, const RowPiece* first,
+                                                const RowPiece* last) {
+  DrawPiecesOf<true>(p, dst, first, last);
+}
+constexpr DrawKernels kWideKernels{"avx2", WideRows, WidePieces};
+#endif
+
+}  // namespace
+
+const DrawKernels& PortableKernels() {
+  return kPortableKernels;
+}
+
+const DrawKernels* WideKernels() {
+#ifdef VELQ_WIDE_VECTORS
+  static const bool supported = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return supported ? &kWideKernels : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+const DrawKernels& BestKernels() {
+  static const DrawKernels& best = WideKernels() ? *WideKernels() : PortableKernels();
+  return best;
 }
 
 void AppendOpaqueColumns(const PlacedPicture& p, int y, std::vector<ColumnSpan>* out) {
@@ -361,10 +389,14 @@ void AppendOpaqueColumns(const PlacedPicture& p, int y, std::vector<ColumnSpan>*
 }
 
 void DrawSurface(const Surface& src, Surface& dst, const PixelRect& clip, int x, int y) {
+  DrawSurfaceWith(BestKernels(), src, dst, clip, x, y);
+}
+
+void DrawSurfaceWith(const DrawKernels& k, const Surface& src, Surface& dst, const PixelRect& clip, int x, int y) {
   PlacedPicture p;
   PaletteColors colors;
   if (!PlacePicture(src, dst, clip, x, y, &colors, &p)) return;
-  DrawPlaced(p, dst);
+  k.rows(p, dst, p.y, p.y + p.h);
 }
 
 }  // namespace velq

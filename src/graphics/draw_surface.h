@@ -49,13 +49,27 @@ struct PlacedPicture {
 bool PlacePicture(const Surface& src, const Surface& dst, const PixelRect& clip, int x, int y, PaletteColors* colors,
                   PlacedPicture* out);
 
-// Draws every row of the placed picture, as DrawSurface does, or only the
-// destination rows [top, bottom) of it.
-void DrawPlaced(const PlacedPicture& p, Surface& dst);
-void DrawPlacedRows(const PlacedPicture& p, Surface& dst, int top, int bottom);
-// Draws only the pieces [first, last) (each inside the placed rectangle),
-// exactly as DrawPlaced draws those pixels.
-void DrawPlacedPieces(const PlacedPicture& p, Surface& dst, const RowPiece* first, const RowPiece* last);
+// The drawing loops built for one kind of processor. Every kind draws the
+// same pixels; they differ only in the instructions used.
+struct DrawKernels {
+  const char* name;
+  // Draws the destination rows [top, bottom) of the placed picture.
+  void (*rows)(const PlacedPicture& p, Surface& dst, int top, int bottom);
+  // Draws only the pieces [first, last) (each inside the placed rectangle),
+  // exactly as `rows` draws those pixels.
+  void (*pieces)(const PlacedPicture& p, Surface& dst, const RowPiece* first, const RowPiece* last);
+};
+
+// Built for the baseline of the target: runs on every processor.
+const DrawKernels& PortableKernels();
+// Built for 256-bit integer vectors: null when this build has no such
+// kernels or this processor lacks the instructions.
+const DrawKernels* WideKernels();
+// The fastest kernels this processor runs, chosen on first use.
+const DrawKernels& BestKernels();
+
+// DrawSurface with the given kernels (tests compare every kind).
+void DrawSurfaceWith(const DrawKernels& k, const Surface& src, Surface& dst, const PixelRect& clip, int x, int y);
 
 // Appends, in order, the destination columns of row y that the picture
 // replaces outright (a drawn pixel with alpha -1 or 255 and, for a masked

@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "graphics/draw_surface.h"
 #include "graphics/graphics.h"
 #include "graphics_test_util.h"
 #include "support/test_game.h"
@@ -210,8 +211,12 @@ TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
       if (change == 5) st = random_picture(true);
       Surface expected = g.screen;
       ReferenceCompose(e(), area, &expected);
-      ComposeScreen(e(), area);
-      ASSERT_EQ(g.screen.pixels, expected.pixels) << "round " << round << " change " << change;
+      for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
+        if (!kernels) continue;
+        ComposeScreenWith(e(), area, *kernels);
+        ASSERT_EQ(g.screen.pixels, expected.pixels)
+            << "round " << round << " change " << change << " " << kernels->name;
+      }
     }
   }
 }
