@@ -85,13 +85,28 @@ int BlendFactor(int alpha) {
   }
 }
 
-// A copy of a few pixels, where calling memcpy would cost more than it.
-[[gnu::always_inline]] inline void CopyPixels(uint8_t* d, const uint8_t* s, size_t pixels) {
-  if (pixels > 4) {
-    std::memcpy(d, s, pixels * 3);
-    return;
+// A copy of one to four pixels (3 to 12 bytes) as two fixed-size moves
+// that may overlap: no call and no loop, where a call would cost more than
+// the copy.
+[[gnu::always_inline]] inline void CopyFewPixels(uint8_t* d, const uint8_t* s, size_t pixels) {
+  const size_t bytes = pixels * 3;
+  if (bytes >= 8) {
+    std::memcpy(d, s, 8);
+    std::memcpy(d + bytes - 8, s + bytes - 8, 8);
+  } else if (bytes >= 4) {
+    std::memcpy(d, s, 4);
+    std::memcpy(d + bytes - 4, s + bytes - 4, 4);
+  } else if (bytes == 3) {
+    std::memcpy(d, s, 2);
+    d[2] = s[2];
   }
-  for (size_t i = 0; i < pixels * 3; ++i) d[i] = s[i];
+}
+
+[[gnu::always_inline]] inline void CopyPixels(uint8_t* d, const uint8_t* s, size_t pixels) {
+  if (pixels > 4)
+    std::memcpy(d, s, pixels * 3);
+  else
+    CopyFewPixels(d, s, pixels);
 }
 
 [[gnu::always_inline]] inline void PutRun(uint8_t* d, const uint8_t* s, size_t pixels, int a) {
@@ -197,10 +212,10 @@ namespace {
   auto flush = [&] {
     if (to < 0) return;
     for (int k = 0; k < gap_count; ++k)
-      std::memcpy(gaps[k].kept, d + (gaps[k].from - first) * 3, static_cast<size_t>(gaps[k].to - gaps[k].from) * 3);
+      CopyFewPixels(gaps[k].kept, d + (gaps[k].from - first) * 3, static_cast<size_t>(gaps[k].to - gaps[k].from));
     CopyPixels(d + (from - first) * 3, s + from * 3, static_cast<size_t>(to - from));
     for (int k = 0; k < gap_count; ++k)
-      std::memcpy(d + (gaps[k].from - first) * 3, gaps[k].kept, static_cast<size_t>(gaps[k].to - gaps[k].from) * 3);
+      CopyFewPixels(d + (gaps[k].from - first) * 3, gaps[k].kept, static_cast<size_t>(gaps[k].to - gaps[k].from));
   };
   ForRunsInRow(runs, row, first, last, [&](int a, int b, bool) {
     if (to >= 0 && a - to <= kWidestGap && gap_count < kMostGaps) {
