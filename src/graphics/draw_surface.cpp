@@ -34,6 +34,8 @@ namespace {
 #ifdef VELQ_WIDE_VECTORS
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
 using Words16 = uint16_t __attribute__((vector_size(32)));
+using Bytes16 = uint8_t __attribute__((vector_size(16)));
+using Words8 = uint16_t __attribute__((vector_size(16)));
 
 // BlendShares 32 bytes at a time. The bytes are widened to words and
 // narrowed back within each 128-bit half, which costs the 256-bit
@@ -66,6 +68,28 @@ __attribute__((target("avx2"))) void WideBlendShares(uint8_t* d, const uint8_t* 
   }
 #undef VELQ_LOW_BYTES
 #undef VELQ_HIGH_BYTES
+  // Runs are whole sixteen-pixel blocks (48 bytes) where they can be: the
+  // sixteen bytes past the last 32 take one 128-bit step, not a byte loop.
+  if (i + 16 <= bytes) {
+    const Bytes16 zero16 = {};
+    Bytes16 dv, rv, sv;
+    std::memcpy(&dv, d + i, 16);
+    std::memcpy(&rv, rest + i, 16);
+    std::memcpy(&sv, source + i, 16);
+    auto widen = [&](Bytes16 v, bool high) {
+      return high ? reinterpret_cast<Words8>(__builtin_shufflevector(v, zero16, 8, 16, 9, 17, 10, 18, 11, 19, 12, 20,
+                                                                     13, 21, 14, 22, 15, 23))
+                  : reinterpret_cast<Words8>(
+                        __builtin_shufflevector(v, zero16, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
+    };
+    const auto low =
+        reinterpret_cast<Bytes16>(static_cast<Words8>(widen(dv, false) * widen(rv, false)) / uint16_t{255});
+    const auto high = reinterpret_cast<Bytes16>(static_cast<Words8>(widen(dv, true) * widen(rv, true)) / uint16_t{255});
+    Bytes16 out = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+    out += sv;
+    std::memcpy(d + i, &out, 16);
+    i += 16;
+  }
   BlendShares(d + i, source + i, rest + i, bytes - i);
 }
 
