@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "graphics/draw_surface.h"
 #include "graphics/graphics.h"
 #include "graphics/transitions.h"
 #include "platform/headless/headless_platform.h"
@@ -91,13 +92,17 @@ void BM_MemcpyScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyScreen);
 
+// Argument 0: the kernels this processor runs best; 1: the portable ones,
+// as on a processor without 256-bit vectors.
 void BM_ComposeScreen(benchmark::State& state) {
   BenchEngine b;
   SetUpScene(b.engine);
+  const DrawKernels& kernels = state.range(0) == 1 ? PortableKernels() : BestKernels();
+  state.SetLabel(kernels.name);
   const double memcpy_ns = MemcpyNs();
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
-    ComposeScreen(b.engine);
+    ComposeScreenWith(b.engine, kScreenRect, kernels);
     benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
   }
   const double compose_ns =
@@ -105,7 +110,27 @@ void BM_ComposeScreen(benchmark::State& state) {
   state.counters["memcpy_ns"] = memcpy_ns;
   state.counters["x_memcpy"] = compose_ns / memcpy_ns;
 }
-BENCHMARK(BM_ComposeScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeScreen)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+
+// The same scene with a standing picture moved a pixel before every frame:
+// what is hidden is worked out afresh each time, as while a picture moves.
+void BM_ComposeScreenMoving(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine);
+  auto& standing = b.engine.graphics.pictures.standing[1];
+  const double memcpy_ns = MemcpyNs();
+  const auto start = std::chrono::steady_clock::now();
+  int step = 0;
+  for (auto _ : state) {
+    standing.x += (++step & 1) ? 1 : -1;
+    ComposeScreen(b.engine);
+    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+  }
+  const double compose_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+  state.counters["x_memcpy"] = compose_ns / memcpy_ns;
+}
+BENCHMARK(BM_ComposeScreenMoving)->Unit(benchmark::kMicrosecond);
 
 // The same scene split by layer, to see where the time goes.
 void BM_ComposeLayer(benchmark::State& state) {

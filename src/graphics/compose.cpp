@@ -1,9 +1,13 @@
 // Rebuilding the screen picture from its layers.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
+#include <vector>
 
 #include "core/engine.h"
+#include "graphics/compose_plan.h"
+#include "graphics/draw_surface.h"
 #include "graphics/graphics.h"
 
 namespace velq {
@@ -43,33 +47,117 @@ bool IsWholeScreen(const PixelRect& a) {
   return a == kScreenRect;
 }
 
-void ComposeBackground(Engine& e, const PixelRect& a) {
+// Background columns [from, to) of screen row y: black first when the
+// background is offset, then whatever part of the picture lies there.
+void ComposeBackgroundRow(Engine& e, int y, int from, int to) {
   Surface& dst = e.graphics.screen;
   const Surface& bg = e.graphics.background;
   const PictureState& p = e.graphics.pictures;
   const bool offset = p.bg_offset_x != -1;
   const int ox = offset ? p.bg_offset_x : 0, oy = offset ? p.bg_offset_y : 0;
-  if (offset) dst.Fill(a, 0, 0, 0);
+  if (offset) std::memset(dst.Row(y) + from * 3, 0, static_cast<size_t>(to - from) * 3);
   if (bg.bits_per_pixel != 24) return;
   int max_w = bg.width, max_h = bg.height;
   if (offset) max_w = std::min<int>(max_w, p.bg_offset_width), max_h = std::min<int>(max_h, p.bg_offset_height);
-  // Screen columns [x0, x1) and rows [y0, y1) that take a background pixel.
-  const int x0 = std::max(a.left, ox), x1 = std::min(a.right, ox + max_w);
-  const int y0 = std::max(a.top, oy), y1 = std::min(a.bottom, oy + max_h);
-  if (x0 >= x1 || y0 >= y1) return;
-  if (!offset && bg.width == kScreenWidth && bg.height == kScreenHeight && IsWholeScreen(a)) {
-    std::memcpy(dst.pixels.data(), bg.pixels.data(), dst.pixels.size());  // same size, same layout: one copy
-    return;
-  }
-  for (int y = y0; y < y1; ++y)
-    std::memcpy(dst.Row(y) + x0 * 3, bg.Row(y - oy) + (x0 - ox) * 3, static_cast<size_t>(x1 - x0) * 3);
+  // 64 bits: the offset comes from the script.
+  if (int64_t{y} < oy || int64_t{y} >= int64_t{oy} + max_h) return;
+  const int x0 = static_cast<int>(std::max<int64_t>(from, ox));
+  const int x1 = static_cast<int>(std::min<int64_t>(to, int64_t{ox} + max_w));
+  if (x0 >= x1) return;
+  std::memcpy(dst.Row(y) + x0 * 3, bg.Row(y - oy) + (x0 - ox) * 3, static_cast<size_t>(x1 - x0) * 3);
 }
 
-void ComposeSprites(Engine& e, const PixelRect& clip, int from, int to) {
+// Draws background pieces (bottom row first). Whole rows of a background
+// that lies on the screen as it is stored follow one another in memory, so
+// a stretch of them is one copy.
+void ComposeBackgroundPieces(Engine& e, const RowPiece* first, const RowPiece* last) {
+  const Surface& bg = e.graphics.background;
+  const bool as_stored = e.graphics.pictures.bg_offset_x == -1 && bg.bits_per_pixel == 24 && bg.width == kScreenWidth &&
+                         bg.height == kScreenHeight;
+  auto whole_row = [](const RowPiece& r) { return r.start == 0 && r.end == kScreenWidth; };
+  for (const RowPiece* r = first; r != last;) {
+    if (!as_stored || !whole_row(*r)) {
+      ComposeBackgroundRow(e, r->y, r->start, r->end);
+      ++r;
+      continue;
+    }
+    const RowPiece* end = r + 1;
+    while (end != last && whole_row(*end) && end->y == end[-1].y - 1) ++end;
+    const size_t rows = static_cast<size_t>(end - r), row_bytes = static_cast<size_t>(kScreenWidth) * 3;
+    std::memcpy(e.graphics.screen.Row(r->y), bg.Row(r->y), rows * row_bytes);
+    r = end;
+  }
+}
+
+// The pictures above the background in drawing order: sprites behind the
+// standing pictures, the standing pictures, sprites in front.
+struct Layers {
+  std::vector<PlacedPicture> pictures;
+  std::deque<PaletteColors> colors;  // pictures point into it: a deque never moves what it holds
+};
+
+void PlaceLayer(const Surface& src, const Surface& screen, const PixelRect& clip, int x, int y, Layers* out) {
+  PlacedPicture p;
+  const bool paletted = src.bits_per_pixel == 8;
+  if (paletted) out->colors.emplace_back();
+  if (PlacePicture(src, screen, clip, x, y, paletted ? &out->colors.back() : nullptr, &p))
+    out->pictures.push_back(p);
+  else if (paletted)
+    out->colors.pop_back();
+}
+
+void GatherLayers(Engine& e, const PixelRect& clip, Layers* out) {
   auto& g = e.graphics;
-  for (int n = from; n >= to; --n) {
-    const SpriteInfo& s = g.pictures.sprites[n];
-    if (!s.name.empty() && s.visible) DrawSurface(g.sprite_surfaces[n], g.screen, clip, s.x, s.y);
+  const PictureState& p = g.pictures;
+  out->pictures.reserve(kSpriteCount + 3);
+  const int humanz = std::clamp(p.humanz, -1, 255);
+  auto sprites = [&](int from, int to) {
+    for (int n = from; n >= to; --n) {
+      const SpriteInfo& s = p.sprites[n];
+      if (!s.name.empty() && s.visible) PlaceLayer(g.sprite_surfaces[n], g.screen, clip, s.x, s.y, out);
+    }
+  };
+  sprites(kSpriteCount - 1, humanz + 1);
+  for (int i = 0; i < 3; ++i)
+    if (!p.standing[i].name.empty())
+      PlaceLayer(g.standing_surfaces[i], g.screen, clip, p.standing[i].x, p.standing[i].y, out);
+  sprites(humanz, 0);
+}
+
+// Rows composed together: a band of the screen stays in the processor's
+// cache while every layer is drawn into it.
+constexpr int kBandRows = 32;
+
+// Draws the background and the pictures in the usual order, band by band
+// from the bottom row (the first in memory), leaving out the parts of the
+// background and of the large pictures that the plan finds hidden. Rows do
+// not affect one another, so each band sees every layer in order.
+void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) {
+  auto& g = e.graphics;
+  Layers layers;
+  GatherLayers(e, a, &layers);
+  const std::vector<PlacedPicture>& pictures = layers.pictures;
+  const ComposePlan& plan = PlanFor(pictures, a, &g.compose_plan);
+  // Where each planned picture's pieces (bottom row first) stand.
+  std::vector<size_t> next(plan.pieces.size(), 0);
+  size_t next_background = 0;
+  for (int bottom = a.bottom; bottom > a.top; bottom -= kBandRows) {
+    const int top = std::max(a.top, bottom - kBandRows);
+    const size_t band_from = next_background;
+    while (next_background < plan.background.size() && plan.background[next_background].y >= top) ++next_background;
+    ComposeBackgroundPieces(e, plan.background.data() + band_from, plan.background.data() + next_background);
+    size_t planned = 0;
+    for (const PlacedPicture& p : pictures) {
+      if (!Planned(p)) {
+        kernels.rows(p, g.screen, top, bottom);
+        continue;
+      }
+      const std::vector<RowPiece>& pieces = plan.pieces[planned];
+      size_t& k = next[planned++];
+      const size_t from = k;
+      while (k < pieces.size() && pieces[k].y >= top) ++k;
+      kernels.pieces(p, g.screen, pieces.data() + from, pieces.data() + k);
+    }
   }
 }
 
@@ -158,19 +246,16 @@ void ComposeScreen(Engine& e) {
 }
 
 void ComposeScreen(Engine& e, const PixelRect& area) {
+  ComposeScreenWith(e, area, BestKernels());
+}
+
+void ComposeScreenWith(Engine& e, const PixelRect& area, const DrawKernels& k) {
   EnsureScreenSurfaces(e);
   const PixelRect a = Intersect(area, kScreenRect);
   if (a.Empty()) return;
   auto& g = e.graphics;
   const PictureState& p = g.pictures;
-  const PixelRect& clip = a;
-  ComposeBackground(e, a);
-  const int humanz = std::clamp(p.humanz, -1, 255);
-  ComposeSprites(e, clip, kSpriteCount - 1, humanz + 1);
-  for (int i = 0; i < 3; ++i)
-    if (!p.standing[i].name.empty())
-      DrawSurface(g.standing_surfaces[i], g.screen, clip, p.standing[i].x, p.standing[i].y);
-  ComposeSprites(e, clip, humanz, 0);
+  ComposePictures(e, a, k);
   if (p.nega == 1) Invert(g.screen, a);
   if (p.monochrome) Monochrome(g.screen, a, p);
   if (p.nega == 2) Invert(g.screen, a);

@@ -97,22 +97,27 @@ void FindKeyed8(const Surface& s, uint32_t key, DrawRuns* r) {
   }
 }
 
-// Pixels under a mask of 0 in a row this long or longer are copied (or
-// blended with the one alpha) rather than weighted byte by byte.
-constexpr int kMinWholeRun = 24;
+// Pixels under a mask of 0 in a row this long or longer are copied rather
+// than weighted byte by byte; a shorter stretch costs less to weight along
+// with its neighbours than to draw as a run of its own.
+constexpr int kMinWholeRun = 64;
 // Weighted runs are made a whole number of sixteen-pixel blocks where they
 // can be, taking pixels from a neighbouring clear run: the vector loop then
 // has no leftover bytes to do one at a time.
 constexpr int kBlock = 16;
+// A gap of fully clear pixels (mask 255) narrower than this inside a row is
+// weighted along with the pixels around it: the weighted blend leaves such
+// a pixel as it was, and one longer run is cheaper than two.
+constexpr int kMinGap = 16;
 
 int RoundUpToBlock(int n) {
   return (n + kBlock - 1) / kBlock * kBlock;
 }
 
-// Splits the visible pixels [from, to) of a row (masks in `mask`, one per
-// column from `from`, none of them 255) into weighted runs and long runs
-// under a mask of 0. The weighted blend gives a mask of 0 the plain
-// picture (or the one alpha), so a weighted run may hold such pixels too.
+// Splits the pixels [from, to) of a row (masks in `mask`, one per column
+// from `from`) into weighted runs and long runs under a mask of 0. The
+// weighted blend gives a mask of 0 the plain picture and leaves a mask of
+// 255 the destination, so a weighted run may hold such pixels too.
 void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>* runs) {
   const size_t first = runs->size();
   int weighted_from = from;
@@ -141,6 +146,35 @@ void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>*
   runs->push_back(DrawRun{weighted_from, to, true});
 }
 
+// Adds the runs of the picture columns [0, half) of one cell (masks in
+// `mask`) at source column `left`. With an alpha every visible pixel is
+// weighted, so a stretch between wide gaps is one weighted run. A stretch
+// is widened over clear pixels beside it to whole blocks where the cell
+// allows, so the blend has no bytes left over to do one at a time.
+void AddCellRuns(const uint8_t* mask, int half, int left, bool weigh_all, std::vector<DrawRun>* runs) {
+  int taken = 0;  // columns before this belong to runs already added
+  for (int i = 0; i < half;) {
+    if (mask[i] == 255) {
+      ++i;
+      continue;
+    }
+    int end = i + 1, last = i + 1;  // `last`: one past the last visible pixel
+    while (end < half && (mask[end] != 255 || end - last < kMinGap)) {
+      if (mask[end] != 255) last = end + 1;
+      ++end;
+    }
+    const int width = RoundUpToBlock(last - i);
+    const int to = std::min(half, i + width), from = std::max(taken, std::min(i, to - width));
+    const bool whole = std::all_of(mask + from, mask + to, [](uint8_t m) { return m == 0; });
+    if (weigh_all && !whole)
+      runs->push_back(DrawRun{left + from, left + to, true});
+    else
+      AddVisibleSpan(mask + from, left + from, left + to, runs);
+    taken = to;
+    i = std::max(end, to);
+  }
+}
+
 // The mask of a picture column lies half a cell to its right; its blue
 // byte is the weight of what is behind. The picture's share of every byte,
 // T[s][o], and the weight left for what is behind, 255 - o, are worked out
@@ -155,8 +189,9 @@ void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
   for (int y = 0; y < s.height; ++y) {
     r->row_first[y] = static_cast<uint32_t>(r->runs.size());
     const uint8_t* p = s.Row(y);
-    uint8_t* source = r->source.data() + row_bytes * y;
-    uint8_t* rest = r->rest.data() + row_bytes * y;
+    const size_t row_at = row_bytes * static_cast<size_t>(s.height - 1 - y);  // bottom-up, as the pixels
+    uint8_t* source = r->source.data() + row_at;
+    uint8_t* rest = r->rest.data() + row_at;
     for (int c = 0; c < cells; ++c) {  // runs never join across cells
       const int left = c * cw;
       for (int i = 0; i < half; ++i) {
@@ -167,16 +202,7 @@ void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
         for (int k = 0; k < 3; ++k)
           source[at + k] = MulByte(p[at + k], o), rest[at + k] = static_cast<uint8_t>(255 - o);
       }
-      for (int i = 0; i < half;) {
-        if (mask[i] == 255) {
-          ++i;
-          continue;
-        }
-        int end = i;
-        while (end < half && mask[end] != 255) ++end;
-        AddVisibleSpan(mask.data() + i, left + i, left + end, &r->runs);
-        i = end;
-      }
+      AddCellRuns(mask.data(), half, left, alpha >= 0, &r->runs);
     }
   }
 }

@@ -33,9 +33,10 @@ struct DrawRuns {
   std::vector<uint32_t> row_first;
   std::vector<DrawRun> runs;
   // Alpha pictures, for every byte of the picture columns (row y from the
-  // top at y * width * 3): the picture's share T[s][o] and the weight left
-  // for what is behind, 255 - o, with o the mask's weight 255 - mask scaled
-  // by the alpha. A draw makes d = source + T[d][rest].
+  // top at (height - 1 - y) * width * 3: bottom-up, as the pixels): the
+  // picture's share T[s][o] and the weight left for what is behind, 255 - o,
+  // with o the mask's weight 255 - mask scaled by the alpha. A draw makes
+  // d = source + T[d][rest].
   std::vector<uint8_t> source, rest;
 };
 

@@ -14,6 +14,7 @@
 namespace velq {
 
 struct Engine;
+struct DrawKernels;
 
 // MulTable[a][b] = a * b / 255 rounded down; built once, read by every blend.
 using MulTableType = std::array<std::array<uint8_t, 256>, 256>;
@@ -48,6 +49,8 @@ void EnsureScreenSurfaces(Engine& e);
 // screen); with no area, the whole screen.
 void ComposeScreen(Engine& e);
 void ComposeScreen(Engine& e, const PixelRect& area);
+// The same with the given drawing kernels (tests compare every kind).
+void ComposeScreenWith(Engine& e, const PixelRect& area, const DrawKernels& k);
 
 // The text window background over `area` of target (colour tint, or the
 // window image clipped one pixel wider and taller); sets TextWindowShown.

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/pixel_rect.h"
 
 namespace velq {
+
+struct ComposePlan;
 
 inline constexpr int kSpriteCount = 256;
 
@@ -65,6 +68,9 @@ struct GraphicsState {
   ButtonTable buttons;
   bool custom_cursor = false;  // a cursor of mousecursor is in use
   PictureState pictures;
+  // What the last composition found hidden, reused while the same pictures
+  // stand in the same places (graphics/compose_plan.h).
+  std::shared_ptr<ComposePlan> compose_plan;
   // The area still to be recomposed and shown. It keeps the edges as added,
   // off-screen parts included, and is clipped where it is used: clipping
   // each area first would let one wholly off the screen add nothing, where

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <vector>
 
+#include "graphics/draw_surface.h"
 #include "graphics/graphics.h"
 #include "graphics_test_util.h"
 #include "support/test_game.h"
@@ -113,6 +117,108 @@ TEST_F(ComposeTest, TextLayerWithShadowAndWindowTint) {
   e().graphics.screen.Fill(PixelRect{13, 12, 14, 13}, 1, 1, 1);
   ComposeScreen(e(), PixelRect{10, 10, 13, 13});
   EXPECT_EQ(At(13, 12), 0x010101u);
+}
+
+// The composition drawn the plain way: every layer whole, in order, with
+// DrawSurface (itself checked pixel by pixel in draw_reference_test).
+void ReferenceCompose(Engine& e, const PixelRect& area, Surface* out) {
+  auto& g = e.graphics;
+  const PictureState& p = g.pictures;
+  const PixelRect a = Intersect(area, kScreenRect);
+  if (a.Empty()) return;
+  const bool offset = p.bg_offset_x != -1;
+  const int ox = offset ? p.bg_offset_x : 0, oy = offset ? p.bg_offset_y : 0;
+  const int w = offset ? std::min(g.background.width, p.bg_offset_width) : g.background.width;
+  const int h = offset ? std::min(g.background.height, p.bg_offset_height) : g.background.height;
+  for (int y = a.top; y < a.bottom; ++y)
+    for (int x = a.left; x < a.right; ++x) {
+      if (offset) SetPixel(*out, x, y, 0);
+      if (x - ox >= 0 && x - ox < w && y - oy >= 0 && y - oy < h)
+        SetPixel(*out, x, y, PixelOf(g.background, x - ox, y - oy));
+    }
+  const int humanz = std::clamp(p.humanz, -1, 255);
+  auto sprites = [&](int from, int to) {
+    for (int n = from; n >= to; --n)
+      if (!p.sprites[n].name.empty() && p.sprites[n].visible)
+        DrawSurface(g.sprite_surfaces[n], *out, a, p.sprites[n].x, p.sprites[n].y);
+  };
+  sprites(255, humanz + 1);
+  for (int i = 0; i < 3; ++i)
+    if (!p.standing[i].name.empty()) DrawSurface(g.standing_surfaces[i], *out, a, p.standing[i].x, p.standing[i].y);
+  sprites(humanz, 0);
+}
+
+// A picture of runs of a few colours, the key colour (black) among them, so
+// that pictures above leave holes of every width; masked pictures get runs
+// of clear, opaque and half masks.
+Surface RunsPicture(std::mt19937& rng, int w, int h, TransparencyMode mode, int alpha) {
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  const bool masked = mode == TransparencyMode::kAlpha;
+  Surface s;
+  s.Create(masked ? 2 * w : w, h, 24);
+  const uint32_t colors[] = {0x000000, 0x204080, 0xF0E0D0};
+  const uint8_t masks[] = {0, 0, 255, 128, 1};
+  for (int y = 0; y < h; ++y)
+    for (int x = 0, run = 0, k = 0; x < w; ++x, --run) {
+      if (run <= 0) k = pick(5), run = pick(3) == 0 ? 1 + pick(3) : 1 + pick(90);
+      SetPixel(s, x, y, colors[k % 3]);
+      if (masked) std::memset(s.Row(y) + (w + x) * 3, masks[k], 3);
+    }
+  SetPixel(s, 0, 0, 0);  // the left-up key
+  s.mode = mode;
+  s.alpha = alpha;
+  return s;
+}
+
+TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
+  std::mt19937 rng(1618);
+  auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  auto& g = e().graphics;
+  const TransparencyMode modes[] = {TransparencyMode::kLeftUp, TransparencyMode::kCopy, TransparencyMode::kAlpha,
+                                    TransparencyMode::kLeftUp};
+  const int alphas[] = {-1, -1, -1, 255, 128};
+  auto random_picture = [&](bool large) {
+    const int w = large ? 128 + pick(300) : 5 + pick(60), h = large ? 128 + pick(360) : 5 + pick(60);
+    return RunsPicture(rng, w, h, modes[pick(4)], alphas[pick(5)]);
+  };
+  for (int round = 0; round < 12; ++round) {
+    for (auto& b : g.background.pixels) b = static_cast<uint8_t>(rng());
+    auto& p = g.pictures;
+    p.bg_offset_x = round % 6 == 5 ? pick(40) : -1;
+    p.bg_offset_y = pick(40), p.bg_offset_width = 300 + pick(400), p.bg_offset_height = 200 + pick(300);
+    p.humanz = round % 3 == 0 ? 255 : 1 + pick(6);
+    for (int i = 0; i < 3; ++i) {
+      g.standing_surfaces[i] = random_picture(true);
+      p.standing[i] = StandingPicture{"t.bmp", pick(700) - 150, pick(500) - 150};
+    }
+    for (auto& sp : p.sprites) sp.name.clear();
+    for (int n = 0; n < 8; ++n) {
+      g.sprite_surfaces[n] = random_picture(n % 3 == 0);
+      p.sprites[n] = SpriteInfo{"s.bmp", pick(700) - 60, pick(540) - 60, 1};
+    }
+    PixelRect area = kScreenRect;
+    if (round % 4 == 1) area = PixelRect{pick(300) - 20, pick(200) - 20, 300 + pick(361), 250 + pick(251)};
+    // Composed afresh, again from the kept plan, then after each kind of
+    // change the plan must notice.
+    for (int change = 0; change < 6; ++change) {
+      Surface& st = g.standing_surfaces[pick(3)];
+      if (change == 2) p.standing[pick(3)].x += pick(41) - 20;
+      if (change == 3) st.alpha = st.alpha == -1 ? 128 : -1;
+      if (change == 4) {
+        for (int k = 0; k < 200; ++k) st.pixels[rng() % st.pixels.size()] = 0;
+        st.PixelsChanged();
+      }
+      if (change == 5) st = random_picture(true);
+      Surface expected = g.screen;
+      ReferenceCompose(e(), area, &expected);
+      for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
+        if (!kernels) continue;
+        ComposeScreenWith(e(), area, *kernels);
+        ASSERT_EQ(g.screen.pixels, expected.pixels)
+            << "round " << round << " change " << change << " " << kernels->name;
+      }
+    }
+  }
 }
 
 TEST(AddDirty, GrowsByEveryAreaAddedAndIsClippedWhereUsed) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <random>
 
 #include "graphics/blend.h"
+#include "graphics/draw_surface.h"
 #include "graphics/graphics.h"
 #include "graphics_test_util.h"
 
@@ -111,7 +113,8 @@ Surface RandomPicture(std::mt19937& rng, int bits, TransparencyMode mode) {
   return s;
 }
 
-TEST(DrawSurface, FastPathsMatchAPixelByPixelReference) {
+void DrawRandomScenes(const DrawKernels& kernels) {
+  SCOPED_TRACE(kernels.name);
   std::mt19937 rng(20240611);
   const TransparencyMode modes[] = {TransparencyMode::kLeftUp, TransparencyMode::kAlpha, TransparencyMode::kColorKey,
                                     TransparencyMode::kCopy};
@@ -137,15 +140,24 @@ TEST(DrawSurface, FastPathsMatchAPixelByPixelReference) {
         src.PixelsChanged();
       }
       ReferenceDraw(src, expected, clip, x, y);
-      DrawSurface(src, dst, clip, x, y);
+      DrawSurfaceWith(kernels, src, dst, clip, x, y);
       ASSERT_EQ(dst.pixels, expected.pixels) << "round " << round << " pass " << pass << " mode "
                                              << static_cast<int>(mode) << " bits " << bits << " alpha " << src.alpha;
     }
     // Another cell of the same strip uses the same memo.
     src.current_cell = (src.current_cell + 1) % src.cell_count;
     ReferenceDraw(src, expected, clip, x, y);
-    DrawSurface(src, dst, clip, x, y);
+    DrawSurfaceWith(kernels, src, dst, clip, x, y);
     ASSERT_EQ(dst.pixels, expected.pixels) << "round " << round << " next cell";
+  }
+}
+
+// Every kind of drawing kernel this processor runs, each drawing the same
+// random scenes.
+TEST(DrawSurface, FastPathsMatchAPixelByPixelReference) {
+  if (!WideKernels()) std::printf("no 256-bit kernels on this processor: only the portable ones are compared\n");
+  for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
+    if (kernels) DrawRandomScenes(*kernels);
   }
 }
 

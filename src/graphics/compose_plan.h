@@ -1,0 +1,49 @@
+// Which parts of the background and of the large pictures a composition
+// draws: what lies under an opaque part of a picture drawn later is left
+// out. Worked out row by row once and kept while the same pictures stand in
+// the same places, so a scene composed again (a text page, a cursor, a
+// repeated transition) skips the working out as well.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "graphics/draw_runs.h"
+#include "graphics/draw_surface.h"
+#include "platform/pixel_rect.h"
+
+namespace velq {
+
+// What a plan depends on for one planned picture: the picture, the runs
+// memo it was drawn from (the memo is dropped and made anew whenever the
+// picture's pixels, cells, key or alpha change, and the plan holds the one
+// it used, so an address is never reused while compared), and the
+// placement.
+struct PlanKey {
+  const Surface* src;
+  const DrawRuns* runs;
+  int x, y, w, h, sx, sy, alpha;
+  DrawKind kind;
+  bool operator==(const PlanKey&) const = default;
+};
+
+struct ComposePlan {
+  PixelRect area;
+  std::vector<PlanKey> keys;                               // one a planned picture, bottom first
+  std::vector<std::shared_ptr<const DrawRuns>> runs_kept;  // see PlanKey
+  std::vector<std::vector<RowPiece>> pieces;               // the parts each planned picture draws
+  std::vector<RowPiece> background;                        // the parts of the background drawn
+};
+
+// Whether a placed picture takes part in planning: a small one is drawn
+// whole and hides nothing, since its rows cost less to draw than to plan.
+bool Planned(const PlacedPicture& p);
+
+// The plan for the planned pictures among `pictures` (in drawing order)
+// over `area` (on the screen): `memo`'s when it was made for the same, else
+// worked out afresh and left in `memo`.
+const ComposePlan& PlanFor(const std::vector<PlacedPicture>& pictures, const PixelRect& area,
+                           std::shared_ptr<ComposePlan>* memo);
+
+}  // namespace velq
