@@ -6,19 +6,9 @@
 # them at its level, in that order.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
-run_in_xvfb 1024x768 "$@"
-velquorin=$1
-source_dir=$2
+start_window_test 1024x768 "$@"
 probe="$(dirname "$velquorin")/sound_probe"
 [ -x "$probe" ] || fail "no probe at $probe"
-setup_sanitizers "$source_dir"
-work=$(mktemp -d)
-[ -n "${VELQ_KEEP:-}" ] && echo "files in $work"
-stop_copy() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true; }
-trap 'stop_copy; [ -n "${VELQ_KEEP:-}" ] || rm -rf "$work"' EXIT
-export XDG_RUNTIME_DIR="$work/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-private_settings
 
 game="$work/game"
 mkdir "$game"
