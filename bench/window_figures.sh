@@ -5,7 +5,9 @@
 #   1. a 1 s cross-fade black -> white: processor time per wall second,
 #      distinct frames shown, length against the nominal 1000 ms;
 #   2. idle at a click wait with the animated default wait cursor
-#      (cursor0.bmp, three cells), in percent of one core;
+#      (cursor0.bmp, three cells), in percent of one core, beside what a
+#      bare X client pays for the same frames here (the floor: a wake and
+#      one put a cell);
 #   3. launch to the first text on screen;
 #   4. click to the next line's first changed frame.
 # Each is run RUNS times (default 7), each run in a fresh X server; the
@@ -101,6 +103,7 @@ echo "velquorin: $velquorin${VELQ_BENCH_WM:+ (window manager: $VELQ_BENCH_WM)}"
 only=" ${VELQ_BENCH_ONLY:-fade idle launch click} "
 [[ $only == *" fade "* ]] && fade_figures
 [[ $only == *" idle "* ]] && figure "idle at a click wait: % of one core" idle_core_pct text idle 5
+[[ $only == *" idle "* ]] && figure "idle floor, bare X client: % of one core" floor_core_pct text floor 5 160
 [[ $only == *" launch "* ]] && figure "launch to the first text: ms" launch_ms text launch
 [[ $only == *" click "* ]] && figure "click to the next changed frame: ms" click_median_ms plain click 7
 exit 0

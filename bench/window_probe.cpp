@@ -19,6 +19,11 @@
 //       after the first text, COUNT times: wait 400 ms, click in the window
 //       (XTest), time until the window's next damage. Prints each and the
 //       median.
+//   window_probe floor SECONDS STEP_MS [ANY...]
+//       what the idle figure cannot go below on this machine and X server:
+//       a bare X client that wakes every STEP_MS and puts one 17x17 cell
+//       (the wait cursor's frame) on a 640x480 window, measured as `idle`
+//       measures the program. Trailing arguments are ignored.
 //
 // The program is ended (SIGTERM) once the figure is taken.
 #include <X11/Xlib.h>
@@ -31,6 +36,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -263,12 +270,49 @@ int Click(Probe& p, int count, char** argv) {
   return 0;
 }
 
+// The bare client of `floor`: one poll() wake and one put of a cell a step,
+// nothing else.
+[[noreturn]] void BareCursor(int step_ms) {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) _exit(1);
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 640, 480, 0, 0, 0);
+  XMapWindow(d, w);
+  XSync(d, False);
+  static uint32_t cell[17 * 17];
+  XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0, reinterpret_cast<char*>(cell),
+                               17, 17, 32, 17 * 4);
+  XGCValues values{};
+  values.graphics_exposures = False;
+  const GC gc = XCreateGC(d, w, GCGraphicsExposures, &values);
+  const uint32_t colours[3] = {0xFF0000, 0x00FF00, 0x0000FF};
+  for (int i = 0;; ++i) {
+    pollfd fd{ConnectionNumber(d), POLLIN, 0};
+    poll(&fd, 1, step_ms);
+    std::fill(std::begin(cell), std::end(cell), colours[i % 3]);
+    XPutImage(d, w, gc, image, 0, 0, 40, 40, 17, 17);
+    XFlush(d);
+  }
+}
+
+int Floor(double seconds, int step_ms) {
+  const pid_t child = fork();
+  if (child == 0) BareCursor(step_ms);
+  usleep(1'000'000);
+  const int64_t cpu0 = CpuNs(child), t0 = NowUs();
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  const int64_t cpu1 = CpuNs(child), t1 = NowUs();
+  kill(child, SIGTERM);
+  waitpid(child, nullptr, 0);
+  std::printf("floor_core_pct %.4f\n", (cpu1 - cpu0) / 1e3 / (t1 - t0) * 100.0);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   if (argc < 3) {
-    std::fputs("usage: window_probe launch|fade MS|idle S|click N PROGRAM [ARGS...]\n", stderr);
+    std::fputs("usage: window_probe launch|fade MS|idle S|click N PROGRAM [ARGS...] | floor S STEP_MS\n", stderr);
     return 2;
   }
   Probe p;
@@ -279,5 +323,6 @@ int main(int argc, char** argv) {
   if (mode == "fade") return Fade(p, std::atoi(argv[2]), argv + 3);
   if (mode == "idle") return Idle(p, std::atof(argv[2]), argv + 3);
   if (mode == "click") return Click(p, std::atoi(argv[2]), argv + 3);
+  if (mode == "floor") return Floor(std::atof(argv[2]), std::atoi(argv[3]));
   return 2;
 }

@@ -111,6 +111,15 @@ class Platform {
   // Periodic timer messages (kTimer with `id` as param).
   virtual void StartTimer(uint32_t id, uint32_t period_ms) = 0;
   virtual void StopTimer(uint32_t id) = 0;
+  // Whether the ticks of timer `id` wake a wait by themselves (they do
+  // unless told otherwise; the setting is the id's and outlasts a stop and
+  // start). A timer with nothing to do at the moment says so: its ticks
+  // still come, but with the next wake for something else, so an idle game
+  // sleeps until the player acts. A virtual clock has no use for it.
+  virtual void SetTimerWakes(uint32_t id, bool wakes) {
+    (void)id;
+    (void)wakes;
+  }
 
   // --- window ---------------------------------------------------------------
   virtual void SetTitle(std::string_view title) = 0;

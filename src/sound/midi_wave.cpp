@@ -18,6 +18,13 @@ int RestartMidi(Engine& e) {
 
 }  // namespace
 
+// The main timer's ticks have work only while a MIDI piece loops (see
+// MidiLoopPoll): then they must come on time; otherwise they may wait for
+// the next wake the game has anyway.
+void TellMainTimerWork(Engine& e) {
+  e.platform.SetTimerWakes(kMainTimerId, e.sound.loop_midi != 0 && e.sound.midi_open);
+}
+
 int StopMidi(Engine& e) {
   if (e.sound.midi_open) {
     e.platform.Audio().CloseMidi();
@@ -27,6 +34,7 @@ int StopMidi(Engine& e) {
   e.sound.midi_temp = SoundTempFile{};
   e.sound.midi_open = false;
   e.sound.midi_name.clear();
+  TellMainTimerWork(e);
   return 1;
 }
 
@@ -45,6 +53,7 @@ int PlayMidi(Engine& e, std::string_view name, int32_t loop) {
   if (!file || !e.platform.Audio().OpenMidi(std::move(*file))) return 0;
   e.sound.midi_open = true;
   e.sound.loop_midi = loop;
+  TellMainTimerWork(e);
   if (!RestartMidi(e)) return 0;
   TraceSound(e, "midi", loop ? "loop" : "play", name);
   return 1;

@@ -62,6 +62,7 @@ void ResetSoundAtEngineStart(Engine& e) {
   for (std::string& voice : s.menu_select_voice) voice.clear();
   for (std::string& voice : s.lookback_voice) voice.clear();
   s.sound_plugins.clear();
+  TellMainTimerWork(e);
 }
 
 void ResetSoundForPlay(Engine& e) {

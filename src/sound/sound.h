@@ -39,6 +39,8 @@ void RestartSavedSound(Engine& e);
 // Timer 1 (every 100 ms): when the MIDI loop flag is set and the piece has
 // stopped, starts it again from its start.
 void MidiLoopPoll(Engine& e);
+// Tells the platform whether the main timer's ticks have work now.
+void TellMainTimerWork(Engine& e);
 
 // The CD device reported a finished play: a looping current track starts
 // again at once (the fade time is 0 for that call).

@@ -55,7 +55,9 @@ class RecordingAudioPlatform : public HeadlessPlatform {
  public:
   explicit RecordingAudioPlatform(GlyphRenderer& glyphs) : HeadlessPlatform(Options(), {}, glyphs) {}
   AudioOutput& Audio() override { return recorder; }
+  void SetTimerWakes(uint32_t id, bool wakes) override { timer_wakes.emplace_back(id, wakes); }
   GainRecorder recorder{Mixer(), *this};
+  std::vector<std::pair<uint32_t, bool>> timer_wakes;
 
  private:
   static HeadlessOptions Options() {
@@ -87,6 +89,28 @@ TEST(CdFade, NinetyNineStepsOfAHundredthThenTheGainComesBack) {
   EXPECT_EQ(changes.back().ms, start + 1980);
   EXPECT_EQ(e.sound.cd_track, -1);
   EXPECT_FALSE(platform.Mixer().TrackPlaying());
+}
+
+// The main timer's ticks matter only to a looping MIDI piece: the platform
+// is told whenever that changes, so an idle window need not wake for them.
+TEST(MainTimerWork, OnlyALoopingMidiPieceNeedsTheTicks) {
+  TempGame game;
+  ASSERT_TRUE(WriteSoundFiles(game.dir()));
+  ScopedChdir in_game(game.dir());
+  auto glyphs = CreateGlyphRenderer();
+  RecordingAudioPlatform platform(*glyphs);
+  Engine e(platform);
+  auto last = [&] { return platform.timer_wakes.back(); };
+  using Wake = std::pair<uint32_t, bool>;
+  ResetSoundAtEngineStart(e);
+  EXPECT_EQ(last(), Wake(kMainTimerId, false));
+  PlayMidi(e, "bgm.mid", 1);
+  EXPECT_EQ(last(), Wake(kMainTimerId, true));
+  PlayMidi(e, "bgm.mid", 0);  // played once: nothing to restart
+  EXPECT_EQ(last(), Wake(kMainTimerId, false));
+  PlayMidi(e, "bgm.mid", 1);
+  StopEverySoundNow(e);
+  EXPECT_EQ(last(), Wake(kMainTimerId, false));
 }
 
 TEST(CdFade, TheMixedLevelFollowsTheSteps) {

@@ -222,6 +222,26 @@ int RunSelfTest(velq::Platform& platform) {
   std::printf("wait without deadline: %u ms, cpu %.2f ms\n", forever_ms, CpuMs() - cpu_before_forever);
   platform.StopTimer(3);
 
+  // A timer said to have no work wakes nobody: a wait with a deadline
+  // lasts to it, and the ticks due meanwhile come with that wake. Told it
+  // has work again, its tick ends a wait once more; the setting outlasts a
+  // stop and a start.
+  platform.StartTimer(4, 50);
+  platform.SetTimerWakes(4, false);
+  platform.StopTimer(4);
+  platform.StartTimer(4, 50);
+  start = platform.NowMs();
+  platform.WaitMessage(start + 400);
+  const uint32_t quiet_ms = platform.NowMs() - start;
+  Check(quiet_ms >= 400 && quiet_ms < 5000, "a quiet timer's tick ends no wait");
+  Check(PendingTimers(platform, 4) == 1, "its ticks come with the next wake, coalesced");
+  platform.SetTimerWakes(4, true);
+  start = platform.NowMs();
+  platform.WaitMessage(start + 2000);
+  Check(platform.NowMs() - start < 1000, "a timer with work ends the wait again");
+  Check(PendingTimers(platform, 4) == 1, "with its tick");
+  platform.StopTimer(4);
+
   // A timer read as it ticks keeps its period: ten ticks of 50 ms take at
   // least half a second (none comes early or twice), and none is lost on
   // the way (the wait would then last past a second).

@@ -105,6 +105,13 @@ void SdlAudio::Pull(void* self, uint8_t* stream, int bytes) {
   if (audio->watch_) audio->watch_(reinterpret_cast<const float*>(stream), frames);
 }
 
+std::optional<uint32_t> SdlAudio::FollowDueMs(uint32_t now_ms) {
+  if (!mixer_->Silent()) return now_ms + kFollowWhileSoundingMs;
+  if (device_ == 0) return std::nullopt;
+  if (!silent_) return now_ms + kFollowWhileSoundingMs;  // Follow starts counting the silence
+  return silent_since_ms_ + kCloseAfterSilenceMs;
+}
+
 void SdlAudio::Follow(uint32_t now_ms) {
   if (device_ == 0) {
     mixer_->AdvanceToMs(now_ms);

@@ -37,6 +37,13 @@ class SdlAudio {
   // device (none at all, or ours closed after a stretch of silence, so an
   // idle game wakes no audio thread) the mixer follows that clock.
   void Follow(uint32_t now_ms);
+  // When Follow has work of its own next, so that a wait can sleep until
+  // then: soon while something sounds (a mixer without a device follows
+  // the clock; a device's sound may fall silent), the close of a device
+  // that has been silent, none when nothing is left to follow.
+  std::optional<uint32_t> FollowDueMs(uint32_t now_ms);
+  // How often Follow is wanted while something sounds.
+  static constexpr uint32_t kFollowWhileSoundingMs = 100;
   // Silence this long closes our device; the next sound opens it again.
   static constexpr uint32_t kCloseAfterSilenceMs = 3000;
   // The device's buffer, in frames (0 without a device).

@@ -49,6 +49,7 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
 }
 
 DesktopPlatform::~DesktopPlatform() {
+  DropPutImage();
   ClearCursor();
   if (frame_tick_id_) gtk_widget_remove_tick_callback(area_, frame_tick_id_);
   if (end_signal_source_) g_source_remove(end_signal_source_);
@@ -99,7 +100,7 @@ int DesktopPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, in
   // Input the X server has delivered but GTK has not yet handed over is
   // pending too: translate it first, so a click made before a wait began
   // is discarded with the rest. Bounded, in case a source keeps itself due.
-  for (int i = 0; i < 64 && !Quiet(); ++i) Pass(0);
+  for (int i = 0; i < 64 && !Quiet(true); ++i) Pass(0);
   return queue_.Remove(kinds, limit);
 }
 
@@ -132,17 +133,25 @@ void DesktopPlatform::Pass(int64_t wake_us) {
   if (ready) g_main_context_dispatch(context);
   g_main_context_release(context);
   settled_ = !ready;
-  PushDueTicks(g_get_monotonic_time());
+  const int64_t after_us = g_get_monotonic_time();
+  if (!ready) nothing_ready_us_ = after_us;
+  PushDueTicks(after_us);
 }
 
-bool DesktopPlatform::Quiet() {
+bool DesktopPlatform::Quiet(bool fresh) {
   const int64_t now_us = g_get_monotonic_time();
   PushDueTicks(now_us);
   if (!settled_ || now_us >= glib_due_us_) return false;
+  // A poll that found nothing ready a moment ago still holds: what arrives
+  // since is seen at once by the next poll that blocks, and a round of the
+  // engine's wait asks several times within microseconds.
+  if (!fresh && now_us - nothing_ready_us_ < kPollStillHoldsUs) return true;
   for (int i = 0; i < poll_count_; ++i) poll_fds_[i].revents = 0;
   // A descriptor closed since reads as ready (POLLNVAL): the pass that
   // follows asks GLib afresh.
-  return g_poll(poll_fds_.data(), poll_count_, 0) == 0;
+  if (g_poll(poll_fds_.data(), poll_count_, 0) != 0) return false;
+  nothing_ready_us_ = now_us;
+  return true;
 }
 
 // The deadline is read relative to the clock as it is now, the way the
@@ -172,7 +181,8 @@ bool DesktopPlatform::SleepQuietly(int64_t wake_us) {
       until_us == kNever ? -1 : static_cast<int>(std::clamp<int64_t>((until_us - now_us + 999) / 1000, 0, INT32_MAX));
   for (int i = 0; i < poll_count_; ++i) poll_fds_[i].revents = 0;
   if (g_poll(poll_fds_.data(), poll_count_, timeout_ms) != 0) return false;
-  PushDueTicks(g_get_monotonic_time());
+  nothing_ready_us_ = g_get_monotonic_time();
+  PushDueTicks(nothing_ready_us_);
   return true;
 }
 
@@ -262,6 +272,13 @@ void DesktopPlatform::StopTimer(uint32_t id) {
   queue_.DropTimerTicks(id);
 }
 
+void DesktopPlatform::SetTimerWakes(uint32_t id, bool wakes) {
+  if (wakes)
+    quiet_timers_.erase(id);
+  else
+    quiet_timers_.insert(id);
+}
+
 // At most one tick of a timer waits in the queue: a slow reader sees one
 // tick, not a burst of stale ones. The ticks keep their phase.
 SdlAudio& DesktopPlatform::AudioDevice() {
@@ -291,9 +308,18 @@ void DesktopPlatform::PushDueTicks(int64_t now_us) {
   }
 }
 
-int64_t DesktopPlatform::NextTickUs() const {
+int64_t DesktopPlatform::NextTickUs() {
   int64_t next_us = kNever;
-  for (const auto& [id, timer] : timers_) next_us = std::min(next_us, timer.due_us);
+  for (const auto& [id, timer] : timers_)
+    if (!quiet_timers_.contains(id)) next_us = std::min(next_us, timer.due_us);
+  if (SdlAudio* audio = AudioIfOpen()) {
+    const uint32_t now_ms = NowMs();
+    if (const std::optional<uint32_t> due_ms = audio->FollowDueMs(now_ms)) {
+      // In microseconds of the monotonic clock, never in the past.
+      const int64_t ahead_ms = std::max<int32_t>(static_cast<int32_t>(*due_ms - now_ms), 0);
+      next_us = std::min(next_us, start_us_ + (int64_t{now_ms} + ahead_ms) * 1000);
+    }
+  }
   return next_us;
 }
 

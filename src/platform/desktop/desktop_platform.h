@@ -6,9 +6,11 @@
 // at a time (prepare, query, poll, check, dispatch only what is ready).
 // WaitMessage and SleepMs block in that poll() until a descriptor is ready,
 // a GLib source comes due, the deadline passes or a window timer ticks. The
-// window timers are our own bookkeeping, not GLib sources: an idle wait
-// wakes ten times a second for the engine's timer, and while GLib has
-// nothing to do such a wake is one bare poll(), not a pass. TakeMessage and
+// window timers are our own bookkeeping, not GLib sources; a timer the
+// engine has said has no work wakes nobody (its ticks come with the next
+// wake for something else), so an idle wait sleeps until the player acts or
+// an animation steps, and while GLib has nothing to do a wake is one bare
+// poll(), not a pass. TakeMessage and
 // PeekMessage run a non-blocking pass only when one could do something
 // (see Quiet). GTK callbacks only translate
 // events into `Message` values on our own queue; nothing here runs engine
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,6 +41,10 @@ typedef union _GdkEvent GdkEvent;
 typedef struct _GPollFD GPollFD;
 typedef struct _GdkCursor GdkCursor;
 typedef struct _GdkFrameClock GdkFrameClock;
+typedef struct _GdkWindow GdkWindow;
+struct _XImage;
+struct _XDisplay;
+struct _XGC;
 
 namespace velq {
 
@@ -63,6 +70,7 @@ class DesktopPlatform : public Platform {
   void SleepMs(uint32_t ms) override;
   void StartTimer(uint32_t id, uint32_t period_ms) override;
   void StopTimer(uint32_t id) override;
+  void SetTimerWakes(uint32_t id, bool wakes) override;
 
   void SetTitle(std::string_view title) override;
   void ShowMainWindow() override;
@@ -99,6 +107,7 @@ class DesktopPlatform : public Platform {
   // The window's own size and place, kept while it is not in full screen.
   void OnAreaResized(int width, int height);
   void OnWindowMoved();
+  void ForgetDirectTarget() { direct_target_.reset(); }
 
  private:
   // Where the 640x480 picture sits inside the drawing area: scale and
@@ -138,7 +147,24 @@ class DesktopPlatform : public Platform {
   // where that cannot be done, and the change goes the toolkit's way:
   // not X11, not shown, full screen (the menu floats over the picture
   // there), a fractional or hi-DPI size, or a large area.
-  bool PresentDirectly(const PixelRect& area, const Placement& p);
+  bool PresentDirectly(const PixelRect& area);
+  // Where a direct present goes: the toplevel's X window (null where one
+  // cannot be made) and the picture's place in it, worked out once and kept
+  // until the window's layout, mapping or full screen changes.
+  struct DirectTarget {
+    GdkWindow* window = nullptr;
+    _XDisplay* display = nullptr;  // the window's, on X11
+    unsigned long xid = 0;
+    int x = 0, y = 0;  // the drawing area's corner in `window`
+    Placement p;
+  };
+  const DirectTarget& CurrentDirectTarget();
+  // At 1x on X11: puts the shown area of the picture on the target's X
+  // window at (x, y) with one request. False where the server's pixels
+  // differ from the picture's words.
+  bool PutPictureArea(const DirectTarget& t, int x, int y, const PixelRect& shown);
+  // Frees the X image and context of PutPictureArea.
+  void DropPutImage();
   // The window's start size and place: --scale, the settings store, the
   // size and place it had last time, or the default; once, before it shows.
   void PlaceAtStart();
@@ -173,8 +199,10 @@ class DesktopPlatform : public Platform {
   void Pass(int64_t wake_us);
   // True when a pass now would find nothing to do: the last one ran no
   // source, no toolkit call came since, no GLib source is due yet and no
-  // descriptor of the last pass is ready.
-  bool Quiet();
+  // descriptor of the last pass is ready (as a poll found less than
+  // kPollStillHoldsUs ago, or now when `fresh`).
+  bool Quiet(bool fresh = false);
+  static constexpr int64_t kPollStillHoldsUs = 1000;
   // When Quiet: sleeps on the last pass's descriptors until `wake_us` or
   // the GLib timeouts, whichever is first. False when a descriptor became
   // ready (or poll failed): then a pass must follow.
@@ -184,7 +212,9 @@ class DesktopPlatform : public Platform {
   void Touch() { settled_ = false; }
   // Queues one tick of every window timer that is due at `now_us`.
   void PushDueTicks(int64_t now_us);
-  int64_t NextTickUs() const;
+  // The next wake the timers and the sound need: the next tick of a timer
+  // whose ticks wake, and when the sound has work of its own.
+  int64_t NextTickUs();
   // A CD track that ended becomes a kCdNotify message; without a device
   // the mixer is moved on to the wall clock first.
   void TakeAudioReports();
@@ -228,9 +258,11 @@ class DesktopPlatform : public Platform {
   GtkWidget* area_ = nullptr;
   std::map<uint32_t, MenuEntry> menu_items_;
   std::map<uint32_t, WindowTimer> timers_;
+  std::set<uint32_t> quiet_timers_;  // ids whose ticks wake nobody (SetTimerWakes)
   std::vector<GPollFD> poll_fds_;  // the descriptors of the last pass
   int poll_count_ = 0;
   int64_t glib_due_us_ = 0;  // when the last pass's GLib timeouts come due
+  int64_t nothing_ready_us_ = INT64_MIN / 2;  // when a poll last found no descriptor ready
   bool settled_ = false;
   bool full_screen_ = false;
   bool menu_visible_ = true;
@@ -245,6 +277,13 @@ class DesktopPlatform : public Platform {
   uint64_t frame_ticks_ = 0;        // refreshes counted by the tick callback
   uint64_t present_tick_ = 0;       // frame_ticks_ at the last Present
   int64_t present_us_ = 0;          // monotonic time of the last Present
+  // The picture's surface as an X image, and the context it is put with
+  // onto the toplevel's X window (see PutPictureArea).
+  _XImage* put_image_ = nullptr;
+  _XGC* put_gc_ = nullptr;
+  unsigned long put_gc_window_ = 0;
+  bool put_unusable_ = false;  // the visual does not take the picture's words
+  std::optional<DirectTarget> direct_target_;
 };
 
 }  // namespace velq

@@ -42,12 +42,22 @@ gboolean OnKeySignal(GtkWidget*, GdkEvent* event, gpointer data) {
 }
 
 void OnAreaAllocateSignal(GtkWidget*, GdkRectangle* allocation, gpointer data) {
+  Owner(data)->ForgetDirectTarget();
   Owner(data)->OnAreaResized(allocation->width, allocation->height);
 }
 
 gboolean OnConfigureSignal(GtkWidget*, GdkEvent*, gpointer data) {
+  Owner(data)->ForgetDirectTarget();
   Owner(data)->OnWindowMoved();
   return FALSE;  // the toolkit lays the window out as usual
+}
+
+// The area shown or hidden, or its scale factor changed.
+void OnAreaChangedSignal(GtkWidget*, gpointer data) {
+  Owner(data)->ForgetDirectTarget();
+}
+void OnAreaNotifySignal(GObject*, GParamSpec*, gpointer data) {
+  Owner(data)->ForgetDirectTarget();
 }
 
 // X servers without a cursor theme show a cross on windows that set none.
@@ -103,6 +113,9 @@ void DesktopPlatform::BuildWindow() {
   g_signal_connect(window_, "realize", G_CALLBACK(OnRealizeSignal), nullptr);
   g_signal_connect(window_, "configure-event", G_CALLBACK(OnConfigureSignal), this);
   g_signal_connect(area_, "size-allocate", G_CALLBACK(OnAreaAllocateSignal), this);
+  g_signal_connect(area_, "map", G_CALLBACK(OnAreaChangedSignal), this);
+  g_signal_connect(area_, "unmap", G_CALLBACK(OnAreaChangedSignal), this);
+  g_signal_connect(area_, "notify::scale-factor", G_CALLBACK(OnAreaNotifySignal), this);
   g_signal_connect(area_, "draw", G_CALLBACK(OnDrawSignal), this);
   g_signal_connect(area_, "button-press-event", G_CALLBACK(OnPointerSignal), this);
   g_signal_connect(area_, "button-release-event", G_CALLBACK(OnPointerSignal), this);
@@ -184,12 +197,12 @@ void DesktopPlatform::ConvertToSurface(const PixelRect& area) {
 }
 
 void DesktopPlatform::Present(const PixelRect& area) {
-  Touch();
   present_tick_ = frame_ticks_;
   present_us_ = g_get_monotonic_time();
   ConvertToSurface(area);
+  if (PresentDirectly(area)) return;
+  Touch();
   const Placement p = CurrentPlacement();
-  if (PresentDirectly(area, p)) return;
   // One pixel of margin: a scaled picture is filtered across the edge.
   const int margin = p.scale == 1.0 ? 0 : 1;
   const int x0 = static_cast<int>(std::floor(p.left + area.left * p.scale)) - margin;
@@ -199,25 +212,51 @@ void DesktopPlatform::Present(const PixelRect& area) {
   if (x1 > x0 && y1 > y0) gtk_widget_queue_draw_area(area_, x0, y0, x1 - x0, y1 - y0);
 }
 
-bool DesktopPlatform::PresentDirectly(const PixelRect& area, const Placement& p) {
+const DesktopPlatform::DirectTarget& DesktopPlatform::CurrentDirectTarget() {
+  if (direct_target_) return *direct_target_;
+  DirectTarget& t = direct_target_.emplace();
 #ifdef GDK_WINDOWING_X11
-  constexpr int64_t kMostDirectPixels = 128 * 128;
-  if (int64_t{area.right - area.left} * (area.bottom - area.top) > kMostDirectPixels) return false;
-  if (full_screen_ || !p.fit.Whole() || p.device_scale != 1 || !gtk_widget_get_mapped(area_)) return false;
+  t.p = CurrentPlacement();
+  if (full_screen_ || !t.p.fit.Whole() || t.p.device_scale != 1 || !gtk_widget_get_mapped(area_)) return t;
   GdkWindow* window = gtk_widget_get_window(area_);
-  if (!window || !GDK_IS_X11_WINDOW(window) || !gdk_window_is_viewable(window)) return false;
+  if (!window || !GDK_IS_X11_WINDOW(window) || !gdk_window_is_viewable(window)) return t;
   // The area's own window is drawn into its native ancestor (the toplevel's
   // X window): find that one and where the area lies in it.
-  int x = 0, y = 0;
   while (window && !gdk_window_has_native(window)) {
     int dx = 0, dy = 0;
     gdk_window_get_position(window, &dx, &dy);
-    x += dx;
-    y += dy;
+    t.x += dx;
+    t.y += dy;
     window = gdk_window_get_parent(window);
   }
+  t.window = window;
+  if (window) t.display = GDK_WINDOW_XDISPLAY(window), t.xid = GDK_WINDOW_XID(window);
+#endif
+  return t;
+}
+
+bool DesktopPlatform::PresentDirectly(const PixelRect& area) {
+#ifdef GDK_WINDOWING_X11
+  constexpr int64_t kMostDirectPixels = 128 * 128;
+  if (int64_t{area.right - area.left} * (area.bottom - area.top) > kMostDirectPixels) return false;
+  const DirectTarget& target_place = CurrentDirectTarget();
+  GdkWindow* window = target_place.window;
   if (!window) return false;
-  cairo_surface_t* target = cairo_xlib_surface_create(GDK_WINDOW_XDISPLAY(window), GDK_WINDOW_XID(window),
+  const Placement& p = target_place.p;
+  const int x = target_place.x, y = target_place.y;
+  const PixelRect shown = Intersect(area, PixelRect{0, 0, kScreenWidth, kScreenHeight});
+  Display* display = target_place.display;
+  if (p.scale == 1.0 && p.scale_y == 1.0 &&
+      PutPictureArea(target_place, x + static_cast<int>(p.left), y + static_cast<int>(p.top), shown)) {
+    XFlush(display);
+    // Nothing we sent asks for an answer, but a flush may still have read
+    // events into Xlib's queue, where a poll cannot see them.
+    if (XEventsQueued(display, QueuedAlready) > 0) Touch();
+    return true;
+  }
+  // Scaled, through cairo: its upload's completion comes back as an event.
+  Touch();
+  cairo_surface_t* target = cairo_xlib_surface_create(display, target_place.xid,
                                                       GDK_VISUAL_XVISUAL(gdk_window_get_visual(window)),
                                                       gdk_window_get_width(window), gdk_window_get_height(window));
   cairo_t* cr = cairo_create(target);
@@ -225,7 +264,6 @@ bool DesktopPlatform::PresentDirectly(const PixelRect& area, const Placement& p)
   cairo_scale(cr, p.scale, p.scale_y);
   cairo_set_source_surface(cr, surface_, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
-  const PixelRect shown = Intersect(area, PixelRect{0, 0, kScreenWidth, kScreenHeight});
   cairo_rectangle(cr, shown.left, shown.top, shown.right - shown.left, shown.bottom - shown.top);
   cairo_fill(cr);
   cairo_destroy(cr);
@@ -235,8 +273,64 @@ bool DesktopPlatform::PresentDirectly(const PixelRect& area, const Placement& p)
   return true;
 #else
   (void)area;
-  (void)p;
   return false;
+#endif
+}
+
+#ifdef GDK_WINDOWING_X11
+// The picture's own xRGB words serve as the X image, so a change goes out
+// with no copy and no toolkit object made: one request. Only where the
+// server's pixels are those words: a 24-bit true-colour visual at 32 bits
+// a pixel.
+bool DesktopPlatform::PutPictureArea(const DirectTarget& t, int x, int y, const PixelRect& shown) {
+  if (put_unusable_ || shown.Empty()) return false;
+  Display* display = t.display;
+  const Window xid = t.xid;
+  if (!put_image_) {
+    GdkVisual* gdk_visual = gdk_window_get_visual(t.window);
+    Visual* visual = GDK_VISUAL_XVISUAL(gdk_visual);
+    if (gdk_visual_get_depth(gdk_visual) != 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF) {
+      put_unusable_ = true;
+      return false;
+    }
+    cairo_surface_flush(surface_);
+    XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0,
+                                 reinterpret_cast<char*>(cairo_image_surface_get_data(surface_)), kScreenWidth,
+                                 kScreenHeight, 32, cairo_image_surface_get_stride(surface_));
+    if (!image || image->bits_per_pixel != 32) {
+      if (image) image->data = nullptr, XDestroyImage(image);
+      put_unusable_ = true;
+      return false;
+    }
+    // The words in this processor's order; Xlib turns them for a server
+    // of the other order.
+    image->byte_order = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? LSBFirst : MSBFirst;
+    put_image_ = image;
+  }
+  if (!put_gc_ || put_gc_window_ != xid) {
+    if (put_gc_) XFreeGC(display, put_gc_);
+    XGCValues values{};
+    values.graphics_exposures = False;  // no NoExpose event after each put
+    put_gc_ = XCreateGC(display, xid, GCGraphicsExposures, &values);
+    put_gc_window_ = xid;
+  }
+  XPutImage(display, xid, put_gc_, put_image_, shown.left, shown.top, x + shown.left, y + shown.top,
+            static_cast<unsigned>(shown.Width()), static_cast<unsigned>(shown.Height()));
+  return true;
+}
+#endif
+
+void DesktopPlatform::DropPutImage() {
+#ifdef GDK_WINDOWING_X11
+  GdkDisplay* display = gdk_display_get_default();
+  if (put_gc_ && display && GDK_IS_X11_DISPLAY(display)) XFreeGC(GDK_DISPLAY_XDISPLAY(display), put_gc_);
+  put_gc_ = nullptr;
+  if (put_image_) {
+    put_image_->data = nullptr;  // the picture's surface owns the pixels
+    XDestroyImage(put_image_);
+    put_image_ = nullptr;
+  }
 #endif
 }
 
@@ -453,6 +547,7 @@ void DesktopPlatform::EnterFullScreen() {
   gtk_widget_set_valign(menu_bar_, GTK_ALIGN_START);
   g_object_unref(menu_bar_);
   full_screen_ = true;
+  ForgetDirectTarget();
   emulated_full_screen_ = !WindowManagerDoesFullScreen(window_);
   if (!emulated_full_screen_) {
     gtk_window_fullscreen(window);
@@ -487,6 +582,7 @@ void DesktopPlatform::LeaveFullScreen() {
   g_object_unref(menu_bar_);
   gtk_widget_set_visible(menu_bar_, menu_visible_);
   full_screen_ = false;
+  ForgetDirectTarget();
   emulated_full_screen_ = false;
   settling_ = true;
   // Back to the size and place the window had.
