@@ -138,8 +138,11 @@ void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) 
   GatherLayers(e, a, &layers);
   const std::vector<PlacedPicture>& pictures = layers.pictures;
   const ComposePlan& plan = PlanFor(pictures, a, &g.compose_plan);
-  // Where each planned picture's pieces (bottom row first) stand.
-  std::vector<size_t> next(plan.pieces.size(), 0);
+  // Where each planned picture's pieces or spans (bottom row first), and
+  // the key pixels its spans keep, stand.
+  std::vector<size_t> next(plan.draws.size(), 0);
+  std::vector<const ColumnSpan*> kept(plan.draws.size());
+  for (size_t i = 0; i < plan.draws.size(); ++i) kept[i] = plan.draws[i].kept.data();
   size_t next_background = 0;
   for (int bottom = a.bottom; bottom > a.top; bottom -= kBandRows) {
     const int top = std::max(a.top, bottom - kBandRows);
@@ -149,14 +152,22 @@ void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) 
     size_t planned = 0;
     for (const PlacedPicture& p : pictures) {
       if (!Planned(p)) {
-        kernels.rows(p, g.screen, top, bottom);
+        // Most small pictures lie in a band or two: no call for the rest.
+        if (p.y < bottom && p.y + p.h > top) kernels.rows(p, g.screen, top, bottom);
         continue;
       }
-      const std::vector<RowPiece>& pieces = plan.pieces[planned];
-      size_t& k = next[planned++];
+      const PlannedDraw& draw = plan.draws[planned];
+      size_t& k = next[planned];
       const size_t from = k;
-      while (k < pieces.size() && pieces[k].y >= top) ++k;
-      kernels.pieces(p, g.screen, pieces.data() + from, pieces.data() + k);
+      if (draw.copied) {
+        const CopySpan* spans = draw.copies.data();
+        k = static_cast<size_t>(
+            kernels.copies(p, g.screen, spans + from, spans + draw.copies.size(), top, &kept[planned]) - spans);
+      } else {
+        while (k < draw.pieces.size() && draw.pieces[k].y >= top) ++k;
+        kernels.pieces(p, g.screen, draw.pieces.data() + from, draw.pieces.data() + k);
+      }
+      ++planned;
     }
   }
 }
