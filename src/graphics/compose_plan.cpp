@@ -89,7 +89,10 @@ void WorkOut(const std::vector<const PlacedPicture*>& planned, const PixelRect& 
       cover.Add(opaque);
       background_hidden = cover.Hides(a.left, a.right);
     }
-    if (!background_hidden) cover.AppendUncovered(y, a.left, a.right, &plan->background);
+    if (background_hidden) continue;
+    row_pieces.clear();
+    cover.AppendUncovered(y, a.left, a.right, &row_pieces);
+    for (const RowPiece& piece : row_pieces) plan->background.push_back(CopySpan{piece.y, piece.start, piece.end, 0});
   }
 }
 

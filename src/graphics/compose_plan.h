@@ -43,7 +43,7 @@ struct ComposePlan {
   std::vector<PlanKey> keys;                               // one a planned picture, bottom first
   std::vector<std::shared_ptr<const DrawRuns>> runs_kept;  // see PlanKey
   std::vector<PlannedDraw> draws;                          // one a planned picture, as `keys`
-  std::vector<RowPiece> background;                        // the parts of the background drawn
+  std::vector<CopySpan> background;                        // the parts of the background drawn (none kept)
 };
 
 // Whether a placed picture takes part in planning: a small one is drawn
