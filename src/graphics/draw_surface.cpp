@@ -295,8 +295,6 @@ template <bool kWide>
   return b;
 }
 
-constexpr int kMaskedRowsAhead = 8;
-
 // One run of a masked row, `a` and `b` counted from the first column
 // drawn.
 template <bool kWide>
@@ -441,16 +439,7 @@ template <bool kWide>
   const uint8_t* rest = runs.rest.data() + shares_at;
   const size_t dst_stride = static_cast<size_t>(dst.Stride()), src_stride = static_cast<size_t>(src.Stride());
   const DrawRun* all = runs.runs.data();
-  const size_t bytes = static_cast<size_t>(p.w) * 3;
   for (int y = bottom - 1; y >= top; --y, --row) {
-    if (y - kMaskedRowsAhead >= top) {
-      const size_t ahead = kMaskedRowsAhead;
-      for (size_t k = 0; k < bytes; k += 64) {
-        __builtin_prefetch(d + ahead * dst_stride + k, 1);
-        __builtin_prefetch(source + ahead * share_row + k);
-        __builtin_prefetch(rest + ahead * share_row + k);
-      }
-    }
     const DrawRun* r = all + runs.row_first[row];
     const DrawRun* e = all + runs.row_first[row + 1];
     if (!cut) {
@@ -483,7 +472,6 @@ template <bool kWide>
 }
 
 constexpr int kMostKept = 4, kWidestKept = 4;  // key pixels a copy span may hold
-constexpr int kSpansAhead = 16;
 
 // The spans of rows `top` and below from `first` on (up to `last`); the
 // next span to draw is returned.
@@ -497,10 +485,6 @@ template <bool kWide>
   const ColumnSpan* k = *kept;
   const CopySpan* c = first;
   for (; c != last && c->y >= top; ++c) {
-    if (last - c > kSpansAhead && c[kSpansAhead].end - c[kSpansAhead].start < 16) {
-      const CopySpan& a = c[kSpansAhead];
-      __builtin_prefetch(src.Row(p.sy + (a.y - p.y)) + static_cast<ptrdiff_t>(a.start - shift) * 3);
-    }
     uint8_t* d = dst.Row(c->y);
     const uint8_t* s = src.Row(p.sy + (c->y - p.y)) + static_cast<ptrdiff_t>(c->start - shift) * 3;
     for (int i = 0; i < c->kept; ++i)
