@@ -301,12 +301,17 @@ template <bool kWide>
 [[gnu::always_inline]] inline void DrawMaskedRun(uint8_t* d, const uint8_t* s, const uint8_t* source,
                                                  const uint8_t* rest, int a, int b, bool copy) {
   const size_t at = static_cast<size_t>(a) * 3, pixels = static_cast<size_t>(b - a);
-  if (copy)
+  if (copy) {
     CopySpanBytes<kWide>(d + at, s + at, pixels);
-  else if constexpr (kWide)
+    return;
+  }
+#ifdef VELQ_WIDE_VECTORS
+  if constexpr (kWide) {
     WideBlendShares(d + at, source + at, rest + at, pixels * 3);
-  else
-    BlendShares(d + at, source + at, rest + at, pixels * 3);
+    return;
+  }
+#endif
+  BlendShares(d + at, source + at, rest + at, pixels * 3);
 }
 
 // Where row `row` (from the top), source column `column`, lies in a masked
