@@ -67,26 +67,37 @@ void ComposeBackgroundRow(Engine& e, int y, int from, int to) {
   std::memcpy(dst.Row(y) + x0 * 3, bg.Row(y - oy) + (x0 - ox) * 3, static_cast<size_t>(x1 - x0) * 3);
 }
 
-// Draws background pieces (bottom row first). Whole rows of a background
-// that lies on the screen as it is stored follow one another in memory, so
-// a stretch of them is one copy.
-void ComposeBackgroundPieces(Engine& e, const RowPiece* first, const RowPiece* last) {
+// Draws the background pieces of rows `top` and below from `first` on (up
+// to `last`), bottom row first, and returns the first piece not drawn. A
+// background that lies on the screen as it is stored is drawn as a picture
+// copied as it is, with the drawing kernels; whole rows of it follow one
+// another in memory, so a stretch of them is one copy.
+const CopySpan* ComposeBackgroundPieces(Engine& e, const DrawKernels& kernels, const CopySpan* first,
+                                        const CopySpan* last, int top) {
   const Surface& bg = e.graphics.background;
+  Surface& screen = e.graphics.screen;
   const bool as_stored = e.graphics.pictures.bg_offset_x == -1 && bg.bits_per_pixel == 24 && bg.width == kScreenWidth &&
                          bg.height == kScreenHeight;
-  auto whole_row = [](const RowPiece& r) { return r.start == 0 && r.end == kScreenWidth; };
-  for (const RowPiece* r = first; r != last;) {
-    if (!as_stored || !whole_row(*r)) {
-      ComposeBackgroundRow(e, r->y, r->start, r->end);
-      ++r;
+  if (!as_stored) {
+    for (; first != last && first->y >= top; ++first) ComposeBackgroundRow(e, first->y, first->start, first->end);
+    return first;
+  }
+  PlacedPicture p;
+  p.src = &bg, p.w = kScreenWidth, p.h = kScreenHeight;
+  auto whole_row = [](const CopySpan& r) { return r.start == 0 && r.end == kScreenWidth; };
+  const ColumnSpan* no_kept = nullptr;
+  while (first != last && first->y >= top) {
+    if (!whole_row(*first)) {
+      first = kernels.copies(p, screen, first, last, top, &no_kept);
       continue;
     }
-    const RowPiece* end = r + 1;
-    while (end != last && whole_row(*end) && end->y == end[-1].y - 1) ++end;
-    const size_t rows = static_cast<size_t>(end - r), row_bytes = static_cast<size_t>(kScreenWidth) * 3;
-    std::memcpy(e.graphics.screen.Row(r->y), bg.Row(r->y), rows * row_bytes);
-    r = end;
+    const CopySpan* end = first + 1;
+    while (end != last && end->y >= top && whole_row(*end) && end->y == end[-1].y - 1) ++end;
+    const size_t rows = static_cast<size_t>(end - first), row_bytes = static_cast<size_t>(kScreenWidth) * 3;
+    std::memcpy(screen.Row(first->y), bg.Row(first->y), rows * row_bytes);
+    first = end;
   }
+  return first;
 }
 
 // The pictures above the background in drawing order: sprites behind the
@@ -138,25 +149,35 @@ void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) 
   GatherLayers(e, a, &layers);
   const std::vector<PlacedPicture>& pictures = layers.pictures;
   const ComposePlan& plan = PlanFor(pictures, a, &g.compose_plan);
-  // Where each planned picture's pieces (bottom row first) stand.
-  std::vector<size_t> next(plan.pieces.size(), 0);
-  size_t next_background = 0;
+  // Where each planned picture's pieces or spans (bottom row first), and
+  // the key pixels its spans keep, stand.
+  std::vector<size_t> next(plan.draws.size(), 0);
+  std::vector<const ColumnSpan*> kept(plan.draws.size());
+  for (size_t i = 0; i < plan.draws.size(); ++i) kept[i] = plan.draws[i].kept.data();
+  const CopySpan* next_background = plan.background.data();
+  const CopySpan* background_end = next_background + plan.background.size();
   for (int bottom = a.bottom; bottom > a.top; bottom -= kBandRows) {
     const int top = std::max(a.top, bottom - kBandRows);
-    const size_t band_from = next_background;
-    while (next_background < plan.background.size() && plan.background[next_background].y >= top) ++next_background;
-    ComposeBackgroundPieces(e, plan.background.data() + band_from, plan.background.data() + next_background);
+    next_background = ComposeBackgroundPieces(e, kernels, next_background, background_end, top);
     size_t planned = 0;
     for (const PlacedPicture& p : pictures) {
       if (!Planned(p)) {
-        kernels.rows(p, g.screen, top, bottom);
+        // Most small pictures lie in a band or two: no call for the rest.
+        if (p.y < bottom && p.y + p.h > top) kernels.rows(p, g.screen, top, bottom);
         continue;
       }
-      const std::vector<RowPiece>& pieces = plan.pieces[planned];
-      size_t& k = next[planned++];
+      const PlannedDraw& draw = plan.draws[planned];
+      size_t& k = next[planned];
       const size_t from = k;
-      while (k < pieces.size() && pieces[k].y >= top) ++k;
-      kernels.pieces(p, g.screen, pieces.data() + from, pieces.data() + k);
+      if (draw.copied) {
+        const CopySpan* spans = draw.copies.data();
+        k = static_cast<size_t>(
+            kernels.copies(p, g.screen, spans + from, spans + draw.copies.size(), top, &kept[planned]) - spans);
+      } else {
+        while (k < draw.pieces.size() && draw.pieces[k].y >= top) ++k;
+        kernels.pieces(p, g.screen, draw.pieces.data() + from, draw.pieces.data() + k);
+      }
+      ++planned;
     }
   }
 }

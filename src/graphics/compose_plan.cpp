@@ -58,28 +58,41 @@ PlanKey KeyOf(const PlacedPicture& p) {
 // come in the order its rows lie in memory.
 void WorkOut(const std::vector<const PlacedPicture*>& planned, const PixelRect& a, ComposePlan* plan) {
   const int n = static_cast<int>(planned.size());
-  plan->pieces.assign(planned.size(), {});
-  for (int i = 0; i < n; ++i) plan->pieces[i].reserve(static_cast<size_t>(planned[i]->h) * 2);
+  plan->draws.assign(planned.size(), {});
+  for (int i = 0; i < n; ++i) {
+    PlannedDraw& draw = plan->draws[i];
+    draw.copied = CopiedAsIs(*planned[i]);
+    (draw.copied ? draw.copies.reserve(static_cast<size_t>(planned[i]->h) * 2)
+                 : draw.pieces.reserve(static_cast<size_t>(planned[i]->h) * 2));
+  }
   plan->background.reserve(static_cast<size_t>(a.Height()) * 2);
   RowCover cover;
   std::vector<ColumnSpan> opaque;
+  std::vector<RowPiece> row_pieces;
   for (int y = a.bottom - 1; y >= a.top; --y) {
     cover.Clear();
     bool background_hidden = false;
     for (int i = n - 1; i >= 0 && !background_hidden; --i) {
       const PlacedPicture& p = *planned[i];
       if (y < p.y || y >= p.y + p.h) continue;
-      std::vector<RowPiece>& pieces = plan->pieces[i];
+      PlannedDraw& draw = plan->draws[i];
+      std::vector<RowPiece>& pieces = draw.copied ? row_pieces : draw.pieces;
+      if (draw.copied) row_pieces.clear();
       const size_t before = pieces.size();
       cover.AppendUncovered(y, p.x, p.x + p.w, &pieces);
       if (pieces.size() == before) continue;  // already hidden: hides nothing new
+      if (draw.copied)
+        for (const RowPiece& piece : row_pieces) AppendCopySpans(p, piece, &draw.copies, &draw.kept);
       opaque.clear();
       AppendOpaqueColumns(p, y, &opaque);
       if (opaque.empty()) continue;
       cover.Add(opaque);
       background_hidden = cover.Hides(a.left, a.right);
     }
-    if (!background_hidden) cover.AppendUncovered(y, a.left, a.right, &plan->background);
+    if (background_hidden) continue;
+    row_pieces.clear();
+    cover.AppendUncovered(y, a.left, a.right, &row_pieces);
+    for (const RowPiece& piece : row_pieces) plan->background.push_back(CopySpan{piece.y, piece.start, piece.end, 0});
   }
 }
 

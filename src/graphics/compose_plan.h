@@ -28,12 +28,22 @@ struct PlanKey {
   bool operator==(const PlanKey&) const = default;
 };
 
+// What one planned picture draws, bottom row first: pieces for the
+// drawing kernels, or, for a picture CopiedAsIs, ready copy spans and the
+// key pixels they keep.
+struct PlannedDraw {
+  bool copied = false;
+  std::vector<RowPiece> pieces;
+  std::vector<CopySpan> copies;
+  std::vector<ColumnSpan> kept;
+};
+
 struct ComposePlan {
   PixelRect area;
   std::vector<PlanKey> keys;                               // one a planned picture, bottom first
   std::vector<std::shared_ptr<const DrawRuns>> runs_kept;  // see PlanKey
-  std::vector<std::vector<RowPiece>> pieces;               // the parts each planned picture draws
-  std::vector<RowPiece> background;                        // the parts of the background drawn
+  std::vector<PlannedDraw> draws;                          // one a planned picture, as `keys`
+  std::vector<CopySpan> background;                        // the parts of the background drawn (none kept)
 };
 
 // Whether a placed picture takes part in planning: a small one is drawn

@@ -101,17 +101,18 @@ void FindKeyed8(const Surface& s, uint32_t key, DrawRuns* r) {
 // than weighted byte by byte; a shorter stretch costs less to weight along
 // with its neighbours than to draw as a run of its own.
 constexpr int kMinWholeRun = 64;
-// Weighted runs are made a whole number of sixteen-pixel blocks where they
-// can be, taking pixels from a neighbouring clear run: the vector loop then
+// Weighted runs are made at least this long where they can be, taking
+// pixels from a neighbouring clear run: the vector loop of the widest
+// kernels (32 bytes a step, the last step overlapping the one before) then
 // has no leftover bytes to do one at a time.
-constexpr int kBlock = 16;
+constexpr int kMinBlend = 11;
 // A gap of fully clear pixels (mask 255) narrower than this inside a row is
 // weighted along with the pixels around it: the weighted blend leaves such
 // a pixel as it was, and one longer run is cheaper than two.
 constexpr int kMinGap = 16;
 
-int RoundUpToBlock(int n) {
-  return (n + kBlock - 1) / kBlock * kBlock;
+int Widened(int n) {
+  return std::max(n, kMinBlend);
 }
 
 // Splits the pixels [from, to) of a row (masks in `mask`, one per column
@@ -129,8 +130,8 @@ void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>*
     int end = x;
     while (end < to && mask[end - from] == 0) ++end;
     int start = x;
-    if (start > weighted_from) start = std::min(end, weighted_from + RoundUpToBlock(start - weighted_from));
-    if (end - start >= kMinWholeRun - kBlock || (x == from && end == to)) {
+    if (start > weighted_from) start = std::min(end, weighted_from + Widened(start - weighted_from));
+    if (end - start >= kMinWholeRun - kMinBlend || (x == from && end == to)) {
       if (start > weighted_from) runs->push_back(DrawRun{weighted_from, start, true});
       runs->push_back(DrawRun{start, end, false});
       weighted_from = end;
@@ -140,17 +141,17 @@ void AddVisibleSpan(const uint8_t* mask, int from, int to, std::vector<DrawRun>*
   if (to <= weighted_from) return;
   // A weighted tail after a clear run borrows from the clear run's end.
   if (runs->size() > first && runs->back().end == weighted_from && !runs->back().partial) {
-    const int start = to - RoundUpToBlock(to - weighted_from);
-    if (start >= runs->back().start + kBlock) runs->back().end = weighted_from = start;
+    const int start = to - Widened(to - weighted_from);
+    if (start >= runs->back().start + kMinBlend) runs->back().end = weighted_from = start;
   }
   runs->push_back(DrawRun{weighted_from, to, true});
 }
 
 // Adds the runs of the picture columns [0, half) of one cell (masks in
 // `mask`) at source column `left`. With an alpha every visible pixel is
-// weighted, so a stretch between wide gaps is one weighted run. A stretch
-// is widened over clear pixels beside it to whole blocks where the cell
-// allows, so the blend has no bytes left over to do one at a time.
+// weighted, so a stretch between wide gaps is one weighted run. A short
+// stretch is widened over clear pixels beside it where the cell allows, so
+// the blend has no bytes left over to do one at a time.
 void AddCellRuns(const uint8_t* mask, int half, int left, bool weigh_all, std::vector<DrawRun>* runs) {
   int taken = 0;  // columns before this belong to runs already added
   for (int i = 0; i < half;) {
@@ -163,7 +164,7 @@ void AddCellRuns(const uint8_t* mask, int half, int left, bool weigh_all, std::v
       if (mask[end] != 255) last = end + 1;
       ++end;
     }
-    const int width = RoundUpToBlock(last - i);
+    const int width = Widened(last - i);
     const int to = std::min(half, i + width), from = std::max(taken, std::min(i, to - width));
     const bool whole = std::all_of(mask + from, mask + to, [](uint8_t m) { return m == 0; });
     if (weigh_all && !whole)
@@ -182,25 +183,29 @@ void AddCellRuns(const uint8_t* mask, int half, int left, bool weigh_all, std::v
 void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
   const int cells = std::max<int>(s.cell_count, 1);
   const int cw = s.width / cells, half = cw / 2;
-  const size_t row_bytes = static_cast<size_t>(s.width) * 3;
+  // Only the picture halves are kept, cell after cell: the draw reads no
+  // line of a mask column.
+  r->shares_width = cells * half;
+  const size_t row_bytes = static_cast<size_t>(r->shares_width) * 3;
   r->source.assign(row_bytes * s.height, 0);
   r->rest.assign(row_bytes * s.height, 255);
   std::vector<uint8_t> mask(static_cast<size_t>(half));
   for (int y = 0; y < s.height; ++y) {
     r->row_first[y] = static_cast<uint32_t>(r->runs.size());
     const uint8_t* p = s.Row(y);
-    const size_t row_at = row_bytes * static_cast<size_t>(s.height - 1 - y);  // bottom-up, as the pixels
-    uint8_t* source = r->source.data() + row_at;
-    uint8_t* rest = r->rest.data() + row_at;
+    const size_t stored_row = static_cast<size_t>(s.height - 1 - y);  // bottom-up, as the pixels
+    uint8_t* source = r->source.data() + row_bytes * stored_row;
+    uint8_t* rest = r->rest.data() + row_bytes * stored_row;
     for (int c = 0; c < cells; ++c) {  // runs never join across cells
       const int left = c * cw;
       for (int i = 0; i < half; ++i) {
         mask[i] = p[(left + half + i) * 3];
         const auto weight = static_cast<uint8_t>(255 - mask[i]);
         const uint8_t o = alpha < 0 ? weight : MulByte(weight, static_cast<uint8_t>(alpha));
-        const size_t at = static_cast<size_t>(left + i) * 3;
+        const uint8_t* picture = p + static_cast<size_t>(left + i) * 3;
+        const size_t at = static_cast<size_t>(c * half + i);
         for (int k = 0; k < 3; ++k)
-          source[at + k] = MulByte(p[at + k], o), rest[at + k] = static_cast<uint8_t>(255 - o);
+          source[at * 3 + k] = MulByte(picture[k], o), rest[at * 3 + k] = static_cast<uint8_t>(255 - o);
       }
       AddCellRuns(mask.data(), half, left, alpha >= 0, &r->runs);
     }

@@ -32,11 +32,16 @@ struct DrawRuns {
   // in order of columns. Alpha runs stay inside the picture half of a cell.
   std::vector<uint32_t> row_first;
   std::vector<DrawRun> runs;
-  // Alpha pictures, for every byte of the picture columns (row y from the
-  // top at (height - 1 - y) * width * 3: bottom-up, as the pixels): the
-  // picture's share T[s][o] and the weight left for what is behind, 255 - o,
-  // with o the mask's weight 255 - mask scaled by the alpha. A draw makes
-  // d = source + T[d][rest].
+  // Alpha pictures, for every byte of the picture columns only (the
+  // picture half of every cell, cell after cell: column i of cell c at
+  // c * half + i, so shares_width = cells * half pixels a row) and
+  // bottom-up as the pixels (row y from the top at (height - 1 - y) *
+  // shares_width): the picture's share T[s][o] and the weight left for
+  // what is behind, 255 - o, with o the mask's weight 255 - mask (its blue
+  // byte) scaled by the alpha. A draw makes d = source + T[d][rest]. The
+  // weight is kept for each of a pixel's three bytes, not once a pixel:
+  // spreading it at draw time costs the blend more than the bytes saved.
+  int32_t shares_width = 0;
   std::vector<uint8_t> source, rest;
 };
 

@@ -34,63 +34,61 @@ namespace {
 #ifdef VELQ_WIDE_VECTORS
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
 using Words16 = uint16_t __attribute__((vector_size(32)));
-using Bytes16 = uint8_t __attribute__((vector_size(16)));
-using Words8 = uint16_t __attribute__((vector_size(16)));
 
-// BlendShares 32 bytes at a time. The bytes are widened to words and
-// narrowed back within each 128-bit half, which costs the 256-bit
-// instructions no lane crossing; the quotient by 255 is the same integer
-// division as everywhere else.
-__attribute__((target("avx2"))) void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest,
-                                                     size_t bytes) {
-#define VELQ_LOW_BYTES \
-  0, 32, 1, 33, 2, 34, 3, 35, 4, 36, 5, 37, 6, 38, 7, 39, 16, 48, 17, 49, 18, 50, 19, 51, 20, 52, 21, 53, 22, 54, 23, 55
-#define VELQ_HIGH_BYTES                                                                                             \
-  8, 40, 9, 41, 10, 42, 11, 43, 12, 44, 13, 45, 14, 46, 15, 47, 24, 56, 25, 57, 26, 58, 27, 59, 28, 60, 29, 61, 30, \
-      62, 31, 63
-  const Bytes32 zero = {};
-  size_t i = 0;
-  for (; i + 32 <= bytes; i += 32) {
-    Bytes32 dv, rv, sv;
-    std::memcpy(&dv, d + i, 32);
-    std::memcpy(&rv, rest + i, 32);
-    std::memcpy(&sv, source + i, 32);
-    const auto low_d = reinterpret_cast<Words16>(__builtin_shufflevector(dv, zero, VELQ_LOW_BYTES));
-    const auto high_d = reinterpret_cast<Words16>(__builtin_shufflevector(dv, zero, VELQ_HIGH_BYTES));
-    const auto low_r = reinterpret_cast<Words16>(__builtin_shufflevector(rv, zero, VELQ_LOW_BYTES));
-    const auto high_r = reinterpret_cast<Words16>(__builtin_shufflevector(rv, zero, VELQ_HIGH_BYTES));
-    const auto low = reinterpret_cast<Bytes32>(static_cast<Words16>(low_d * low_r) / uint16_t{255});
-    const auto high = reinterpret_cast<Bytes32>(static_cast<Words16>(high_d * high_r) / uint16_t{255});
-    Bytes32 out = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 32, 34, 36, 38, 40, 42, 44, 46, 16, 18,
-                                          20, 22, 24, 26, 28, 30, 48, 50, 52, 54, 56, 58, 60, 62);
-    out += sv;
-    std::memcpy(d + i, &out, 32);
+// The helpers below take and give 256-bit vectors by value. They are only
+// ever inlined into the kernels built for such processors (never called),
+// so the warning that their calling convention differs without those
+// instructions does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
+template <typename V>
+[[gnu::always_inline]] inline V Load(const uint8_t* p) {
+  V v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+template <typename V>
+[[gnu::always_inline]] inline void Store(uint8_t* p, V v) {
+  std::memcpy(p, &v, sizeof v);
+}
+
+// d = source + T[d][rest] for a vector of bytes, the weights given as
+// words for the even bytes and for the odd ones. Each byte is multiplied
+// in the word it already sits in, so nothing is unpacked or packed; the
+// quotient by 255 is the same integer division as everywhere else.
+template <typename B, typename W>
+[[gnu::always_inline]] inline B BlendVector(B d, B source, B rest_even, B rest_odd) {
+  const W dw = reinterpret_cast<W>(d);
+  const W low = static_cast<W>((dw & 0xFF) * reinterpret_cast<W>(rest_even)) / uint16_t{255};
+  const W high = static_cast<W>((dw >> 8) * reinterpret_cast<W>(rest_odd)) / uint16_t{255};
+  return reinterpret_cast<B>(static_cast<W>(low | static_cast<W>(high << 8))) + source;
+}
+
+[[gnu::always_inline]] inline Bytes32 Blend32Bytes(const uint8_t* d, const uint8_t* source, const uint8_t* rest) {
+  const Words16 r = reinterpret_cast<Words16>(Load<Bytes32>(rest));
+  return BlendVector<Bytes32, Words16>(Load<Bytes32>(d), Load<Bytes32>(source), reinterpret_cast<Bytes32>(r & 0xFF),
+                                       reinterpret_cast<Bytes32>(r >> 8));
+}
+
+// BlendShares 32 bytes a step. A run that is not a whole number of steps
+// ends with a step that overlaps the one before: it is worked out from the
+// destination as it was, before any step is stored, so the bytes it shares
+// with that step get the same value twice. Always inlined, into kernels
+// built for 256-bit vectors only.
+[[gnu::always_inline]] inline void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest,
+                                                   size_t bytes) {
+  if (bytes < 32) {
+    BlendShares(d, source, rest, bytes);
+    return;
   }
-#undef VELQ_LOW_BYTES
-#undef VELQ_HIGH_BYTES
-  // Runs are whole sixteen-pixel blocks (48 bytes) where they can be: the
-  // sixteen bytes past the last 32 take one 128-bit step, not a byte loop.
-  if (i + 16 <= bytes) {
-    const Bytes16 zero16 = {};
-    Bytes16 dv, rv, sv;
-    std::memcpy(&dv, d + i, 16);
-    std::memcpy(&rv, rest + i, 16);
-    std::memcpy(&sv, source + i, 16);
-    auto widen = [&](Bytes16 v, bool high) {
-      return high ? reinterpret_cast<Words8>(__builtin_shufflevector(v, zero16, 8, 16, 9, 17, 10, 18, 11, 19, 12, 20,
-                                                                     13, 21, 14, 22, 15, 23))
-                  : reinterpret_cast<Words8>(
-                        __builtin_shufflevector(v, zero16, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23));
-    };
-    const auto low =
-        reinterpret_cast<Bytes16>(static_cast<Words8>(widen(dv, false) * widen(rv, false)) / uint16_t{255});
-    const auto high = reinterpret_cast<Bytes16>(static_cast<Words8>(widen(dv, true) * widen(rv, true)) / uint16_t{255});
-    Bytes16 out = __builtin_shufflevector(low, high, 0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-    out += sv;
-    std::memcpy(d + i, &out, 16);
-    i += 16;
-  }
-  BlendShares(d + i, source + i, rest + i, bytes - i);
+  const size_t tail_at = bytes - 32;
+  const bool ragged = bytes % 32 != 0;
+  Bytes32 tail;
+  if (ragged) tail = Blend32Bytes(d + tail_at, source + tail_at, rest + tail_at);
+  for (size_t i = 0; i + 32 <= bytes; i += 32) Store(d + i, Blend32Bytes(d + i, source + i, rest + i));
+  if (ragged) Store(d + tail_at, tail);
 }
 
 #endif
@@ -124,6 +122,25 @@ int BlendFactor(int alpha) {
     std::memcpy(d, s, 2);
     d[2] = s[2];
   }
+}
+
+// A copy of at least `V` bytes as moves of one vector each, the last one
+// overlapping the one before: no call, and no bytes left over. Past a few
+// kilobytes the library copy, with its own tricks for long copies, wins.
+template <typename V>
+[[gnu::always_inline]] inline void CopyVectors(uint8_t* d, const uint8_t* s, size_t bytes) {
+  constexpr size_t kSize = sizeof(V), kLong = 4096;
+  if (bytes > kLong) {
+    std::memcpy(d, s, bytes);
+    return;
+  }
+  V v;
+  for (size_t i = 0; i + kSize < bytes; i += kSize) {
+    std::memcpy(&v, s + i, kSize);
+    std::memcpy(d + i, &v, kSize);
+  }
+  std::memcpy(&v, s + bytes - kSize, kSize);
+  std::memcpy(d + bytes - kSize, &v, kSize);
 }
 
 [[gnu::always_inline]] inline void CopyPixels(uint8_t* d, const uint8_t* s, size_t pixels) {
@@ -253,6 +270,77 @@ namespace {
   flush();
 }
 
+using Chunk16 = uint8_t __attribute__((vector_size(16)));
+
+template <bool kWide>
+[[gnu::always_inline]] inline void CopySpanBytes(uint8_t* d, const uint8_t* s, size_t pixels) {
+  const size_t bytes = pixels * 3;
+#ifdef VELQ_WIDE_VECTORS
+  if constexpr (kWide) {
+    if (bytes >= 32) return CopyVectors<Bytes32>(d, s, bytes);
+  }
+#endif
+  if (bytes >= 16) return CopyVectors<Chunk16>(d, s, bytes);
+  CopyFewPixels(d, s, pixels);
+}
+
+// The runs of row `row` that reach into source columns [from, to): the
+// first may start before `from`, the last end after `to`.
+[[gnu::always_inline]] inline const DrawRun* FirstRunFrom(const DrawRuns& r, int row, int from, const DrawRun** end) {
+  const DrawRun* b = r.runs.data() + r.row_first[row];
+  const DrawRun* e = r.runs.data() + r.row_first[row + 1];
+  *end = e;
+  if (e - b > 8) return std::partition_point(b, e, [from](const DrawRun& run) { return run.end <= from; });
+  while (b != e && b->end <= from) ++b;
+  return b;
+}
+
+// One run of a masked row, `a` and `b` counted from the first column
+// drawn.
+template <bool kWide>
+[[gnu::always_inline]] inline void DrawMaskedRun(uint8_t* d, const uint8_t* s, const uint8_t* source,
+                                                 const uint8_t* rest, int a, int b, bool copy) {
+  const size_t at = static_cast<size_t>(a) * 3, pixels = static_cast<size_t>(b - a);
+  if (copy) {
+    CopySpanBytes<kWide>(d + at, s + at, pixels);
+    return;
+  }
+#ifdef VELQ_WIDE_VECTORS
+  if constexpr (kWide) {
+    WideBlendShares(d + at, source + at, rest + at, pixels * 3);
+    return;
+  }
+#endif
+  BlendShares(d + at, source + at, rest + at, pixels * 3);
+}
+
+// Where row `row` (from the top), source column `column`, lies in a masked
+// picture's shares, in bytes. Everything drawn lies in the current cell,
+// whose picture columns start at c * half among the shares and at
+// c * cell_width in the picture.
+inline size_t SharesAt(const Surface& src, const DrawRuns& runs, int row, int column) {
+  const int cells = std::max<int>(src.cell_count, 1), cell_width = src.width / cells;
+  const int shift = src.current_cell * (cell_width - cell_width / 2);
+  return (static_cast<size_t>(src.height - 1 - row) * runs.shares_width + static_cast<size_t>(column - shift)) * 3;
+}
+
+// Source columns [first, last) of row `row` of a masked picture, to `d` (at
+// column `first`).
+template <bool kWide>
+[[gnu::always_inline]] inline void DrawMaskedRow(const PlacedPicture& p, int row, int first, int last, uint8_t* d) {
+  const Surface& src = *p.src;
+  const DrawRuns& runs = *p.runs;
+  const uint8_t* s = src.Row(row) + static_cast<size_t>(first) * 3;
+  const size_t shares_at = SharesAt(src, runs, row, first);
+  const uint8_t* source = runs.source.data() + shares_at;
+  const uint8_t* rest = runs.rest.data() + shares_at;
+  const bool copy_whole = p.alpha < 0;
+  const DrawRun* e;
+  for (const DrawRun* r = FirstRunFrom(runs, row, first, &e); r != e && r->start < last; ++r)
+    DrawMaskedRun<kWide>(d, s, source, rest, std::max(r->start, first) - first, std::min(r->end, last) - first,
+                         !r->partial && copy_whole);
+}
+
 // Always inlined, so the blend loops in it are built for the processor of
 // the kernel drawing; kWide only in kernels built for 256-bit vectors.
 template <bool kWide>
@@ -276,21 +364,9 @@ template <bool kWide>
       ForRunsInRow(*p.runs, row, first, last,
                    [&](int a, int b, bool) { PutRun(d + at(a), s + a * 3, static_cast<size_t>(b - a), alpha); });
       return;
-    case DrawKind::kMasked: {
-      const size_t row_at = static_cast<size_t>(src.height - 1 - row) * src.width * 3;
-      const uint8_t* source = p.runs->source.data() + row_at;
-      const uint8_t* rest = p.runs->rest.data() + row_at;
-      ForRunsInRow(*p.runs, row, first, last, [&](int a, int b, bool partial) {
-        const size_t from_byte = static_cast<size_t>(a) * 3, bytes = static_cast<size_t>(b - a) * 3;
-        if (!partial && alpha < 0)
-          std::memcpy(d + at(a), s + from_byte, bytes);
-        else if constexpr (kWide)
-          WideBlendShares(d + at(a), source + from_byte, rest + from_byte, bytes);
-        else
-          BlendShares(d + at(a), source + from_byte, rest + from_byte, bytes);
-      });
+    case DrawKind::kMasked:
+      DrawMaskedRow<kWide>(p, row, first, last, d);
       return;
-    }
     case DrawKind::kPaletted: {
       const auto& t = MulTable();
       const PaletteColors& colors = *p.colors;
@@ -316,7 +392,7 @@ void PrefetchRow(const PlacedPicture& p, const Surface& dst, int y, int from, in
   const uint8_t* d = dst.Row(y) + from * 3;
   const uint8_t* s = p.src->Row(row) + column * (p.kind == DrawKind::kPaletted ? 1 : 3);
   const bool shares = p.kind == DrawKind::kMasked;
-  const size_t at = shares ? static_cast<size_t>(p.src->height - 1 - row) * p.src->width * 3 + column * 3 : 0;
+  const size_t at = shares ? SharesAt(*p.src, *p.runs, row, column) : 0;
   for (size_t k = 0; k < bytes; k += 64) {
     __builtin_prefetch(d + k, 1);
     if (!shares) {
@@ -346,16 +422,85 @@ void PrefetchRuns(const PlacedPicture& p, int top, int bottom) {
     __builtin_prefetch(runs_from + k);
 }
 
+// Rows [top, bottom) of a masked picture, bottom row first. What stays the
+// same from row to row is worked out once: a small picture's rows are
+// short, and the work around each would cost as much as its pixels. Rows
+// are stored bottom-up, so each row's bytes follow the last one's.
+template <bool kWide>
+[[gnu::always_inline]] inline void DrawMaskedRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
+  const Surface& src = *p.src;
+  const DrawRuns& runs = *p.runs;
+  const int cells = std::max<int>(src.cell_count, 1), cell_width = src.width / cells;
+  const int first = p.sx, last = p.sx + p.w;  // source columns drawn
+  // A single cell drawn uncut: every run of a row lies inside [first, last).
+  const bool cut = cells > 1 || first != 0 || p.w != cell_width / 2;
+  const bool copy_whole = p.alpha < 0;
+  int row = p.sy + (bottom - 1 - p.y);
+  const size_t share_row = static_cast<size_t>(runs.shares_width) * 3;
+  uint8_t* d = dst.Row(bottom - 1) + static_cast<size_t>(p.x) * 3;
+  const uint8_t* s = src.Row(row) + static_cast<size_t>(first) * 3;
+  const size_t shares_at = SharesAt(src, runs, row, first);
+  const uint8_t* source = runs.source.data() + shares_at;
+  const uint8_t* rest = runs.rest.data() + shares_at;
+  const size_t dst_stride = static_cast<size_t>(dst.Stride()), src_stride = static_cast<size_t>(src.Stride());
+  const DrawRun* all = runs.runs.data();
+  for (int y = bottom - 1; y >= top; --y, --row) {
+    const DrawRun* r = all + runs.row_first[row];
+    const DrawRun* e = all + runs.row_first[row + 1];
+    if (!cut) {
+      for (; r != e; ++r)
+        DrawMaskedRun<kWide>(d, s, source, rest, r->start - first, r->end - first, !r->partial && copy_whole);
+    } else {
+      while (r != e && r->end <= first) ++r;
+      for (; r != e && r->start < last; ++r)
+        DrawMaskedRun<kWide>(d, s, source, rest, std::max(r->start, first) - first, std::min(r->end, last) - first,
+                             !r->partial && copy_whole);
+    }
+    d += dst_stride, s += src_stride, source += share_row, rest += share_row;
+  }
+}
+
 template <bool kWide>
 [[gnu::always_inline]] inline void DrawRowsOf(const PlacedPicture& p, Surface& dst, int top, int bottom) {
   top = std::max(top, p.y), bottom = std::min(bottom, p.y + p.h);
   if (top >= bottom) return;
+  if (p.kind == DrawKind::kMasked) {
+    DrawMaskedRows<kWide>(p, dst, top, bottom);
+    return;
+  }
   PrefetchRuns(p, top, bottom);
   // Bottom row first: rows are stored bottom-up, so this walks memory forward.
   for (int y = bottom - 1; y >= top; --y) {
-    if (y - kRowsAhead >= top) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
+    if (!kWide && y - kRowsAhead >= top) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
     DrawRow<kWide>(p, dst, y, p.x, p.x + p.w);
   }
+}
+
+constexpr int kMostKept = 4, kWidestKept = 4;  // key pixels a copy span may hold
+
+// The spans of rows `top` and below from `first` on (up to `last`); the
+// next span to draw is returned.
+template <bool kWide>
+[[gnu::always_inline]] inline const CopySpan* DrawCopySpansOf(const PlacedPicture& p, Surface& dst,
+                                                              const CopySpan* first, const CopySpan* last, int top,
+                                                              const ColumnSpan** kept) {
+  const Surface& src = *p.src;
+  const int shift = p.x - p.sx;
+  uint8_t saved[kMostKept][kWidestKept * 3];
+  const ColumnSpan* k = *kept;
+  const CopySpan* c = first;
+  for (; c != last && c->y >= top; ++c) {
+    uint8_t* d = dst.Row(c->y);
+    const uint8_t* s = src.Row(p.sy + (c->y - p.y)) + static_cast<ptrdiff_t>(c->start - shift) * 3;
+    for (int i = 0; i < c->kept; ++i)
+      CopyFewPixels(saved[i], d + k[i].start * 3, static_cast<size_t>(k[i].end - k[i].start));
+    CopySpanBytes<kWide>(d + c->start * 3, s, static_cast<size_t>(c->end - c->start));
+    for (int i = 0; i < c->kept; ++i)
+      CopyFewPixels(d + k[i].start * 3, saved[i], static_cast<size_t>(k[i].end - k[i].start));
+    k += c->kept;
+  }
+  *kept = k;
+  return c;
 }
 
 template <bool kWide>
@@ -374,7 +519,11 @@ void PortableRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
 void PortablePieces(const PlacedPicture& p, Surface& dst, const RowPiece* first, const RowPiece* last) {
   DrawPiecesOf<false>(p, dst, first, last);
 }
-constexpr DrawKernels kPortableKernels{"portable", PortableRows, PortablePieces};
+const CopySpan* PortableCopies(const PlacedPicture& p, Surface& dst, const CopySpan* first, const CopySpan* last,
+                               int top, const ColumnSpan** kept) {
+  return DrawCopySpansOf<false>(p, dst, first, last, top, kept);
+}
+constexpr DrawKernels kPortableKernels{"portable", PortableRows, PortablePieces, PortableCopies};
 
 #ifdef VELQ_WIDE_VECTORS
 __attribute__((target("avx2"))) void WideRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
@@ -384,7 +533,11 @@ __attribute__((target("avx2"))) void WidePieces(const PlacedPicture& p, Surface&
                                                 const RowPiece* last) {
   DrawPiecesOf<true>(p, dst, first, last);
 }
-constexpr DrawKernels kWideKernels{"avx2", WideRows, WidePieces};
+__attribute__((target("avx2"))) const CopySpan* WideCopies(const PlacedPicture& p, Surface& dst, const CopySpan* first,
+                                                           const CopySpan* last, int top, const ColumnSpan** kept) {
+  return DrawCopySpansOf<true>(p, dst, first, last, top, kept);
+}
+constexpr DrawKernels kWideKernels{"avx2", WideRows, WidePieces, WideCopies};
 #endif
 
 }  // namespace
@@ -424,6 +577,32 @@ void AppendOpaqueColumns(const PlacedPicture& p, int y, std::vector<ColumnSpan>*
       out->back().end = b + shift;
     else
       out->push_back(ColumnSpan{a + shift, b + shift});
+  });
+}
+
+bool CopiedAsIs(const PlacedPicture& p) {
+  // T[s][255] + T[d][0] is s: alpha 255 copies too.
+  return (p.kind == DrawKind::kCopy || p.kind == DrawKind::kKeyed) && (p.alpha == -1 || p.alpha == 255);
+}
+
+void AppendCopySpans(const PlacedPicture& p, const RowPiece& piece, std::vector<CopySpan>* spans,
+                     std::vector<ColumnSpan>* kept) {
+  if (!p.runs) {
+    spans->push_back(CopySpan{piece.y, piece.start, piece.end, 0});
+    return;
+  }
+  const int shift = p.x - p.sx;  // destination column of source column 0
+  const int row = p.sy + (piece.y - p.y);
+  CopySpan* open = nullptr;
+  ForRunsInRow(*p.runs, row, piece.start - shift, piece.end - shift, [&](int a, int b, bool) {
+    a += shift, b += shift;
+    if (open && a - open->end <= kWidestKept && open->kept < kMostKept) {
+      kept->push_back(ColumnSpan{open->end, a});
+      ++open->kept, open->end = b;
+      return;
+    }
+    spans->push_back(CopySpan{piece.y, a, b, 0});
+    open = &spans->back();
   });
 }
 

@@ -49,6 +49,24 @@ struct PlacedPicture {
 bool PlacePicture(const Surface& src, const Surface& dst, const PixelRect& clip, int x, int y, PaletteColors* colors,
                   PlacedPicture* out);
 
+// Destination columns [start, end) of row y copied from the picture as it
+// stands; the `kept` key pixels inside them (the next `kept` entries of
+// the list the spans were made with, in order) keep what lies below.
+struct CopySpan {
+  int32_t y, start, end, kept;
+};
+
+// Whether every pixel the placed picture draws is a plain copy of it (no
+// blend), so its draws can be made into CopySpans.
+bool CopiedAsIs(const PlacedPicture& p);
+
+// Appends the copy spans of a piece (inside the placed rectangle) of a
+// picture CopiedAsIs: one span for runs with only a few key pixels between
+// them, those key pixels appended to `kept`. One long copy costs less than
+// many short ones.
+void AppendCopySpans(const PlacedPicture& p, const RowPiece& piece, std::vector<CopySpan>* spans,
+                     std::vector<ColumnSpan>* kept);
+
 // The drawing loops built for one kind of processor. Every kind draws the
 // same pixels; they differ only in the instructions used.
 struct DrawKernels {
@@ -58,6 +76,12 @@ struct DrawKernels {
   // Draws only the pieces [first, last) (each inside the placed rectangle),
   // exactly as `rows` draws those pixels.
   void (*pieces)(const PlacedPicture& p, Surface& dst, const RowPiece* first, const RowPiece* last);
+  // Draws the spans from `first` on (up to `last`) that lie in row `top`
+  // or below, made by AppendCopySpans, taking their key pixels from
+  // `*kept` on. Returns the first span not drawn and leaves `*kept` at the
+  // first key pixel not used.
+  const CopySpan* (*copies)(const PlacedPicture& p, Surface& dst, const CopySpan* first, const CopySpan* last, int top,
+                            const ColumnSpan** kept);
 };
 
 // Built for the baseline of the target: runs on every processor.

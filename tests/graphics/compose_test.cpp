@@ -221,6 +221,55 @@ TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
   }
 }
 
+// A standing picture drawn as plain copies merges runs across narrow key
+// gaps and puts back what lies under them. Rows with gaps of every width
+// around the widest merged one, more gaps than a merged copy may hold, gaps
+// at the picture's edges and gaps over each other, over a second standing
+// picture and the background, must show exactly what painting every layer
+// shows.
+TEST_F(ComposeTest, KeyGapsInsideCopiedStandingPicturesShowWhatLiesBelow) {
+  auto& g = e().graphics;
+  for (size_t i = 0; i < g.background.pixels.size(); ++i) g.background.pixels[i] = static_cast<uint8_t>(i * 13 + 5);
+  struct Row {
+    std::vector<std::pair<int, int>> gaps;  // key columns [from, to)
+  };
+  const std::vector<Row> rows = {
+      {{{10, 11}}},
+      {{{10, 12}, {20, 23}, {30, 34}, {40, 45}}},
+      {{{4, 5}, {8, 9}, {12, 13}, {16, 17}, {20, 21}, {24, 25}, {28, 29}}},  // more than one copy holds
+      {{{1, 4}, {196, 200}}},                                                // at both edges
+      {{{0, 200}}},                                                          // all key
+      {{{50, 54}, {55, 59}, {60, 61}, {62, 66}, {67, 68}}},
+      {},
+  };
+  auto keyed = [&](uint32_t base, int shift) {
+    Surface s;
+    s.Create(200, static_cast<int>(rows.size()) * 20, 24);
+    for (int y = 0; y < s.height; ++y)
+      for (int x = 0; x < s.width; ++x) SetPixel(s, x, y, base + static_cast<uint32_t>(x * 3 + y * 7));
+    SetPixel(s, 0, 0, 0x000000);  // the left-up key
+    for (int y = 1; y < s.height; ++y)
+      for (const auto& [from, to] : rows[static_cast<size_t>(y) % rows.size()].gaps)
+        for (int x = from; x < to; ++x) SetPixel(s, (x + shift) % 200, y, 0x000000);
+    s.mode = TransparencyMode::kLeftUp;
+    return s;
+  };
+  g.standing_surfaces[0] = keyed(0x102030, 3);
+  g.standing_surfaces[1] = keyed(0x405060, 0);
+  g.pictures.standing[0] = StandingPicture{"a.bmp", 100, 50};
+  g.pictures.standing[1] = StandingPicture{"b.bmp", 150, 60};
+  for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
+    if (!kernels) continue;
+    for (int pass = 0; pass < 2; ++pass) {  // afresh, then from the kept plan
+      g.screen.Fill(kScreenRect, 1, 2, 3);
+      Surface expected = g.screen;
+      ReferenceCompose(e(), kScreenRect, &expected);
+      ComposeScreenWith(e(), kScreenRect, *kernels);
+      ASSERT_EQ(g.screen.pixels, expected.pixels) << kernels->name << " pass " << pass;
+    }
+  }
+}
+
 TEST(AddDirty, GrowsByEveryAreaAddedAndIsClippedWhereUsed) {
   struct Case {
     std::vector<PixelRect> added;

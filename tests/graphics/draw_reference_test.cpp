@@ -152,6 +152,48 @@ void DrawRandomScenes(const DrawKernels& kernels) {
   }
 }
 
+// Masked strips whose rows are single weighted runs of every width around
+// the vector step (so a run's last step overlaps the one before), in a cell
+// beside other cells, drawn whole and cut by the clip on either side. The
+// mask's green and red bytes differ from its blue one, which alone counts.
+TEST(DrawSurface, MaskedRunsOfEveryWidthMatchTheReference) {
+  const int alphas[] = {-1, 0, 1, 180, 255};
+  for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
+    if (!kernels) continue;
+    SCOPED_TRACE(kernels->name);
+    for (int width = 1; width <= 40; ++width)
+      for (int cells = 1; cells <= 2; ++cells)
+        for (int alpha : alphas) {
+          Surface src;
+          src.Create(cells * width * 2, 3, 24);
+          for (int y = 0; y < src.height; ++y)
+            for (int c = 0; c < cells; ++c)
+              for (int x = 0; x < width; ++x) {
+                uint8_t* picture = src.Row(y) + (c * width * 2 + x) * 3;
+                uint8_t* mask = picture + width * 3;
+                for (int k = 0; k < 3; ++k) picture[k] = static_cast<uint8_t>(x * 37 + y * 11 + k * 5 + c * 90);
+                mask[0] = static_cast<uint8_t>(y == 1 ? 0 : 1 + (x * 29 + y) % 254);  // row 1: opaque
+                mask[1] = 0, mask[2] = 255;
+              }
+          src.mode = TransparencyMode::kAlpha;
+          src.cell_count = cells;
+          src.current_cell = cells - 1;
+          src.alpha = alpha;
+          const PixelRect clips[] = {{0, 0, 64, 8}, {5, 0, 64, 8}, {0, 0, 4 + width - 1, 8}};
+          for (const PixelRect& clip : clips) {
+            Surface dst, expected;
+            dst.Create(64, 8, 24);
+            for (size_t i = 0; i < dst.pixels.size(); ++i) dst.pixels[i] = static_cast<uint8_t>(i * 7 + 3);
+            expected = dst;
+            ReferenceDraw(src, expected, clip, 4, 2);
+            DrawSurfaceWith(*kernels, src, dst, clip, 4, 2);
+            ASSERT_EQ(dst.pixels, expected.pixels)
+                << "width " << width << " cells " << cells << " alpha " << alpha << " clip left " << clip.left;
+          }
+        }
+  }
+}
+
 // Every kind of drawing kernel this processor runs, each drawing the same
 // random scenes.
 TEST(DrawSurface, FastPathsMatchAPixelByPixelReference) {
