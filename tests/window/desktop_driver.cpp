@@ -188,6 +188,15 @@ double CpuMs() {
 }
 
 int RunSelfTest(velq::Platform& platform) {
+  // Where no session bus runs, none is started for us: the D-Bus library
+  // would fork a helper to start one from the sound card's opening thread,
+  // and a child forked beside a busy main thread can hang on a lock (and
+  // the exit, which waits for the opening, with it).
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && !g_file_test((std::string(runtime) + "/bus").c_str(), G_FILE_TEST_EXISTS)) {
+    const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    Check(bus != nullptr, "a session bus address is known, so none is autolaunched");
+  }
   Message m;
   while (platform.TakeMessage(&m)) {
   }

@@ -41,6 +41,17 @@ fail() {
   exit 1
 }
 
+# xdotool's --sync waits have no end of their own: a window that never
+# shows or never takes the focus would hold the script until the test's
+# timeout, with nothing said. Every call is bounded, and one that runs out
+# fails the script with what it was waiting for.
+xdotool() {
+  local status=0
+  timeout 30 xdotool "$@" || status=$?
+  [ "$status" -eq 124 ] && fail "xdotool $* did not finish within 30 s"
+  return "$status"
+}
+
 # wait_for_line FILE REGEX [SECONDS]: waits until a line of FILE matches.
 wait_for_line() {
   local file=$1 regex=$2 tries=$(( ${3:-10} * 10 ))

@@ -15,6 +15,30 @@
 
 namespace velq {
 
+namespace {
+
+// With no session bus to be found (no address given, none at the runtime
+// folder's usual place), the D-Bus library's answer is to fork a helper
+// that starts one. The sound card opens on a thread of its own, and SDL
+// asks for the session bus there: a fork from that thread, while the main
+// thread builds the window, can leave the child stuck on a lock held at
+// the moment of the fork, and the opening (and the exit, which waits for
+// it) with it. A game needs no bus of its own, so where none runs, the
+// address given is one that refuses at once. Called before any thread
+// starts, since it changes the environment.
+void KeepFromStartingSessionBus() {
+  if (g_getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+  if (const char* runtime = g_getenv("XDG_RUNTIME_DIR")) {
+    gchar* bus = g_build_filename(runtime, "bus", nullptr);
+    const bool found = g_file_test(bus, G_FILE_TEST_EXISTS);
+    g_free(bus);
+    if (found) return;
+  }
+  g_setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/dev/null", TRUE);
+}
+
+}  // namespace
+
 std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale) {
   // The X class and name of the window come from the program name.
   g_set_prgname("Velquorin");
@@ -22,6 +46,7 @@ std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start
   // start-up, which loads the GL driver (tens of MiB resident, LLVM with
   // the software one) for nothing. A user's own GDK_GL setting wins.
   g_setenv("GDK_GL", "disable", FALSE);
+  KeepFromStartingSessionBus();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fputs("velquorin: cannot open the display\n", stderr);
     return nullptr;
