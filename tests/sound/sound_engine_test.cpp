@@ -67,13 +67,21 @@ class RecordingAudioPlatform : public HeadlessPlatform {
   }
 };
 
-TEST(CdFade, NinetyNineStepsOfAHundredthThenTheGainComesBack) {
+// An engine on the recording platform, in a game folder holding the
+// generated sound files.
+struct RecordingSoundGame {
+  RecordingSoundGame() { EXPECT_TRUE(WriteSoundFiles(game.dir())); }
   TempGame game;
-  ASSERT_TRUE(WriteSoundFiles(game.dir()));
-  ScopedChdir in_game(game.dir());
-  auto glyphs = CreateGlyphRenderer();
-  RecordingAudioPlatform platform(*glyphs);
-  Engine e(platform);
+  ScopedChdir in_game{game.dir()};
+  std::unique_ptr<GlyphRenderer> glyphs = CreateGlyphRenderer();
+  RecordingAudioPlatform platform{*glyphs};
+  Engine e{platform};
+};
+
+TEST(CdFade, NinetyNineStepsOfAHundredthThenTheGainComesBack) {
+  RecordingSoundGame g;
+  auto& platform = g.platform;
+  Engine& e = g.e;
   e.sound.cd_fade_time_ms = 2000;
   PlayCd(e, 2, 1);
   const uint32_t start = platform.NowMs();
@@ -94,12 +102,9 @@ TEST(CdFade, NinetyNineStepsOfAHundredthThenTheGainComesBack) {
 // The main timer's ticks matter only to a looping MIDI piece: the platform
 // is told whenever that changes, so an idle window need not wake for them.
 TEST(MainTimerWork, OnlyALoopingMidiPieceNeedsTheTicks) {
-  TempGame game;
-  ASSERT_TRUE(WriteSoundFiles(game.dir()));
-  ScopedChdir in_game(game.dir());
-  auto glyphs = CreateGlyphRenderer();
-  RecordingAudioPlatform platform(*glyphs);
-  Engine e(platform);
+  RecordingSoundGame g;
+  auto& platform = g.platform;
+  Engine& e = g.e;
   auto last = [&] { return platform.timer_wakes.back(); };
   using Wake = std::pair<uint32_t, bool>;
   ResetSoundAtEngineStart(e);

@@ -191,7 +191,7 @@ void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message, bool un
   PushDueTicks(g_get_monotonic_time());
   while (!(until_message && !queue_.Empty()) && !(until_frame && FrameReady())) {
     if (g_get_monotonic_time() >= deadline_us || EndSignalPending()) return;
-    const int64_t wake_us = std::min({deadline_us, NextTickUs(), until_frame ? FrameFallbackUs() : kNever});
+    const int64_t wake_us = std::min({deadline_us, NextTimedWorkUs(), until_frame ? FrameFallbackUs() : kNever});
     if (!Quiet() || !SleepQuietly(wake_us)) Pass(wake_us);
   }
 }
@@ -333,7 +333,7 @@ void DesktopPlatform::PushDueTicks(int64_t now_us) {
   }
 }
 
-int64_t DesktopPlatform::NextTickUs() {
+int64_t DesktopPlatform::NextTimedWorkUs() {
   int64_t next_us = kNever;
   for (const auto& [id, timer] : timers_)
     if (!quiet_timers_.contains(id)) next_us = std::min(next_us, timer.due_us);

@@ -214,7 +214,7 @@ class DesktopPlatform : public Platform {
   void PushDueTicks(int64_t now_us);
   // The next wake the timers and the sound need: the next tick of a timer
   // whose ticks wake, and when the sound has work of its own.
-  int64_t NextTickUs();
+  int64_t NextTimedWorkUs();
   // A CD track that ended becomes a kCdNotify message; without a device
   // the mixer is moved on to the wall clock first.
   void TakeAudioReports();
