@@ -99,10 +99,20 @@ fade_figures() {
   done
 }
 
+# Idle at the click wait, and the cursor steps seen meanwhile (5 s of 161 ms
+# cells: about 31).
+idle_figures() {
+  local all="$work/idle.out"
+  : > "$all"
+  for _ in $(seq "$runs"); do probe text idle 5 >> "$all" || true; done
+  printf '%-44s %s\n' "idle at a click wait: % of one core" "$(awk '$1 == "idle_core_pct" { print $2 }' "$all" | summary)"
+  printf '%-44s %s\n' "idle: cursor steps seen in 5 s" "$(awk '$1 == "idle_cursor_steps" { print $2 }' "$all" | summary)"
+}
+
 echo "velquorin: $velquorin${VELQ_BENCH_WM:+ (window manager: $VELQ_BENCH_WM)}"
 only=" ${VELQ_BENCH_ONLY:-fade idle launch click} "
 [[ $only == *" fade "* ]] && fade_figures
-[[ $only == *" idle "* ]] && figure "idle at a click wait: % of one core" idle_core_pct text idle 5
+[[ $only == *" idle "* ]] && idle_figures
 [[ $only == *" idle "* ]] && figure "idle floor, bare X client: % of one core" floor_core_pct text floor 5 160
 [[ $only == *" launch "* ]] && figure "launch to the first text: ms" launch_ms text launch
 [[ $only == *" click "* ]] && figure "click to the next changed frame: ms" click_median_ms plain click 7

@@ -14,7 +14,8 @@
 //       of the program per wall second between them.
 //   window_probe idle SECONDS PROGRAM [ARGS...]
 //       after the first text and one settling second, the processor time of
-//       the program over SECONDS, in percent of one core.
+//       the program over SECONDS, in percent of one core, and how many times
+//       the wait cursor's cell changed meanwhile (read back every 20 ms).
 //   window_probe click COUNT PROGRAM [ARGS...]
 //       after the first text, COUNT times: wait 400 ms, click in the window
 //       (XTest), time until the window's next damage. Prints each and the
@@ -242,11 +243,39 @@ int Idle(Probe& p, double seconds, char** argv) {
   p.Spawn(argv);
   if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("idle none"), 1;
   usleep(1'000'000);
+  // The cursor's place: the first pixel of a cell colour (pure red, green
+  // or blue) in the text rows; its changes are counted meanwhile, so a
+  // figure from a cursor that stood still cannot pass for a cheap one.
+  int cursor_x = -1, cursor_y = -1;
+  if (XImage* image = XGetImage(p.display, p.window, 0, 0, 640, 120, AllPlanes, ZPixmap)) {
+    for (int y = 0; y < 120 && cursor_x < 0; ++y)
+      for (int x = 0; x < 640; ++x)
+        if (const unsigned long c = XGetPixel(image, x, y) & 0xFFFFFF; c == 0xFF0000 || c == 0xFF00 || c == 0xFF) {
+          cursor_x = x, cursor_y = y;
+          break;
+        }
+    XDestroyImage(image);
+  }
+  auto cursor_colour = [&]() -> unsigned long {
+    if (cursor_x < 0) return 0;
+    XImage* image = XGetImage(p.display, p.window, cursor_x, cursor_y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return 0;
+    const unsigned long c = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return c;
+  };
+  int steps = 0;
+  unsigned long last = cursor_colour();
   const int64_t cpu0 = CpuNs(p.child), t0 = NowUs();
-  usleep(static_cast<useconds_t>(seconds * 1e6));
+  while (NowUs() - t0 < static_cast<int64_t>(seconds * 1e6)) {
+    usleep(20'000);
+    const unsigned long c = cursor_colour();
+    steps += c != last;
+    last = c;
+  }
   const int64_t cpu1 = CpuNs(p.child), t1 = NowUs();
   p.End();
-  std::printf("idle_core_pct %.4f\n", (cpu1 - cpu0) / 1e3 / (t1 - t0) * 100.0);
+  std::printf("idle_core_pct %.4f\nidle_cursor_steps %d\n", (cpu1 - cpu0) / 1e3 / (t1 - t0) * 100.0, steps);
   return 0;
 }
 

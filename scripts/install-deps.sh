@@ -17,7 +17,7 @@ run_packages=(
   build-essential cmake ninja-build pkg-config
   # desktop window, menus and dialogs
   libgtk-3-dev
-  libx11-dev
+  libx11-dev libxext-dev libxcb1-dev libxcb-sync-dev libxcb-shape0-dev
   # audio device and decoders, a General MIDI SoundFont
   libsdl2-dev libmpg123-dev libfluidsynth-dev fluid-soundfont-gm
   # movies and CD tracks kept as audio files

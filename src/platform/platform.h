@@ -150,6 +150,40 @@ class Platform {
     return true;
   }
 
+  // --- frames shown ahead -----------------------------------------------------
+  // A small looping animation with nothing else changing (the click wait's
+  // cursor) can be handed to a display that shows each frame at its time by
+  // itself, so that the game sleeps until the player acts. `pictures` are
+  // the area's pixels as the window picture holds them once the frame is
+  // up (blue-green-red, rows top first, area width x 3 bytes a row);
+  // `frames` say which picture shows from when (clock values, in time
+  // order; one due now is shown at once). The last frame stays up until the
+  // hand-over ends: DropFramesAhead, a Present that meets the area, or a
+  // change of where the picture lies on the screen. The window picture is
+  // not touched: what it should hold then is the engine's to present.
+  struct FramesAhead {
+    struct Frame {
+      uint32_t due_ms = 0;
+      uint16_t picture = 0;
+    };
+    PixelRect area;
+    std::vector<std::vector<uint8_t>> pictures;
+    std::vector<Frame> frames;
+  };
+  // Whether ShowFramesAhead can be taken now (cheap; asked before the
+  // frames are worked out). Headless: never; its frames are the engine's.
+  virtual bool CanShowFramesAhead() { return false; }
+  // True when the display took the frames.
+  virtual bool ShowFramesAhead(const FramesAhead& ahead) {
+    (void)ahead;
+    return false;
+  }
+  // True while frames handed over are up; false once the hand-over ended
+  // by itself (the waits of the message queue return when it does) or was
+  // never made.
+  virtual bool FramesAheadShowing() { return false; }
+  virtual void DropFramesAhead() {}
+
   // --- menu -----------------------------------------------------------------
   // The menu bar is built by the shell from a description; ids are the
   // command identifiers posted back as kCommand messages.

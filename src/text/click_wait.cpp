@@ -41,12 +41,24 @@ void PresentArea(Engine& e, const SavedArea& a) {
 
 namespace {
 
+// The cursor's steps while a display shows them by itself
+// (Platform::ShowFramesAhead): worked out from the strip's clock as wakes
+// exactly on time would make them, and taken into the strip once due, so
+// that the strip stands where it would have without the hand-over.
+struct CursorAhead {
+  bool handed = false;
+  std::vector<uint32_t> steps;   // the times of the steps handed over, not yet taken
+  std::optional<uint32_t> wake;  // the strip's next step after them, if it has one
+  Platform::FramesAhead frames;  // its pictures (one a cell) made at the first hand-over
+};
+
 // The wait cursor of one click wait: its strip and the screen area below it.
 struct CursorOverlay {
   Surface* image = nullptr;  // none for a wait without a cursor
   int cell_width = 0;
   bool animates = false;
   SavedArea saved;
+  CursorAhead ahead;
 };
 
 CursorOverlay PrepareCursor(Engine& e, WaitKind kind) {
@@ -64,14 +76,125 @@ CursorOverlay PrepareCursor(Engine& e, WaitKind kind) {
   return c;
 }
 
+// Draws the strip's current cell over the saved area, into the display only.
+void DrawCursorCell(Engine& e, CursorOverlay& c) {
+  RestoreArea(e, c.saved);
+  const int x = e.text.wait_cursor_x, y = e.text.wait_cursor_y;
+  DrawSurface(*c.image, e.graphics.display, PixelRect{x, y, x + c.cell_width, y + c.image->height}, x, y);
+}
+
 // Moves the cursor strip on when its cell has been shown long enough, by
 // the rules of every animated picture, and redraws it over the saved area.
 void AnimateCursor(Engine& e, CursorOverlay& c) {
   if (!c.animates || StepCell(*c.image, e.platform.NowMs()) != CellStep::kMoved) return;
-  RestoreArea(e, c.saved);
-  const int x = e.text.wait_cursor_x, y = e.text.wait_cursor_y;
-  DrawSurface(*c.image, e.graphics.display, PixelRect{x, y, x + c.cell_width, y + c.image->height}, x, y);
+  DrawCursorCell(e, c);
   PresentArea(e, c.saved);
+}
+
+// What a step of a strip changes; the rest of it stays as it is.
+struct CellClock {
+  uint32_t timestamp_ms;
+  int32_t step, cell;
+  static CellClock Of(const Surface& s) { return {s.animation_timestamp_ms, s.animation_step, s.current_cell}; }
+  void PutBack(Surface& s) const {
+    s.animation_timestamp_ms = timestamp_ms;
+    s.animation_step = step;
+    s.current_cell = cell;
+  }
+};
+
+// How far ahead the cursor is handed over: one wake of the game in this
+// long, a few kilobytes of requests to the display.
+constexpr uint32_t kAheadMs = 30'000;
+constexpr size_t kMostAheadFrames = 256;
+// A strip stepping faster than a display refreshes stays the engine's.
+constexpr uint32_t kShortestAheadStepMs = 16;
+constexpr int kMostAheadCells = 64;
+
+// The area as the window picture holds it with each cell of the strip up.
+void MakeCellPictures(Engine& e, CursorOverlay& c) {
+  Surface& strip = *c.image;
+  const PixelRect& a = c.saved.area;
+  const int32_t shown_cell = strip.current_cell;
+  auto& pictures = c.ahead.frames.pictures;
+  pictures.clear();
+  for (int32_t cell = 0; cell < strip.cell_count; ++cell) {
+    strip.current_cell = cell;
+    DrawCursorCell(e, c);
+    std::vector<uint8_t>& picture = pictures.emplace_back(static_cast<size_t>(a.Width()) * a.Height() * 3);
+    for (int j = 0; j < a.Height(); ++j)
+      std::copy_n(e.graphics.display.Row(a.top + j) + a.left * 3, a.Width() * 3,
+                  picture.begin() + static_cast<ptrdiff_t>(j) * a.Width() * 3);
+  }
+  strip.current_cell = shown_cell;
+  DrawCursorCell(e, c);
+}
+
+// Hands the cursor's coming steps to the display, when it can show them by
+// itself and nothing else on the screen moves meanwhile.
+void HandCursorAhead(Engine& e, CursorOverlay& c) {
+  CursorAhead& a = c.ahead;
+  if (!c.animates || a.handed || c.image->cell_count > kMostAheadCells || c.saved.area.Empty()) return;
+  Surface& strip = *c.image;
+  const uint32_t now = e.platform.NowMs();
+  if (NextAnimationDue(e, now) || !e.platform.CanShowFramesAhead()) return;
+  auto& frames = a.frames.frames;
+  frames.assign(1, {now, static_cast<uint16_t>(strip.current_cell)});
+  a.steps.clear();
+  const CellClock clock = CellClock::Of(strip);
+  uint32_t t = now;
+  bool too_fast = false;
+  while (frames.size() < kMostAheadFrames) {
+    const std::optional<uint32_t> due = NextCellDue(strip, t);
+    if (!due || *due - now > kAheadMs) break;
+    if (*due - t < kShortestAheadStepMs) {
+      too_fast = true;
+      break;
+    }
+    if (StepCell(strip, *due) != CellStep::kMoved) break;
+    a.steps.push_back(*due);
+    frames.push_back({*due, static_cast<uint16_t>(strip.current_cell)});
+    t = *due;
+  }
+  a.wake = NextCellDue(strip, t);
+  clock.PutBack(strip);
+  if (too_fast || a.steps.empty()) return;
+  if (a.frames.pictures.empty()) MakeCellPictures(e, c);
+  a.frames.area = c.saved.area;
+  a.handed = e.platform.ShowFramesAhead(a.frames);
+}
+
+// Ends a hand-over: the steps that have come due go into the strip, as
+// wakes on time would have made them, and the window picture is brought
+// to the cell they leave up.
+void TakeCursorBack(Engine& e, CursorOverlay& c) {
+  CursorAhead& a = c.ahead;
+  if (!a.handed) return;
+  a.handed = false;
+  const uint32_t now = e.platform.NowMs();
+  bool moved = false;
+  for (const uint32_t due : a.steps) {
+    if (!ClockReached(now, due)) break;
+    moved = StepCell(*c.image, due) == CellStep::kMoved || moved;
+  }
+  a.steps.clear();
+  if (moved) {
+    DrawCursorCell(e, c);
+    PresentArea(e, c.saved);
+  }
+  e.platform.DropFramesAhead();
+}
+
+// One round of the cursor: nothing while the display shows the steps and
+// the strip has none of its own due; otherwise it is taken back, moved on
+// and handed over again where it can be.
+void TickCursor(Engine& e, CursorOverlay& c) {
+  const CursorAhead& a = c.ahead;
+  if (a.handed && e.platform.FramesAheadShowing() && !(a.wake && ClockReached(e.platform.NowMs(), *a.wake)))
+    return;
+  TakeCursorBack(e, c);
+  AnimateCursor(e, c);
+  HandCursorAhead(e, c);
 }
 
 // Waits for the click, the skip mode or the autoclick time. False when the
@@ -106,17 +229,19 @@ bool WaitForClick(Engine& e, CursorOverlay& cursor) {
     if (s.skip_to_choice) return true;
     if (s.right_click) {
       s.right_click = false;
+      TakeCursorBack(e, cursor);
       SystemMenu(e, -1);
       abandoned = t.reset_requested || t.game_loaded;
     }
     return abandoned;
   };
   rules.tick = [&](bool) {
-    AnimateCursor(e, cursor);
+    TickCursor(e, cursor);
     return false;
   };
   rules.next_wake = [&]() -> std::optional<uint32_t> {
     if (!cursor.animates) return std::nullopt;
+    if (cursor.ahead.handed) return cursor.ahead.wake;
     return NextCellDue(*cursor.image, e.platform.NowMs());
   };
   RunWait(e, rules);
@@ -135,6 +260,7 @@ void ClickWait(Engine& e) {
   // Abandoned for a reset or a load: no sound, the area is not restored and
   // the wait kind stays.
   if (!WaitForClick(e, cursor)) return;
+  TakeCursorBack(e, cursor);
   if (!s.skip_to_choice) PlayVoice(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
   if (cursor.image) {
     RestoreArea(e, cursor.saved);

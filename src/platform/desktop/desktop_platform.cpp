@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/settings.h"
 #include "platform/video/movie_decoder.h"
@@ -74,6 +75,7 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
 }
 
 DesktopPlatform::~DesktopPlatform() {
+  DropFramesAhead();
   DropPutImage();
   ClearCursor();
   if (frame_tick_id_) gtk_widget_remove_tick_callback(area_, frame_tick_id_);
@@ -191,6 +193,8 @@ void DesktopPlatform::RunUntil(uint32_t deadline_ms, bool until_message, bool un
   PushDueTicks(g_get_monotonic_time());
   while (!(until_message && !queue_.Empty()) && !(until_frame && FrameReady())) {
     if (g_get_monotonic_time() >= deadline_us || EndSignalPending()) return;
+    // The engine learns that frames it handed over are no longer shown.
+    if (until_message && std::exchange(ahead_ended_itself_, false)) return;
     const int64_t wake_us = std::min({deadline_us, NextTimedWorkUs(), until_frame ? FrameFallbackUs() : kNever});
     if (!Quiet() || !SleepQuietly(wake_us)) Pass(wake_us);
   }

@@ -29,6 +29,7 @@
 
 #include "platform/audio/sdl_audio.h"
 #include "platform/desktop/audio_while_opening.h"
+#include "platform/desktop/timed_frames.h"
 #include "platform/message_queue.h"
 #include "platform/platform.h"
 #include "platform/window_fit.h"
@@ -81,6 +82,11 @@ class DesktopPlatform : public Platform {
   // Frames go out with the window's frame clock, one a refresh of the display.
   bool PacesFrames() const override { return true; }
   bool WaitFrame(uint32_t deadline_ms) override;
+  // On X11, at 1x or a whole factor in a window: the X server shows them.
+  bool CanShowFramesAhead() override;
+  bool ShowFramesAhead(const FramesAhead& ahead) override;
+  bool FramesAheadShowing() override { return timed_frames_ && timed_frames_->Showing(); }
+  void DropFramesAhead() override;
 
   void SetMenuBar(const MenuBar& menu) override;
   void SetMenuChecked(uint32_t id, bool checked) override;
@@ -107,7 +113,9 @@ class DesktopPlatform : public Platform {
   // The window's own size and place, kept while it is not in full screen.
   void OnAreaResized(int width, int height);
   void OnWindowMoved();
-  void ForgetDirectTarget() { direct_target_.reset(); }
+  // The window's layout, mapping or full screen changed: where a direct
+  // present goes is worked out again, and frames shown ahead end.
+  void ForgetDirectTarget();
 
  private:
   // Where the 640x480 picture sits inside the drawing area: scale and
@@ -165,6 +173,11 @@ class DesktopPlatform : public Platform {
   bool PutPictureArea(const DirectTarget& t, int x, int y, const PixelRect& shown);
   // Frees the X image and context of PutPictureArea.
   void DropPutImage();
+  // Whether the target's X window takes the picture's xRGB words as its
+  // pixels (a 24-bit true-colour visual); found once.
+  bool TakesPictureWords(const DirectTarget& t);
+  // The whole factor the target shows the picture at; 0: none.
+  static int WholeFactor(const DirectTarget& t);
   // The window's start size and place: --scale, the settings store, the
   // size and place it had last time, or the default; once, before it shows.
   void PlaceAtStart();
@@ -284,6 +297,12 @@ class DesktopPlatform : public Platform {
   unsigned long put_gc_window_ = 0;
   bool put_unusable_ = false;  // the visual does not take the picture's words
   std::optional<DirectTarget> direct_target_;
+  // Frames the X server shows by itself (ShowFramesAhead); opened at the
+  // first use, never again once that failed.
+  std::unique_ptr<TimedFrames> timed_frames_;
+  bool timed_frames_tried_ = false;
+  PixelRect ahead_area_;             // what they cover in the picture; empty: none up
+  bool ahead_ended_itself_ = false;  // ended by a change of the window: the wait returns to say so
 };
 
 }  // namespace velq

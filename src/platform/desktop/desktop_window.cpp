@@ -14,6 +14,7 @@
 
 #include "platform/desktop/app_icon.h"
 #include "platform/desktop/desktop_platform.h"
+#include "platform/desktop/timed_frames.h"
 
 namespace velq {
 namespace {
@@ -200,7 +201,13 @@ void DesktopPlatform::Present(const PixelRect& area) {
   present_tick_ = frame_ticks_;
   present_us_ = g_get_monotonic_time();
   ConvertToSurface(area);
-  if (PresentDirectly(area)) return;
+  // Frames shown ahead over this area would hide what is shown now.
+  const bool covers_ahead = !Intersect(area, ahead_area_).Empty();
+  if (PresentDirectly(area)) {
+    if (covers_ahead) DropFramesAhead();
+    return;
+  }
+  if (covers_ahead) DropFramesAhead();
   Touch();
   const Placement p = CurrentPlacement();
   // One pixel of margin: a scaled picture is filtered across the edge.
@@ -283,17 +290,11 @@ bool DesktopPlatform::PresentDirectly(const PixelRect& area) {
 // server's pixels are those words: a 24-bit true-colour visual at 32 bits
 // a pixel.
 bool DesktopPlatform::PutPictureArea(const DirectTarget& t, int x, int y, const PixelRect& shown) {
-  if (put_unusable_ || shown.Empty()) return false;
+  if (shown.Empty() || !TakesPictureWords(t)) return false;
   Display* display = t.display;
   const Window xid = t.xid;
   if (!put_image_) {
-    GdkVisual* gdk_visual = gdk_window_get_visual(t.window);
-    Visual* visual = GDK_VISUAL_XVISUAL(gdk_visual);
-    if (gdk_visual_get_depth(gdk_visual) != 24 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
-        visual->blue_mask != 0xFF) {
-      put_unusable_ = true;
-      return false;
-    }
+    Visual* visual = GDK_VISUAL_XVISUAL(gdk_window_get_visual(t.window));
     cairo_surface_flush(surface_);
     XImage* image = XCreateImage(display, visual, 24, ZPixmap, 0,
                                  reinterpret_cast<char*>(cairo_image_surface_get_data(surface_)), kScreenWidth,
@@ -319,7 +320,90 @@ bool DesktopPlatform::PutPictureArea(const DirectTarget& t, int x, int y, const 
             static_cast<unsigned>(shown.Width()), static_cast<unsigned>(shown.Height()));
   return true;
 }
+
+bool DesktopPlatform::TakesPictureWords(const DirectTarget& t) {
+  if (put_unusable_) return false;
+  GdkVisual* gdk_visual = gdk_window_get_visual(t.window);
+  const Visual* visual = GDK_VISUAL_XVISUAL(gdk_visual);
+  put_unusable_ = gdk_visual_get_depth(gdk_visual) != 24 || visual->red_mask != 0xFF0000 ||
+                  visual->green_mask != 0xFF00 || visual->blue_mask != 0xFF;
+  return !put_unusable_;
+}
 #endif
+
+int DesktopPlatform::WholeFactor(const DirectTarget& t) {
+  const double k = t.p.scale;
+  return t.window && k == t.p.scale_y && k >= 1 && k == std::floor(k) ? static_cast<int>(k) : 0;
+}
+
+void DesktopPlatform::ForgetDirectTarget() {
+  direct_target_.reset();
+  if (!FramesAheadShowing()) return;
+  DropFramesAhead();
+  ahead_ended_itself_ = true;
+}
+
+bool DesktopPlatform::CanShowFramesAhead() {
+#ifdef GDK_WINDOWING_X11
+  const DirectTarget& t = CurrentDirectTarget();
+  if (!WholeFactor(t) || !TakesPictureWords(t)) return false;
+  if (!timed_frames_tried_) {
+    timed_frames_tried_ = true;
+    timed_frames_ = TimedFrames::Open(gdk_display_get_name(gdk_window_get_display(t.window)));
+  }
+  return timed_frames_ != nullptr;
+#else
+  return false;
+#endif
+}
+
+bool DesktopPlatform::ShowFramesAhead(const FramesAhead& ahead) {
+#ifdef GDK_WINDOWING_X11
+  DropFramesAhead();
+  if (!CanShowFramesAhead()) return false;
+  const DirectTarget& t = CurrentDirectTarget();
+  const int k = WholeFactor(t);
+  const PixelRect& a = ahead.area;
+  const int w = a.Width() * k, h = a.Height() * k;
+  if (a.Empty() || Intersect(a, kScreenRect) != a || int64_t{w} * h > TimedFrames::kMostPixels) return false;
+  // The pictures as the server's pixels, at the factor the window shows.
+  std::vector<std::vector<uint32_t>> pictures;
+  for (const std::vector<uint8_t>& bgr : ahead.pictures) {
+    if (bgr.size() != static_cast<size_t>(a.Width()) * a.Height() * 3) return false;
+    std::vector<uint32_t>& words = pictures.emplace_back(static_cast<size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* p = &bgr[(static_cast<size_t>(y / k) * a.Width() + x / k) * 3];
+        words[static_cast<size_t>(y) * w + x] = p[0] | p[1] << 8 | p[2] << 16;
+      }
+  }
+  const uint32_t now_ms = NowMs();
+  std::vector<TimedFrames::Frame> frames;
+  for (const FramesAhead::Frame& f : ahead.frames)
+    frames.push_back({static_cast<int32_t>(f.due_ms - now_ms), f.picture});
+  const int x = t.x + static_cast<int>(t.p.left) + a.left * k, y = t.y + static_cast<int>(t.p.top) + a.top * k;
+  if (!timed_frames_->Show(static_cast<uint32_t>(t.xid), x, y, w, h, pictures, frames)) return false;
+  ahead_area_ = a;
+  return true;
+#else
+  (void)ahead;
+  return false;
+#endif
+}
+
+void DesktopPlatform::DropFramesAhead() {
+  ahead_area_ = PixelRect{};
+#ifdef GDK_WINDOWING_X11
+  if (!FramesAheadShowing()) return;
+  GdkDisplay* display = gdk_display_get_default();
+  if (!display || !GDK_IS_X11_DISPLAY(display)) return;
+  // The window and counter are the other connection's: should it have
+  // gone, the toolkit must not take the errors for its own.
+  gdk_x11_display_error_trap_push(display);
+  timed_frames_->Withdraw(GDK_DISPLAY_XDISPLAY(display));
+  gdk_x11_display_error_trap_pop_ignored(display);
+#endif
+}
 
 void DesktopPlatform::DropPutImage() {
 #ifdef GDK_WINDOWING_X11
