@@ -157,10 +157,12 @@ class Platform {
   // the area's pixels as the window picture holds them once the frame is
   // up (blue-green-red, rows top first, area width x 3 bytes a row);
   // `frames` say which picture shows from when (clock values, in time
-  // order; one due now is shown at once). The last frame stays up until the
+  // order; until the first, the area shows what the window picture holds). The last frame stays up until the
   // hand-over ends: DropFramesAhead, a Present that meets the area, or a
   // change of where the picture lies on the screen. The window picture is
-  // not touched: what it should hold then is the engine's to present.
+  // the engine's to bring up to date, except when the hand-over ends by
+  // itself: then the frame up at that moment is left in it, so that the
+  // screen never goes back to an older one.
   struct FramesAhead {
     struct Frame {
       uint32_t due_ms = 0;

@@ -116,6 +116,7 @@ void MakeCellPictures(Engine& e, CursorOverlay& c) {
   Surface& strip = *c.image;
   const PixelRect& a = c.saved.area;
   const int32_t shown_cell = strip.current_cell;
+  const SavedArea before = SaveArea(e.graphics.display, a);
   auto& pictures = c.ahead.frames.pictures;
   pictures.clear();
   for (int32_t cell = 0; cell < strip.cell_count; ++cell) {
@@ -127,7 +128,7 @@ void MakeCellPictures(Engine& e, CursorOverlay& c) {
                   picture.begin() + static_cast<ptrdiff_t>(j) * a.Width() * 3);
   }
   strip.current_cell = shown_cell;
-  DrawCursorCell(e, c);
+  RestoreArea(e, before);
 }
 
 // Hands the cursor's coming steps to the display, when it can show them by
@@ -139,7 +140,7 @@ void HandCursorAhead(Engine& e, CursorOverlay& c) {
   const uint32_t now = e.platform.NowMs();
   if (NextAnimationDue(e, now) || !e.platform.CanShowFramesAhead()) return;
   auto& frames = a.frames.frames;
-  frames.assign(1, {now, static_cast<uint16_t>(strip.current_cell)});
+  frames.clear();
   a.steps.clear();
   const CellClock clock = CellClock::Of(strip);
   uint32_t t = now;

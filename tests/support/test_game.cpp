@@ -123,7 +123,7 @@ RunResult RunProgram(const std::vector<std::string>& program_args, const fs::pat
   return r;
 }
 
-EngineFixture::EngineFixture(const std::string& input, std::optional<uint32_t> until_ms) {
+EngineFixture::EngineFixture(const std::string& input, std::optional<uint32_t> until_ms, const HeadlessMaker& make) {
   transcript_ = std::tmpfile();
   std::vector<InputEvent> events;
   std::string error;
@@ -132,7 +132,8 @@ EngineFixture::EngineFixture(const std::string& input, std::optional<uint32_t> u
   HeadlessOptions options;
   options.until_ms = until_ms;
   options.transcript = transcript_;
-  platform_ = std::make_unique<HeadlessPlatform>(options, std::move(events), *glyphs_);
+  platform_ = make ? make(options, std::move(events), *glyphs_)
+                   : std::make_unique<HeadlessPlatform>(options, std::move(events), *glyphs_);
   engine_ = std::make_unique<Engine>(*platform_);
 }
 

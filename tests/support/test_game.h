@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,11 +52,17 @@ RunResult RunHeadless(const TempGame& game, const std::vector<std::string>& extr
 // pass through files in `scratch` (removed afterwards).
 RunResult RunProgram(const std::vector<std::string>& args, const std::filesystem::path& scratch);
 
+// Makes the backend of an EngineFixture: a HeadlessPlatform, or a test's
+// own kind of one.
+using HeadlessMaker =
+    std::function<std::unique_ptr<HeadlessPlatform>(HeadlessOptions, std::vector<InputEvent>, GlyphRenderer&)>;
+
 // An engine over the headless backend, inside the test process; the
 // transcript goes to a temporary file and can be read back.
 class EngineFixture {
  public:
-  explicit EngineFixture(const std::string& input = "", std::optional<uint32_t> until_ms = std::nullopt);
+  explicit EngineFixture(const std::string& input = "", std::optional<uint32_t> until_ms = std::nullopt,
+                         const HeadlessMaker& make = nullptr);
   ~EngineFixture();
   Engine& engine() { return *engine_; }
   HeadlessPlatform& platform() { return *platform_; }

@@ -16,8 +16,9 @@ namespace velq::test {
 
 class TextFixture {
  public:
-  explicit TextFixture(const std::string& input = "", std::optional<uint32_t> until_ms = 600000)
-      : fixture_(input, until_ms) {
+  explicit TextFixture(const std::string& input = "", std::optional<uint32_t> until_ms = 600000,
+                       const HeadlessMaker& make = nullptr)
+      : fixture_(input, until_ms, make) {
     Engine& e = engine();
     e.graphics.display.Create(640, 480, 24);
     e.graphics.screen.Create(640, 480, 24);

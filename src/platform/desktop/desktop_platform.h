@@ -302,6 +302,9 @@ class DesktopPlatform : public Platform {
   std::unique_ptr<TimedFrames> timed_frames_;
   bool timed_frames_tried_ = false;
   PixelRect ahead_area_;             // what they cover in the picture; empty: none up
+  FramesAhead ahead_;                // what was handed over last
+  // Ending by itself, a hand-over leaves the frame up in the picture.
+  void KeepShownFrame();
   bool ahead_ended_itself_ = false;  // ended by a change of the window: the wait returns to say so
 };
 

@@ -339,8 +339,25 @@ int DesktopPlatform::WholeFactor(const DirectTarget& t) {
 void DesktopPlatform::ForgetDirectTarget() {
   direct_target_.reset();
   if (!FramesAheadShowing()) return;
+  KeepShownFrame();
   DropFramesAhead();
   ahead_ended_itself_ = true;
+}
+
+void DesktopPlatform::KeepShownFrame() {
+  const uint32_t now_ms = NowMs();
+  const FramesAhead::Frame* up = nullptr;
+  for (const FramesAhead::Frame& f : ahead_.frames)
+    if (static_cast<int32_t>(now_ms - f.due_ms) >= 0) up = &f;
+  if (!up) return;
+  const std::vector<uint8_t>& bgr = ahead_.pictures[up->picture];
+  const PixelRect& a = ahead_.area;
+  for (int j = 0; j < a.Height(); ++j)
+    std::memcpy(picture_.PixelAt(a.left, a.top + j), &bgr[static_cast<size_t>(j) * a.Width() * 3],
+                static_cast<size_t>(a.Width()) * 3);
+  ConvertToSurface(a);
+  Touch();
+  gtk_widget_queue_draw(area_);
 }
 
 bool DesktopPlatform::CanShowFramesAhead() {
@@ -384,6 +401,7 @@ bool DesktopPlatform::ShowFramesAhead(const FramesAhead& ahead) {
   const int x = t.x + static_cast<int>(t.p.left) + a.left * k, y = t.y + static_cast<int>(t.p.top) + a.top * k;
   if (!timed_frames_->Show(static_cast<uint32_t>(t.xid), x, y, w, h, pictures, frames)) return false;
   ahead_area_ = a;
+  ahead_ = ahead;
   return true;
 #else
   (void)ahead;

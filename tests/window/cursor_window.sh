@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# The click wait's cursor in the real window, shown by the X server on its
+# own clock: while the game waits, a small window of the cursor's size sits
+# over the picture and the cursor steps through its cells; a click ends it
+# (the cell's area is the picture again, the next page shows with its own
+# cursor); at twice the size the cursor steps at twice the size.
+set -euo pipefail
+source "$(dirname "$0")/window_lib.bash"
+start_window_test 1600x1200 "$@"
+
+game="$work/game"
+mkdir "$game"
+iconv -f UTF-8 -t CP932 > "$game/0.txt" << 'EOF'
+*define
+game
+*start
+あいうえお\
+かきく\
+さしすせそ\
+end
+EOF
+# Three 16x16 cells: red, green, blue. The top left pixel's colour is the
+# key, so the red cell shows the picture's black.
+for n in 0 1; do
+  convert -size 16x16 xc:red xc:lime xc:blue +append -type truecolor BMP3:"$game/cursor$n.bmp"
+done
+
+launch_game "$game"
+
+# The colours a cell of the picture shows over a second, read back in turns.
+colours_seen() {  # x y (screen)
+  local seen=""
+  for _ in $(seq 8); do
+    seen="$seen $(import -window root -crop "1x1+$1+$2" txt:- | awk 'NR == 2 { print $3 }' | cut -c2-7)"
+    sleep 0.12
+  done
+  echo "$seen" | tr ' ' '\n' | sed '/^$/d' | sort -u | tr '\n' ' '
+}
+# The mapped children of the game's window the size of a cursor cell.
+cursor_windows() {  # size, as WxH
+  xwininfo -children -id "$wid" | awk -v size="$1" '$0 ~ "[0-9]+ children?:" { c = 1; next }
+    c && $0 ~ size "\\+" { n++ } END { print n + 0 }'
+}
+
+# "あいうえお" ends at x 8 + 5 * 26 = 138; the cursor's cell starts there.
+sleep 1.5
+seen=$(colours_seen $((px + 142)) $((py + 20)))
+[ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the cursor does not step: $seen"
+for c in $seen; do
+  case $c in 000000 | 00FF00 | 0000FF) ;; *) fail "cursor colour $c is none of its cells ($seen)" ;; esac
+done
+[ "$(cursor_windows 17x17)" -ge 1 ] || fail "no window of the cursor's size over the picture: $(xwininfo -children -id "$wid")"
+
+# A click: the next page, "かきく", its cursor at x 8 + 3 * 26 = 86; where
+# the first cursor was is the picture's black again.
+xdotool mousemove $((px + 320)) $((py + 240)) click 1
+sleep 1
+seen=$(colours_seen $((px + 142)) $((py + 20)))
+[ "$seen" = "000000 " ] || fail "the first cursor's area after the click shows $seen"
+seen=$(colours_seen $((px + 90)) $((py + 20)))
+[ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the second page's cursor does not step: $seen"
+
+# At twice the size (the bar's height kept), the cursor steps at twice the size.
+read -r _ _ ww wh < <(window_geometry "$wid")
+bar=$((wh - 480))
+xdotool windowsize "$wid" 1280 $((960 + bar))
+wait_for_size "$wid" "1280 $((960 + bar))"
+read -r wx wy _ _ < <(window_geometry "$wid")
+px=$wx
+py=$((wy + bar))
+sleep 1
+seen=$(colours_seen $((px + 2 * 90)) $((py + 2 * 20)))
+[ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the cursor at twice the size does not step: $seen"
+[ "$(cursor_windows 34x34)" -ge 1 ] || fail "no window of twice the cursor's size: $(xwininfo -children -id "$wid")"
+
+kill "$pid"
+wait "$pid" 2> /dev/null || true
+pid=
+echo "cursor window: ok"
