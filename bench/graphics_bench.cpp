@@ -92,12 +92,17 @@ void BM_MemcpyScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyScreen);
 
-// Argument 0: the kernels this processor runs best; 1: the portable ones,
-// as on a processor without 256-bit vectors.
+// Argument 0: the kernels this processor runs best; 1 and up: each kind it
+// runs, from the portable ones (as on a processor without wide vectors).
 void BM_ComposeScreen(benchmark::State& state) {
+  const auto& available = AvailableKernels();
+  if (state.range(0) > static_cast<int64_t>(available.size())) {
+    state.SkipWithError("this processor lacks these kernels");
+    return;
+  }
   BenchEngine b;
   SetUpScene(b.engine);
-  const DrawKernels& kernels = state.range(0) == 1 ? PortableKernels() : BestKernels();
+  const DrawKernels& kernels = state.range(0) == 0 ? BestKernels() : *available[state.range(0) - 1];
   state.SetLabel(kernels.name);
   const double memcpy_ns = MemcpyNs();
   const auto start = std::chrono::steady_clock::now();
@@ -110,7 +115,7 @@ void BM_ComposeScreen(benchmark::State& state) {
   state.counters["memcpy_ns"] = memcpy_ns;
   state.counters["x_memcpy"] = compose_ns / memcpy_ns;
 }
-BENCHMARK(BM_ComposeScreen)->DenseRange(0, 1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComposeScreen)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 // The same scene with a standing picture moved a pixel before every frame:
 // what is hidden is worked out afresh each time, as while a picture moves.

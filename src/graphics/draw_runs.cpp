@@ -102,9 +102,9 @@ void FindKeyed8(const Surface& s, uint32_t key, DrawRuns* r) {
 // with its neighbours than to draw as a run of its own.
 constexpr int kMinWholeRun = 64;
 // Weighted runs are made at least this long where they can be, taking
-// pixels from a neighbouring clear run: the vector loop of the widest
-// kernels (32 bytes a step, the last step overlapping the one before) then
-// has no leftover bytes to do one at a time.
+// pixels from a neighbouring clear run: the vector loops of the wide
+// kernels (32 bytes a step at least, the last step overlapping the one
+// before) then have no leftover bytes to do one at a time.
 constexpr int kMinBlend = 11;
 // A gap of fully clear pixels (mask 255) narrower than this inside a row is
 // weighted along with the pixels around it: the weighted blend leaves such

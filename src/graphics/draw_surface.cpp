@@ -7,10 +7,10 @@
 #include "graphics/blend.h"
 #include "graphics/graphics.h"
 
-// The drawing loops are built twice where the compiler can: for the
-// processors with 256-bit integer vectors and for the baseline every x86-64
-// has, one of the two chosen once at start (BestKernels). The arithmetic
-// (and so every pixel) is the same in both.
+// The drawing loops are built three times where the compiler can: for the
+// processors with 512-bit and with 256-bit integer vectors and for the
+// baseline every x86-64 has, one of them chosen once at start
+// (BestKernels). The arithmetic (and so every pixel) is the same in all.
 #if defined(__x86_64__) && defined(__has_builtin)
 #if __has_builtin(__builtin_shufflevector) && __has_builtin(__builtin_cpu_supports)
 #define VELQ_WIDE_VECTORS 1
@@ -34,11 +34,13 @@ namespace {
 #ifdef VELQ_WIDE_VECTORS
 using Bytes32 = uint8_t __attribute__((vector_size(32)));
 using Words16 = uint16_t __attribute__((vector_size(32)));
+using Bytes64 = uint8_t __attribute__((vector_size(64)));
+using Words32 = uint16_t __attribute__((vector_size(64)));
 
-// The helpers below take and give 256-bit vectors by value. They are only
-// ever inlined into the kernels built for such processors (never called),
-// so the warning that their calling convention differs without those
-// instructions does not apply.
+// The helpers below take and give 256- and 512-bit vectors by value. They
+// are only ever inlined into the kernels built for such processors (never
+// called), so the warning that their calling convention differs without
+// those instructions does not apply.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
@@ -54,6 +56,20 @@ template <typename V>
   std::memcpy(p, &v, sizeof v);
 }
 
+// The byte and word vectors of one step of kStep bytes.
+template <int kStep>
+struct StepTypes;
+template <>
+struct StepTypes<32> {
+  using B = Bytes32;
+  using W = Words16;
+};
+template <>
+struct StepTypes<64> {
+  using B = Bytes64;
+  using W = Words32;
+};
+
 // d = source + T[d][rest] for a vector of bytes, the weights given as
 // words for the even bytes and for the odd ones. Each byte is multiplied
 // in the word it already sits in, so nothing is unpacked or packed; the
@@ -66,28 +82,36 @@ template <typename B, typename W>
   return reinterpret_cast<B>(static_cast<W>(low | static_cast<W>(high << 8))) + source;
 }
 
-[[gnu::always_inline]] inline Bytes32 Blend32Bytes(const uint8_t* d, const uint8_t* source, const uint8_t* rest) {
-  const Words16 r = reinterpret_cast<Words16>(Load<Bytes32>(rest));
-  return BlendVector<Bytes32, Words16>(Load<Bytes32>(d), Load<Bytes32>(source), reinterpret_cast<Bytes32>(r & 0xFF),
-                                       reinterpret_cast<Bytes32>(r >> 8));
+template <int kStep>
+[[gnu::always_inline]] inline typename StepTypes<kStep>::B BlendStep(const uint8_t* d, const uint8_t* source,
+                                                                     const uint8_t* rest) {
+  using B = typename StepTypes<kStep>::B;
+  using W = typename StepTypes<kStep>::W;
+  const W r = reinterpret_cast<W>(Load<B>(rest));
+  return BlendVector<B, W>(Load<B>(d), Load<B>(source), reinterpret_cast<B>(r & 0xFF), reinterpret_cast<B>(r >> 8));
 }
 
-// BlendShares 32 bytes a step. A run that is not a whole number of steps
-// ends with a step that overlaps the one before: it is worked out from the
-// destination as it was, before any step is stored, so the bytes it shares
-// with that step get the same value twice. Always inlined, into kernels
-// built for 256-bit vectors only.
+// BlendShares kStep bytes a step. A run that is not a whole number of
+// steps ends with a step that overlaps the one before: it is worked out
+// from the destination as it was, before any step is stored, so the bytes
+// it shares with that step get the same value twice. A run shorter than a
+// step takes the next narrower one. Always inlined, into kernels built for
+// vectors of that width only.
+template <int kStep>
 [[gnu::always_inline]] inline void WideBlendShares(uint8_t* d, const uint8_t* source, const uint8_t* rest,
                                                    size_t bytes) {
-  if (bytes < 32) {
-    BlendShares(d, source, rest, bytes);
+  if (bytes < kStep) {
+    if constexpr (kStep > 32)
+      WideBlendShares<kStep / 2>(d, source, rest, bytes);
+    else
+      BlendShares(d, source, rest, bytes);
     return;
   }
-  const size_t tail_at = bytes - 32;
-  const bool ragged = bytes % 32 != 0;
-  Bytes32 tail;
-  if (ragged) tail = Blend32Bytes(d + tail_at, source + tail_at, rest + tail_at);
-  for (size_t i = 0; i + 32 <= bytes; i += 32) Store(d + i, Blend32Bytes(d + i, source + i, rest + i));
+  const size_t tail_at = bytes - kStep;
+  const bool ragged = bytes % kStep != 0;
+  typename StepTypes<kStep>::B tail;
+  if (ragged) tail = BlendStep<kStep>(d + tail_at, source + tail_at, rest + tail_at);
+  for (size_t i = 0; i + kStep <= bytes; i += kStep) Store(d + i, BlendStep<kStep>(d + i, source + i, rest + i));
   if (ragged) Store(d + tail_at, tail);
 }
 
@@ -272,11 +296,14 @@ namespace {
 
 using Chunk16 = uint8_t __attribute__((vector_size(16)));
 
-template <bool kWide>
+template <int kStep>
 [[gnu::always_inline]] inline void CopySpanBytes(uint8_t* d, const uint8_t* s, size_t pixels) {
   const size_t bytes = pixels * 3;
 #ifdef VELQ_WIDE_VECTORS
-  if constexpr (kWide) {
+  if constexpr (kStep >= 64) {
+    if (bytes >= 64) return CopyVectors<Bytes64>(d, s, bytes);
+  }
+  if constexpr (kStep >= 32) {
     if (bytes >= 32) return CopyVectors<Bytes32>(d, s, bytes);
   }
 #endif
@@ -297,17 +324,17 @@ template <bool kWide>
 
 // One run of a masked row, `a` and `b` counted from the first column
 // drawn.
-template <bool kWide>
+template <int kStep>
 [[gnu::always_inline]] inline void DrawMaskedRun(uint8_t* d, const uint8_t* s, const uint8_t* source,
                                                  const uint8_t* rest, int a, int b, bool copy) {
   const size_t at = static_cast<size_t>(a) * 3, pixels = static_cast<size_t>(b - a);
   if (copy) {
-    CopySpanBytes<kWide>(d + at, s + at, pixels);
+    CopySpanBytes<kStep>(d + at, s + at, pixels);
     return;
   }
 #ifdef VELQ_WIDE_VECTORS
-  if constexpr (kWide) {
-    WideBlendShares(d + at, source + at, rest + at, pixels * 3);
+  if constexpr (kStep > 0) {
+    WideBlendShares<kStep>(d + at, source + at, rest + at, pixels * 3);
     return;
   }
 #endif
@@ -326,7 +353,7 @@ inline size_t SharesAt(const Surface& src, const DrawRuns& runs, int row, int co
 
 // Source columns [first, last) of row `row` of a masked picture, to `d` (at
 // column `first`).
-template <bool kWide>
+template <int kStep>
 [[gnu::always_inline]] inline void DrawMaskedRow(const PlacedPicture& p, int row, int first, int last, uint8_t* d) {
   const Surface& src = *p.src;
   const DrawRuns& runs = *p.runs;
@@ -337,13 +364,14 @@ template <bool kWide>
   const bool copy_whole = p.alpha < 0;
   const DrawRun* e;
   for (const DrawRun* r = FirstRunFrom(runs, row, first, &e); r != e && r->start < last; ++r)
-    DrawMaskedRun<kWide>(d, s, source, rest, std::max(r->start, first) - first, std::min(r->end, last) - first,
+    DrawMaskedRun<kStep>(d, s, source, rest, std::max(r->start, first) - first, std::min(r->end, last) - first,
                          !r->partial && copy_whole);
 }
 
 // Always inlined, so the blend loops in it are built for the processor of
-// the kernel drawing; kWide only in kernels built for 256-bit vectors.
-template <bool kWide>
+// the kernel drawing; kStep (the widest vector in bytes, 0 for none)
+// only in kernels built for vectors that wide.
+template <int kStep>
 [[gnu::always_inline]] inline void DrawRow(const PlacedPicture& p, Surface& dst, int y, int from, int to) {
   const Surface& src = *p.src;
   const int row = p.sy + (y - p.y);
@@ -365,7 +393,7 @@ template <bool kWide>
                    [&](int a, int b, bool) { PutRun(d + at(a), s + a * 3, static_cast<size_t>(b - a), alpha); });
       return;
     case DrawKind::kMasked:
-      DrawMaskedRow<kWide>(p, row, first, last, d);
+      DrawMaskedRow<kStep>(p, row, first, last, d);
       return;
     case DrawKind::kPaletted: {
       const auto& t = MulTable();
@@ -426,7 +454,7 @@ void PrefetchRuns(const PlacedPicture& p, int top, int bottom) {
 // same from row to row is worked out once: a small picture's rows are
 // short, and the work around each would cost as much as its pixels. Rows
 // are stored bottom-up, so each row's bytes follow the last one's.
-template <bool kWide>
+template <int kStep>
 [[gnu::always_inline]] inline void DrawMaskedRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
   const Surface& src = *p.src;
   const DrawRuns& runs = *p.runs;
@@ -449,30 +477,30 @@ template <bool kWide>
     const DrawRun* e = all + runs.row_first[row + 1];
     if (!cut) {
       for (; r != e; ++r)
-        DrawMaskedRun<kWide>(d, s, source, rest, r->start - first, r->end - first, !r->partial && copy_whole);
+        DrawMaskedRun<kStep>(d, s, source, rest, r->start - first, r->end - first, !r->partial && copy_whole);
     } else {
       while (r != e && r->end <= first) ++r;
       for (; r != e && r->start < last; ++r)
-        DrawMaskedRun<kWide>(d, s, source, rest, std::max(r->start, first) - first, std::min(r->end, last) - first,
+        DrawMaskedRun<kStep>(d, s, source, rest, std::max(r->start, first) - first, std::min(r->end, last) - first,
                              !r->partial && copy_whole);
     }
     d += dst_stride, s += src_stride, source += share_row, rest += share_row;
   }
 }
 
-template <bool kWide>
+template <int kStep>
 [[gnu::always_inline]] inline void DrawRowsOf(const PlacedPicture& p, Surface& dst, int top, int bottom) {
   top = std::max(top, p.y), bottom = std::min(bottom, p.y + p.h);
   if (top >= bottom) return;
   if (p.kind == DrawKind::kMasked) {
-    DrawMaskedRows<kWide>(p, dst, top, bottom);
+    DrawMaskedRows<kStep>(p, dst, top, bottom);
     return;
   }
   PrefetchRuns(p, top, bottom);
   // Bottom row first: rows are stored bottom-up, so this walks memory forward.
   for (int y = bottom - 1; y >= top; --y) {
-    if (!kWide && y - kRowsAhead >= top) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
-    DrawRow<kWide>(p, dst, y, p.x, p.x + p.w);
+    if (kStep == 0 && y - kRowsAhead >= top) PrefetchRow(p, dst, y - kRowsAhead, p.x, p.x + p.w);
+    DrawRow<kStep>(p, dst, y, p.x, p.x + p.w);
   }
 }
 
@@ -480,7 +508,7 @@ constexpr int kMostKept = 4, kWidestKept = 4;  // key pixels a copy span may hol
 
 // The spans of rows `top` and below from `first` on (up to `last`); the
 // next span to draw is returned.
-template <bool kWide>
+template <int kStep>
 [[gnu::always_inline]] inline const CopySpan* DrawCopySpansOf(const PlacedPicture& p, Surface& dst,
                                                               const CopySpan* first, const CopySpan* last, int top,
                                                               const ColumnSpan** kept) {
@@ -494,7 +522,7 @@ template <bool kWide>
     const uint8_t* s = src.Row(p.sy + (c->y - p.y)) + static_cast<ptrdiff_t>(c->start - shift) * 3;
     for (int i = 0; i < c->kept; ++i)
       CopyFewPixels(saved[i], d + k[i].start * 3, static_cast<size_t>(k[i].end - k[i].start));
-    CopySpanBytes<kWide>(d + c->start * 3, s, static_cast<size_t>(c->end - c->start));
+    CopySpanBytes<kStep>(d + c->start * 3, s, static_cast<size_t>(c->end - c->start));
     for (int i = 0; i < c->kept; ++i)
       CopyFewPixels(d + k[i].start * 3, saved[i], static_cast<size_t>(k[i].end - k[i].start));
     k += c->kept;
@@ -503,41 +531,57 @@ template <bool kWide>
   return c;
 }
 
-template <bool kWide>
+template <int kStep>
 [[gnu::always_inline]] inline void DrawPiecesOf(const PlacedPicture& p, Surface& dst, const RowPiece* first,
                                                 const RowPiece* last) {
   for (const RowPiece* r = first; r != last; ++r) {
     if (last - r > kRowsAhead) PrefetchRow(p, dst, r[kRowsAhead].y, r[kRowsAhead].start, r[kRowsAhead].end);
-    DrawRow<kWide>(p, dst, r->y, r->start, r->end);
+    DrawRow<kStep>(p, dst, r->y, r->start, r->end);
   }
 }
 
 // Flattened: every helper is built into the kernel, for its processor.
 void PortableRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
-  DrawRowsOf<false>(p, dst, top, bottom);
+  DrawRowsOf<0>(p, dst, top, bottom);
 }
 void PortablePieces(const PlacedPicture& p, Surface& dst, const RowPiece* first, const RowPiece* last) {
-  DrawPiecesOf<false>(p, dst, first, last);
+  DrawPiecesOf<0>(p, dst, first, last);
 }
 const CopySpan* PortableCopies(const PlacedPicture& p, Surface& dst, const CopySpan* first, const CopySpan* last,
                                int top, const ColumnSpan** kept) {
-  return DrawCopySpansOf<false>(p, dst, first, last, top, kept);
+  return DrawCopySpansOf<0>(p, dst, first, last, top, kept);
 }
 constexpr DrawKernels kPortableKernels{"portable", PortableRows, PortablePieces, PortableCopies};
 
 #ifdef VELQ_WIDE_VECTORS
 __attribute__((target("avx2"))) void WideRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
-  DrawRowsOf<true>(p, dst, top, bottom);
+  DrawRowsOf<32>(p, dst, top, bottom);
 }
 __attribute__((target("avx2"))) void WidePieces(const PlacedPicture& p, Surface& dst, const RowPiece* first,
                                                 const RowPiece* last) {
-  DrawPiecesOf<true>(p, dst, first, last);
+  DrawPiecesOf<32>(p, dst, first, last);
 }
 __attribute__((target("avx2"))) const CopySpan* WideCopies(const PlacedPicture& p, Surface& dst, const CopySpan* first,
                                                            const CopySpan* last, int top, const ColumnSpan** kept) {
-  return DrawCopySpansOf<true>(p, dst, first, last, top, kept);
+  return DrawCopySpansOf<32>(p, dst, first, last, top, kept);
 }
 constexpr DrawKernels kWideKernels{"avx2", WideRows, WidePieces, WideCopies};
+
+#define VELQ_AVX512 "avx512f,avx512bw,avx512vl,avx512vbmi"
+__attribute__((target(VELQ_AVX512))) void WidestRows(const PlacedPicture& p, Surface& dst, int top, int bottom) {
+  DrawRowsOf<64>(p, dst, top, bottom);
+}
+__attribute__((target(VELQ_AVX512))) void WidestPieces(const PlacedPicture& p, Surface& dst, const RowPiece* first,
+                                                       const RowPiece* last) {
+  DrawPiecesOf<64>(p, dst, first, last);
+}
+__attribute__((target(VELQ_AVX512))) const CopySpan* WidestCopies(const PlacedPicture& p, Surface& dst,
+                                                                  const CopySpan* first, const CopySpan* last,
+                                                                  int top, const ColumnSpan** kept) {
+  return DrawCopySpansOf<64>(p, dst, first, last, top, kept);
+}
+#undef VELQ_AVX512
+constexpr DrawKernels kWidestKernels{"avx512", WidestRows, WidestPieces, WidestCopies};
 #endif
 
 }  // namespace
@@ -546,20 +590,23 @@ const DrawKernels& PortableKernels() {
   return kPortableKernels;
 }
 
-const DrawKernels* WideKernels() {
+const std::vector<const DrawKernels*>& AvailableKernels() {
+  static const std::vector<const DrawKernels*> kernels = [] {
+    std::vector<const DrawKernels*> k{&kPortableKernels};
 #ifdef VELQ_WIDE_VECTORS
-  static const bool supported = [] {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-  }();
-  return supported ? &kWideKernels : nullptr;
-#else
-  return nullptr;
+    if (__builtin_cpu_supports("avx2")) k.push_back(&kWideKernels);
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
+      k.push_back(&kWidestKernels);
 #endif
+    return k;
+  }();
+  return kernels;
 }
 
 const DrawKernels& BestKernels() {
-  static const DrawKernels& best = WideKernels() ? *WideKernels() : PortableKernels();
+  static const DrawKernels& best = *AvailableKernels().back();
   return best;
 }
 

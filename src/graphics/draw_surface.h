@@ -86,9 +86,9 @@ struct DrawKernels {
 
 // Built for the baseline of the target: runs on every processor.
 const DrawKernels& PortableKernels();
-// Built for 256-bit integer vectors: null when this build has no such
-// kernels or this processor lacks the instructions.
-const DrawKernels* WideKernels();
+// Every kind this build has and this processor runs: the portable ones
+// first, then each wider kind (256-bit, then 512-bit integer vectors).
+const std::vector<const DrawKernels*>& AvailableKernels();
 // The fastest kernels this processor runs, chosen on first use.
 const DrawKernels& BestKernels();
 

@@ -211,8 +211,7 @@ TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
       if (change == 5) st = random_picture(true);
       Surface expected = g.screen;
       ReferenceCompose(e(), area, &expected);
-      for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
-        if (!kernels) continue;
+      for (const DrawKernels* kernels : AvailableKernels()) {
         ComposeScreenWith(e(), area, *kernels);
         ASSERT_EQ(g.screen.pixels, expected.pixels)
             << "round " << round << " change " << change << " " << kernels->name;
@@ -258,8 +257,7 @@ TEST_F(ComposeTest, KeyGapsInsideCopiedStandingPicturesShowWhatLiesBelow) {
   g.standing_surfaces[1] = keyed(0x405060, 0);
   g.pictures.standing[0] = StandingPicture{"a.bmp", 100, 50};
   g.pictures.standing[1] = StandingPicture{"b.bmp", 150, 60};
-  for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
-    if (!kernels) continue;
+  for (const DrawKernels* kernels : AvailableKernels()) {
     for (int pass = 0; pass < 2; ++pass) {  // afresh, then from the kept plan
       g.screen.Fill(kScreenRect, 1, 2, 3);
       Surface expected = g.screen;

@@ -158,8 +158,7 @@ void DrawRandomScenes(const DrawKernels& kernels) {
 // mask's green and red bytes differ from its blue one, which alone counts.
 TEST(DrawSurface, MaskedRunsOfEveryWidthMatchTheReference) {
   const int alphas[] = {-1, 0, 1, 180, 255};
-  for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
-    if (!kernels) continue;
+  for (const DrawKernels* kernels : AvailableKernels()) {
     SCOPED_TRACE(kernels->name);
     for (int width = 1; width <= 40; ++width)
       for (int cells = 1; cells <= 2; ++cells)
@@ -197,9 +196,10 @@ TEST(DrawSurface, MaskedRunsOfEveryWidthMatchTheReference) {
 // Every kind of drawing kernel this processor runs, each drawing the same
 // random scenes.
 TEST(DrawSurface, FastPathsMatchAPixelByPixelReference) {
-  if (!WideKernels()) std::printf("no 256-bit kernels on this processor: only the portable ones are compared\n");
-  for (const DrawKernels* kernels : {&PortableKernels(), WideKernels()}) {
-    if (kernels) DrawRandomScenes(*kernels);
+  if (AvailableKernels().size() == 1)
+    std::printf("no vector kernels on this processor: only the portable ones are compared\n");
+  for (const DrawKernels* kernels : AvailableKernels()) {
+    DrawRandomScenes(*kernels);
   }
 }
 
