@@ -138,7 +138,7 @@ void HandCursorAhead(Engine& e, CursorOverlay& c) {
   if (!c.animates || a.handed || c.image->cell_count > kMostAheadCells || c.saved.area.Empty()) return;
   Surface& strip = *c.image;
   const uint32_t now = e.platform.NowMs();
-  if (NextAnimationDue(e, now) || !e.platform.CanShowFramesAhead()) return;
+  if (!e.platform.CanShowFramesAhead() || NextAnimationDue(e, now)) return;
   auto& frames = a.frames.frames;
   frames.clear();
   a.steps.clear();
