@@ -10,7 +10,8 @@
 // engine has said has no work wakes nobody (its ticks come with the next
 // wake for something else), so an idle wait sleeps until the player acts or
 // an animation steps, and while GLib has nothing to do a wake is one bare
-// poll(), not a pass. TakeMessage and
+// poll(), not a pass. The click wait's cursor does not even wake it: the X
+// server shows its steps by itself (ShowFramesAhead, timed_frames.h). TakeMessage and
 // PeekMessage run a non-blocking pass only when one could do something
 // (see Quiet). GTK callbacks only translate
 // events into `Message` values on our own queue; nothing here runs engine
