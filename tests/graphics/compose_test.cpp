@@ -222,10 +222,11 @@ TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
 
 // A standing picture drawn as plain copies merges runs across narrow key
 // gaps and puts back what lies under them. Rows with gaps of every width
-// around the widest merged one, more gaps than a merged copy may hold, gaps
-// at the picture's edges and gaps over each other, over a second standing
-// picture and the background, must show exactly what painting every layer
-// shows.
+// around the widest merged one, more gaps than a merged copy may hold,
+// gaps at the picture's edges and gaps over each other (three deep, down to
+// the background), over rows where the bands meet, must show exactly what
+// painting every layer shows; so must the same with a small picture behind
+// the standing ones, or the background offset.
 TEST_F(ComposeTest, KeyGapsInsideCopiedStandingPicturesShowWhatLiesBelow) {
   auto& g = e().graphics;
   for (size_t i = 0; i < g.background.pixels.size(); ++i) g.background.pixels[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -255,15 +256,25 @@ TEST_F(ComposeTest, KeyGapsInsideCopiedStandingPicturesShowWhatLiesBelow) {
   };
   g.standing_surfaces[0] = keyed(0x102030, 3);
   g.standing_surfaces[1] = keyed(0x405060, 0);
+  g.standing_surfaces[2] = keyed(0x708090, 1);
   g.pictures.standing[0] = StandingPicture{"a.bmp", 100, 50};
   g.pictures.standing[1] = StandingPicture{"b.bmp", 150, 60};
-  for (const DrawKernels* kernels : AvailableKernels()) {
-    for (int pass = 0; pass < 2; ++pass) {  // afresh, then from the kept plan
-      g.screen.Fill(kScreenRect, 1, 2, 3);
-      Surface expected = g.screen;
-      ReferenceCompose(e(), kScreenRect, &expected);
-      ComposeScreenWith(e(), kScreenRect, *kernels);
-      ASSERT_EQ(g.screen.pixels, expected.pixels) << kernels->name << " pass " << pass;
+  g.pictures.standing[2] = StandingPicture{"c.bmp", 150, 61};
+  enum Around { kAlone, kSpriteBehind, kBackgroundOffset };
+  for (const Around around : {kAlone, kSpriteBehind, kBackgroundOffset}) {
+    auto& p = g.pictures;
+    p.sprites[200].name.clear();
+    if (around == kSpriteBehind) PutSprite(200, 0xC0FFEE, 140, 55, 40, 40);  // behind: above humanz
+    p.bg_offset_x = around == kBackgroundOffset ? 3 : -1;
+    p.bg_offset_y = 2, p.bg_offset_width = 600, p.bg_offset_height = 400;
+    for (const DrawKernels* kernels : AvailableKernels()) {
+      for (int pass = 0; pass < 2; ++pass) {  // afresh, then from the kept plan
+        g.screen.Fill(kScreenRect, 1, 2, 3);
+        Surface expected = g.screen;
+        ReferenceCompose(e(), kScreenRect, &expected);
+        ComposeScreenWith(e(), kScreenRect, *kernels);
+        ASSERT_EQ(g.screen.pixels, expected.pixels) << kernels->name << " around " << around << " pass " << pass;
+      }
     }
   }
 }
