@@ -39,14 +39,27 @@ void Pattern(Surface& s, int seed) {
 }
 
 // Background, three 300x450 standing pictures with a left-up key and 50
-// alpha-masked 64x64 sprites spread over the screen.
-void SetUpScene(Engine& e) {
+// alpha-masked 64x64 sprites spread over the screen. The standing pictures
+// are the pattern throughout, its key colour coming back every 256th pixel
+// (one or two key pixels a row, each a hole of its own), or with
+// `silhouettes` a figure as drawn for a game: the pattern inside an
+// ellipse, the key colour around it.
+void SetUpScene(Engine& e, bool silhouettes = false) {
   auto& g = e.graphics;
   Pattern(g.background, 1);
   for (int i = 0; i < 3; ++i) {
     Surface& s = g.standing_surfaces[i];
     s.Create(300, 450, 24);
     Pattern(s, 10 + i);
+    if (silhouettes) {
+      // No pixel of the pattern is pure green: consecutive bytes differ by 7.
+      for (int y = 0; y < 450; ++y)
+        for (int x = 0; x < 300; ++x)
+          if (std::hypot((x - 149.5) / 140.0, (y - 224.5) / 220.0) > 1.0 || (x == 0 && y == 0)) {
+            uint8_t* p = s.Row(y) + x * 3;
+            p[0] = 0, p[1] = 255, p[2] = 0;
+          }
+    }
     s.mode = TransparencyMode::kLeftUp;
     g.pictures.standing[i] = StandingPicture{"stand.bmp", 160 * (i + 1) - 150, 30};
   }
@@ -116,6 +129,23 @@ void BM_ComposeScreen(benchmark::State& state) {
   state.counters["x_memcpy"] = compose_ns / memcpy_ns;
 }
 BENCHMARK(BM_ComposeScreen)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// The same with standing pictures shaped as a game draws them (see
+// SetUpScene), with the best kernels.
+void BM_ComposeScreenSilhouettes(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine, true);
+  const double memcpy_ns = MemcpyNs();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    ComposeScreen(b.engine, kScreenRect);
+    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+  }
+  const double compose_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+  state.counters["x_memcpy"] = compose_ns / memcpy_ns;
+}
+BENCHMARK(BM_ComposeScreenSilhouettes)->Unit(benchmark::kMicrosecond);
 
 // The same scene with a standing picture moved a pixel before every frame:
 // what is hidden is worked out afresh each time, as while a picture moves.
