@@ -31,7 +31,7 @@ launch_game "$game"
 colours_seen() {  # x y (screen)
   local seen=""
   for _ in $(seq 8); do
-    seen="$seen $(import -window root -crop "1x1+$1+$2" txt:- | awk 'NR == 2 { print $3 }' | cut -c2-7)"
+    seen="$seen $(import -window root -crop "1x1+$1+$2" -depth 8 txt:- | awk 'NR == 2 { print $3 }' | cut -c2-7)"
     sleep 0.12
   done
   echo "$seen" | tr ' ' '\n' | sed '/^$/d' | sort -u | tr '\n' ' '
