@@ -3,7 +3,8 @@
 # own clock: while the game waits, a small window of the cursor's size sits
 # over the picture and the cursor steps through its cells; a click ends it
 # (the cell's area is the picture again, the next page shows with its own
-# cursor); at twice the size the cursor steps at twice the size.
+# cursor); at twice the size the cursor steps at twice the size, and at
+# one and a half times, smoothed, as well.
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
 start_window_test 1600x1200 "$@"
@@ -72,6 +73,22 @@ sleep 1
 seen=$(colours_seen $((px + 2 * 90)) $((py + 2 * 20)))
 [ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the cursor at twice the size does not step: $seen"
 [ "$(cursor_windows 34x34)" -ge 1 ] || fail "no window of twice the cursor's size: $(xwininfo -children -id "$wid")"
+
+# At a size no whole factor gives (1.5x, smoothed), the frames are drawn as
+# the window draws the picture and still stepped by the X server.
+xdotool windowsize "$wid" 960 $((720 + bar))
+wait_for_size "$wid" "960 $((720 + bar))"
+read -r wx wy _ _ < <(window_geometry "$wid")
+px=$wx
+py=$((wy + bar))
+sleep 1
+seen=$(colours_seen $((px + 135)) $((py + 33)))
+[ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the cursor at 1.5x does not step: $seen"
+for c in $seen; do
+  case $c in 000000 | 00FF00 | 0000FF) ;; *) fail "cursor colour $c at 1.5x is none of its cells ($seen)" ;; esac
+done
+[ "$(cursor_windows '[0-9]+x[0-9]+')" -ge 1 ] || fail "no cursor window at 1.5x: $(xwininfo -children -id "$wid")"
+screenshot "$work/scaled.png"
 
 kill "$pid"
 wait "$pid" 2> /dev/null || true

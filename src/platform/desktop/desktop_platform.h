@@ -166,6 +166,7 @@ class DesktopPlatform : public Platform {
     unsigned long xid = 0;
     int x = 0, y = 0;  // the drawing area's corner in `window`
     Placement p;
+    bool direct = false;  // at a whole factor: changes can be put there
   };
   const DirectTarget& CurrentDirectTarget();
   // At 1x on X11: puts the shown area of the picture on the target's X
@@ -306,6 +307,13 @@ class DesktopPlatform : public Platform {
   FramesAhead ahead_;                // what was handed over last
   // Ending by itself, a hand-over leaves the frame up in the picture.
   void KeepShownFrame();
+  // At a fractional size: each picture's frame drawn as the window would
+  // draw it, over the `device` pixels (in the drawing area) that the
+  // `covered` part of the picture reaches.
+  bool RenderFramesAhead(const FramesAhead& ahead, const Placement& p, PixelRect* device, PixelRect* covered,
+                         std::vector<std::vector<uint32_t>>* pictures);
+  // Draws the picture and the bars around it as placed by `p`.
+  void PaintPicture(cairo_t* cr, const Placement& p);
   bool ahead_ended_itself_ = false;  // ended by a change of the window: the wait returns to say so
 };
 

@@ -224,7 +224,8 @@ const DesktopPlatform::DirectTarget& DesktopPlatform::CurrentDirectTarget() {
   DirectTarget& t = direct_target_.emplace();
 #ifdef GDK_WINDOWING_X11
   t.p = CurrentPlacement();
-  if (full_screen_ || !t.p.fit.Whole() || t.p.device_scale != 1 || !gtk_widget_get_mapped(area_)) return t;
+  t.direct = t.p.fit.Whole();
+  if (full_screen_ || t.p.device_scale != 1 || !gtk_widget_get_mapped(area_)) return t;
   GdkWindow* window = gtk_widget_get_window(area_);
   if (!window || !GDK_IS_X11_WINDOW(window) || !gdk_window_is_viewable(window)) return t;
   // The area's own window is drawn into its native ancestor (the toplevel's
@@ -248,7 +249,7 @@ bool DesktopPlatform::PresentDirectly(const PixelRect& area) {
   if (int64_t{area.right - area.left} * (area.bottom - area.top) > kMostDirectPixels) return false;
   const DirectTarget& target_place = CurrentDirectTarget();
   GdkWindow* window = target_place.window;
-  if (!window) return false;
+  if (!window || !target_place.direct) return false;
   const Placement& p = target_place.p;
   const int x = target_place.x, y = target_place.y;
   const PixelRect shown = Intersect(area, PixelRect{0, 0, kScreenWidth, kScreenHeight});
@@ -333,7 +334,7 @@ bool DesktopPlatform::TakesPictureWords(const DirectTarget& t) {
 
 int DesktopPlatform::WholeFactor(const DirectTarget& t) {
   const double k = t.p.scale;
-  return t.window && k == t.p.scale_y && k >= 1 && k == std::floor(k) ? static_cast<int>(k) : 0;
+  return t.window && t.direct && k == t.p.scale_y && k >= 1 && k == std::floor(k) ? static_cast<int>(k) : 0;
 }
 
 void DesktopPlatform::ForgetDirectTarget() {
@@ -363,7 +364,7 @@ void DesktopPlatform::KeepShownFrame() {
 bool DesktopPlatform::CanShowFramesAhead() {
 #ifdef GDK_WINDOWING_X11
   const DirectTarget& t = CurrentDirectTarget();
-  if (!WholeFactor(t) || !TakesPictureWords(t)) return false;
+  if (!t.window || !TakesPictureWords(t)) return false;
   if (!timed_frames_tried_) {
     timed_frames_tried_ = true;
     timed_frames_ = TimedFrames::Open(gdk_display_get_name(gdk_window_get_display(t.window)));
@@ -379,28 +380,36 @@ bool DesktopPlatform::ShowFramesAhead(const FramesAhead& ahead) {
   DropFramesAhead();
   if (!CanShowFramesAhead()) return false;
   const DirectTarget& t = CurrentDirectTarget();
-  const int k = WholeFactor(t);
   const PixelRect& a = ahead.area;
-  const int w = a.Width() * k, h = a.Height() * k;
-  if (a.Empty() || Intersect(a, kScreenRect) != a || int64_t{w} * h > TimedFrames::kMostPixels) return false;
-  // The pictures as the server's pixels, at the factor the window shows.
-  std::vector<std::vector<uint32_t>> pictures;
-  for (const std::vector<uint8_t>& bgr : ahead.pictures) {
+  if (a.Empty() || Intersect(a, kScreenRect) != a) return false;
+  for (const std::vector<uint8_t>& bgr : ahead.pictures)
     if (bgr.size() != static_cast<size_t>(a.Width()) * a.Height() * 3) return false;
-    std::vector<uint32_t>& words = pictures.emplace_back(static_cast<size_t>(w) * h);
-    for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) {
-        const uint8_t* p = &bgr[(static_cast<size_t>(y / k) * a.Width() + x / k) * 3];
-        words[static_cast<size_t>(y) * w + x] = p[0] | p[1] << 8 | p[2] << 16;
-      }
+  std::vector<std::vector<uint32_t>> pictures;
+  PixelRect device, covered = a;
+  if (const int k = WholeFactor(t)) {
+    // The pictures as the server's pixels, blown up as the window shows them.
+    device = PixelRect::At(static_cast<int>(t.p.left) + a.left * k, static_cast<int>(t.p.top) + a.top * k,
+                           a.Width() * k, a.Height() * k);
+    if (int64_t{device.Width()} * device.Height() > TimedFrames::kMostPixels) return false;
+    for (const std::vector<uint8_t>& bgr : ahead.pictures) {
+      std::vector<uint32_t>& words = pictures.emplace_back(static_cast<size_t>(device.Width()) * device.Height());
+      for (int y = 0; y < device.Height(); ++y)
+        for (int x = 0; x < device.Width(); ++x) {
+          const uint8_t* p = &bgr[(static_cast<size_t>(y / k) * a.Width() + x / k) * 3];
+          words[static_cast<size_t>(y) * device.Width() + x] = p[0] | p[1] << 8 | p[2] << 16;
+        }
+    }
+  } else if (!RenderFramesAhead(ahead, t.p, &device, &covered, &pictures)) {
+    return false;
   }
   const uint32_t now_ms = NowMs();
   std::vector<TimedFrames::Frame> frames;
   for (const FramesAhead::Frame& f : ahead.frames)
     frames.push_back({static_cast<int32_t>(f.due_ms - now_ms), f.picture});
-  const int x = t.x + static_cast<int>(t.p.left) + a.left * k, y = t.y + static_cast<int>(t.p.top) + a.top * k;
-  if (!timed_frames_->Show(static_cast<uint32_t>(t.xid), x, y, w, h, pictures, frames)) return false;
-  ahead_area_ = a;
+  if (!timed_frames_->Show(static_cast<uint32_t>(t.xid), t.x + device.left, t.y + device.top, device.Width(),
+                           device.Height(), pictures, frames))
+    return false;
+  ahead_area_ = covered;
   ahead_ = ahead;
   return true;
 #else
@@ -421,6 +430,55 @@ void DesktopPlatform::DropFramesAhead() {
   timed_frames_->Withdraw(GDK_DISPLAY_XDISPLAY(display));
   gdk_x11_display_error_trap_pop_ignored(display);
 #endif
+}
+
+bool DesktopPlatform::RenderFramesAhead(const FramesAhead& ahead, const Placement& p, PixelRect* device,
+                                        PixelRect* covered, std::vector<std::vector<uint32_t>>* pictures) {
+  // Smoothing reads a pixel of the picture around the area, and spreads
+  // each into the device pixels around its own: the frames cover one
+  // pixel more on each side, drawn as the window draws them.
+  const PixelRect& a = ahead.area;
+  *covered = Intersect(PixelRect{a.left - 1, a.top - 1, a.right + 1, a.bottom + 1}, kScreenRect);
+  const PixelRect shown{0, 0, gtk_widget_get_allocated_width(area_), gtk_widget_get_allocated_height(area_)};
+  *device = Intersect(shown, PixelRect{static_cast<int>(std::floor(p.left + covered->left * p.scale)),
+                                       static_cast<int>(std::floor(p.top + covered->top * p.scale_y)),
+                                       static_cast<int>(std::ceil(p.left + covered->right * p.scale)),
+                                       static_cast<int>(std::ceil(p.top + covered->bottom * p.scale_y))});
+  if (device->Empty() || int64_t{device->Width()} * device->Height() > TimedFrames::kMostPixels) return false;
+  cairo_surface_flush(surface_);
+  unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  auto row = [&](int y) { return reinterpret_cast<uint32_t*>(data + y * stride) + a.left; };
+  std::vector<uint32_t> kept(static_cast<size_t>(a.Width()) * a.Height());
+  for (int j = 0; j < a.Height(); ++j) std::copy_n(row(a.top + j), a.Width(), &kept[static_cast<size_t>(j) * a.Width()]);
+  cairo_surface_t* frame = cairo_image_surface_create(CAIRO_FORMAT_RGB24, device->Width(), device->Height());
+  auto render = [&]() {
+    cairo_surface_mark_dirty_rectangle(surface_, a.left, a.top, a.Width(), a.Height());
+    cairo_t* cr = cairo_create(frame);
+    cairo_translate(cr, -device->left, -device->top);
+    PaintPicture(cr, p);
+    cairo_destroy(cr);
+    cairo_surface_flush(frame);
+  };
+  for (const std::vector<uint8_t>& bgr : ahead.pictures) {
+    for (int j = 0; j < a.Height(); ++j)
+      for (int i = 0; i < a.Width(); ++i) {
+        const uint8_t* c = &bgr[(static_cast<size_t>(j) * a.Width() + i) * 3];
+        row(a.top + j)[i] = c[0] | c[1] << 8 | c[2] << 16;
+      }
+    render();
+    std::vector<uint32_t>& words = pictures->emplace_back(static_cast<size_t>(device->Width()) * device->Height());
+    const unsigned char* out = cairo_image_surface_get_data(frame);
+    const int out_stride = cairo_image_surface_get_stride(frame);
+    for (int y = 0; y < device->Height(); ++y)
+      std::memcpy(&words[static_cast<size_t>(y) * device->Width()], out + y * out_stride,
+                  static_cast<size_t>(device->Width()) * 4);
+  }
+  // The picture as it was, and the kept sharp picture brought back with it.
+  for (int j = 0; j < a.Height(); ++j) std::copy_n(&kept[static_cast<size_t>(j) * a.Width()], a.Width(), row(a.top + j));
+  render();
+  cairo_surface_destroy(frame);
+  return true;
 }
 
 void DesktopPlatform::DropPutImage() {
@@ -491,7 +549,10 @@ void DesktopPlatform::DropSharpPicture() {
 // remaining step (less than two) is smoothed: every pixel of the picture
 // keeps a sharp core and only its edge is soft, so text stays crisp.
 void DesktopPlatform::OnDraw(cairo_t* cr) {
-  const Placement p = CurrentPlacement();
+  PaintPicture(cr, CurrentPlacement());
+}
+
+void DesktopPlatform::PaintPicture(cairo_t* cr, const Placement& p) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   cairo_paint(cr);  // the bars around the picture
   const bool whole = p.fit.Whole();
