@@ -43,13 +43,32 @@ cursor_windows() {  # size, as WxH
     c && $0 ~ size "\\+" { n++ } END { print n + 0 }'
 }
 
+# Fails unless the cell at picture (x, y) shows at least two of the
+# cursor's colours and no other.
+expect_steps() {  # x y (picture, at the window's size), what
+  local seen c
+  seen=$(colours_seen $((px + $1)) $((py + $2)))
+  [ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "$3 does not step: $seen"
+  for c in $seen; do
+    case $c in 000000 | 00FF00 | 0000FF) ;; *) fail "$3 shows $c, none of its cells ($seen)" ;; esac
+  done
+}
+# Sizes the window's picture area to W x H and finds the picture again.
+resize_picture() {  # width height
+  xdotool windowsize "$wid" "$1" $(($2 + bar))
+  wait_for_size "$wid" "$1 $(($2 + bar))"
+  local wx wy
+  read -r wx wy _ _ < <(window_geometry "$wid")
+  px=$wx
+  py=$((wy + bar))
+  sleep 1
+}
+read -r _ _ _ wh < <(window_geometry "$wid")
+bar=$((wh - 480))
+
 # "あいうえお" ends at x 8 + 5 * 26 = 138; the cursor's cell starts there.
 sleep 1.5
-seen=$(colours_seen $((px + 142)) $((py + 20)))
-[ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the cursor does not step: $seen"
-for c in $seen; do
-  case $c in 000000 | 00FF00 | 0000FF) ;; *) fail "cursor colour $c is none of its cells ($seen)" ;; esac
-done
+expect_steps 142 20 "the cursor"
 [ "$(cursor_windows 17x17)" -ge 1 ] || fail "no window of the cursor's size over the picture: $(xwininfo -children -id "$wid")"
 
 # A click: the next page, "かきく", its cursor at x 8 + 3 * 26 = 86; where
@@ -58,35 +77,17 @@ xdotool mousemove $((px + 320)) $((py + 240)) click 1
 sleep 1
 seen=$(colours_seen $((px + 142)) $((py + 20)))
 [ "$seen" = "000000 " ] || fail "the first cursor's area after the click shows $seen"
-seen=$(colours_seen $((px + 90)) $((py + 20)))
-[ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the second page's cursor does not step: $seen"
+expect_steps 90 20 "the second page's cursor"
 
 # At twice the size (the bar's height kept), the cursor steps at twice the size.
-read -r _ _ ww wh < <(window_geometry "$wid")
-bar=$((wh - 480))
-xdotool windowsize "$wid" 1280 $((960 + bar))
-wait_for_size "$wid" "1280 $((960 + bar))"
-read -r wx wy _ _ < <(window_geometry "$wid")
-px=$wx
-py=$((wy + bar))
-sleep 1
-seen=$(colours_seen $((px + 2 * 90)) $((py + 2 * 20)))
-[ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the cursor at twice the size does not step: $seen"
+resize_picture 1280 960
+expect_steps $((2 * 90)) $((2 * 20)) "the cursor at twice the size"
 [ "$(cursor_windows 34x34)" -ge 1 ] || fail "no window of twice the cursor's size: $(xwininfo -children -id "$wid")"
 
 # At a size no whole factor gives (1.5x, smoothed), the frames are drawn as
 # the window draws the picture and still stepped by the X server.
-xdotool windowsize "$wid" 960 $((720 + bar))
-wait_for_size "$wid" "960 $((720 + bar))"
-read -r wx wy _ _ < <(window_geometry "$wid")
-px=$wx
-py=$((wy + bar))
-sleep 1
-seen=$(colours_seen $((px + 135)) $((py + 33)))
-[ "$(echo "$seen" | wc -w)" -ge 2 ] || fail "the cursor at 1.5x does not step: $seen"
-for c in $seen; do
-  case $c in 000000 | 00FF00 | 0000FF) ;; *) fail "cursor colour $c at 1.5x is none of its cells ($seen)" ;; esac
-done
+resize_picture 960 720
+expect_steps 135 33 "the cursor at 1.5x"
 [ "$(cursor_windows '[0-9]+x[0-9]+')" -ge 1 ] || fail "no cursor window at 1.5x: $(xwininfo -children -id "$wid")"
 screenshot "$work/scaled.png"
 
