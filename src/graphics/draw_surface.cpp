@@ -479,8 +479,7 @@ template <int kStep>
       for (; r != e; ++r)
         DrawMaskedRun<kStep>(d, s, source, rest, r->start - first, r->end - first, !r->partial && copy_whole);
     } else {
-      while (r != e && r->end <= first) ++r;
-      for (; r != e && r->start < last; ++r)
+      for (r = FirstRunFrom(runs, row, first, &e); r != e && r->start < last; ++r)
         DrawMaskedRun<kStep>(d, s, source, rest, std::max(r->start, first) - first, std::min(r->end, last) - first,
                              !r->partial && copy_whole);
     }

@@ -391,13 +391,13 @@ bool DesktopPlatform::ShowFramesAhead(const FramesAhead& ahead) {
     device = PixelRect::At(static_cast<int>(t.p.left) + a.left * k, static_cast<int>(t.p.top) + a.top * k,
                            a.Width() * k, a.Height() * k);
     if (int64_t{device.Width()} * device.Height() > TimedFrames::kMostPixels) return false;
+    std::vector<uint32_t> row(static_cast<size_t>(a.Width()));
     for (const std::vector<uint8_t>& bgr : ahead.pictures) {
       std::vector<uint32_t>& words = pictures.emplace_back(static_cast<size_t>(device.Width()) * device.Height());
-      for (int y = 0; y < device.Height(); ++y)
-        for (int x = 0; x < device.Width(); ++x) {
-          const uint8_t* p = &bgr[(static_cast<size_t>(y / k) * a.Width() + x / k) * 3];
-          words[static_cast<size_t>(y) * device.Width() + x] = p[0] | p[1] << 8 | p[2] << 16;
-        }
+      for (int y = 0; y < device.Height(); ++y) {
+        if (y % k == 0) ConvertRow(&bgr[static_cast<size_t>(y / k) * a.Width() * 3], row.data(), a.Width());
+        for (int x = 0; x < device.Width(); ++x) words[static_cast<size_t>(y) * device.Width() + x] = row[x / k];
+      }
     }
   } else if (!RenderFramesAhead(ahead, t.p, &device, &covered, &pictures)) {
     return false;
@@ -461,11 +461,7 @@ bool DesktopPlatform::RenderFramesAhead(const FramesAhead& ahead, const Placemen
     cairo_surface_flush(frame);
   };
   for (const std::vector<uint8_t>& bgr : ahead.pictures) {
-    for (int j = 0; j < a.Height(); ++j)
-      for (int i = 0; i < a.Width(); ++i) {
-        const uint8_t* c = &bgr[(static_cast<size_t>(j) * a.Width() + i) * 3];
-        row(a.top + j)[i] = c[0] | c[1] << 8 | c[2] << 16;
-      }
+    for (int j = 0; j < a.Height(); ++j) ConvertRow(&bgr[static_cast<size_t>(j) * a.Width() * 3], row(a.top + j), a.Width());
     render();
     std::vector<uint32_t>& words = pictures->emplace_back(static_cast<size_t>(device->Width()) * device->Height());
     const unsigned char* out = cairo_image_surface_get_data(frame);
