@@ -35,7 +35,7 @@ struct BenchEngine {
 };
 
 void Pattern(Surface& s, int seed) {
-  for (size_t i = 0; i < s.pixels.size(); ++i) s.pixels[i] = static_cast<uint8_t>((i * 7 + seed) & 0xFF);
+  for (size_t i = 0; i < s.Pixels().size(); ++i) s.MutablePixels()[i] = static_cast<uint8_t>((i * 7 + seed) & 0xFF);
 }
 
 // Background, three 300x450 standing pictures with a left-up key and 50
@@ -121,7 +121,7 @@ void BM_ComposeScreen(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ComposeScreenWith(b.engine, kScreenRect, kernels);
-    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+    benchmark::DoNotOptimize(b.engine.graphics.screen.Pixels().data());
   }
   const double compose_ns =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
@@ -139,7 +139,7 @@ void BM_ComposeScreenSilhouettes(benchmark::State& state) {
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     ComposeScreen(b.engine, kScreenRect);
-    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+    benchmark::DoNotOptimize(b.engine.graphics.screen.Pixels().data());
   }
   const double compose_ns =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
@@ -159,7 +159,7 @@ void BM_ComposeScreenMoving(benchmark::State& state) {
   for (auto _ : state) {
     standing.x += (++step & 1) ? 1 : -1;
     ComposeScreen(b.engine);
-    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+    benchmark::DoNotOptimize(b.engine.graphics.screen.Pixels().data());
   }
   const double compose_ns =
       std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
@@ -178,7 +178,7 @@ void BM_ComposeLayer(benchmark::State& state) {
     for (auto& s : p.sprites) s.name.clear();
   for (auto _ : state) {
     ComposeScreen(b.engine);
-    benchmark::DoNotOptimize(b.engine.graphics.screen.pixels.data());
+    benchmark::DoNotOptimize(b.engine.graphics.screen.Pixels().data());
   }
   state.SetLabel(state.range(0) == 0 ? "background" : state.range(0) == 1 ? "+standing" : "+sprites");
 }
@@ -194,7 +194,7 @@ void BM_DrawOne(benchmark::State& state) {
   const PixelRect clip{0, 0, 640, 480};
   for (auto _ : state) {
     DrawSurface(src, g.screen, clip, 100, 10);
-    benchmark::DoNotOptimize(g.screen.pixels.data());
+    benchmark::DoNotOptimize(g.screen.Pixels().data());
   }
   state.SetLabel(state.range(0) == 0 ? "sprite alpha 180" : state.range(0) == 1 ? "sprite opaque" : "standing");
 }
@@ -210,7 +210,7 @@ void BM_CrossFadeFrame(benchmark::State& state) {
     parity ^= 1;
     CrossFadeFrame(b.engine, whole, level, parity);
     level = level % 254 + 1;
-    benchmark::DoNotOptimize(b.engine.graphics.work.pixels.data());
+    benchmark::DoNotOptimize(b.engine.graphics.work.Pixels().data());
   }
 }
 BENCHMARK(BM_CrossFadeFrame)->Unit(benchmark::kMicrosecond);
@@ -221,14 +221,14 @@ void BM_MaskFadeFrame(benchmark::State& state) {
   Pattern(g.display, 3);
   Pattern(g.screen, 4);
   Pattern(g.work, 5);  // mask values all over 0..255, in all three bytes as tiled
-  for (size_t i = 0; i + 2 < g.work.pixels.size(); i += 3)
-    g.work.pixels[i + 1] = g.work.pixels[i + 2] = g.work.pixels[i];
-  const std::vector<uint8_t> old_picture = g.display.pixels;
+  std::vector<uint8_t>& w = g.work.MutablePixels();
+  for (size_t i = 0; i + 2 < w.size(); i += 3) w[i + 1] = w[i + 2] = w[i];
+  const std::vector<uint8_t> old_picture = g.display.Pixels();
   const PixelRect whole = kScreenRect;
   // A level in the middle of the fade: most pixels are blending.
   for (auto _ : state) {
     MaskFadeFrame(b.engine, whole, 200, old_picture);
-    benchmark::DoNotOptimize(g.display.pixels.data());
+    benchmark::DoNotOptimize(g.display.Pixels().data());
   }
 }
 BENCHMARK(BM_MaskFadeFrame)->Unit(benchmark::kMicrosecond);

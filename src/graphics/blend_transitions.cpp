@@ -64,8 +64,8 @@ void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity) {
   // The screen Surfaces and the window picture share one layout (640x480,
   // rows bottom-up, 1,920 bytes a row), so a byte has the same place in each.
   if (a == kScreenRect) {
-    run(g.work.pixels.data(), window.pixels.data(), g.display.pixels.data(), g.screen.pixels.data(), kScreenBytes / 2,
-        take);
+    run(g.work.MutablePixels().data(), window.pixels.data(), g.display.Pixels().data(), g.screen.Pixels().data(),
+        kScreenBytes / 2, take);
     return;
   }
   // A row's last byte is left out of the blend when the row holds an odd
@@ -145,7 +145,7 @@ void RunCrossFade(Engine& e, const PixelRect& a, int32_t duration_ms) {
   // the new picture at once.
   if (duration_ms <= 0 || a.Empty()) return;
   auto& g = e.graphics;
-  g.work.pixels = g.display.pixels;
+  g.work.MutablePixels() = g.display.Pixels();
   int level = 1, parity = 0;
   LevelPacer pacer(e, duration_ms, 1, 255);
   while (true) {
@@ -179,7 +179,7 @@ void RunMaskWipe(Engine& e, const PixelRect& a, int32_t duration_ms, std::string
 void RunMaskFade(Engine& e, const PixelRect& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
-  const std::vector<uint8_t> old_picture = g.display.pixels;
+  const std::vector<uint8_t> old_picture = g.display.Pixels();
   LevelPacer pacer(e, duration_ms, 1, 512);
   for (int level = 1; level < 512; level = pacer.Next(level)) {
     MaskFadeFrame(e, a, level, old_picture);
@@ -194,10 +194,10 @@ void MaskFadeFrame(Engine& e, const PixelRect& a, int level, const std::vector<u
   const auto lv = static_cast<int16_t>(level);
   for (int y = a.top; y < a.bottom; ++y) {
     const size_t row_at = static_cast<size_t>(kScreenHeight - 1 - y) * stride + a.left * 3;
-    const uint8_t* __restrict w = g.work.pixels.data() + row_at;
-    const uint8_t* __restrict s = g.screen.pixels.data() + row_at;
+    const uint8_t* __restrict w = g.work.Pixels().data() + row_at;
+    const uint8_t* __restrict s = g.screen.Pixels().data() + row_at;
     const uint8_t* __restrict old_px = old_picture.data() + row_at;
-    uint8_t* __restrict o = g.display.pixels.data() + row_at;
+    uint8_t* __restrict o = g.display.MutablePixels().data() + row_at;
     // A byte's weight of the new picture: 0 until the level passes its
     // mask value, 255 once it is done. Weight 0 writes the old pixel back
     // (untouched so far) and 255 the new one, so no pixel needs a flag.
@@ -237,7 +237,7 @@ void ShowWhole(Engine& e, const Surface& s) {
 void RunMosaicOut(Engine& e, int32_t duration_ms) {
   auto& g = e.graphics;
   const int32_t d = duration_ms / 10;
-  g.work.pixels = g.display.pixels;
+  g.work.MutablePixels() = g.display.Pixels();
   for (int b : {5, 10, 20, 40, 80, 160}) {
     const uint32_t start = e.platform.NowMs();
     MosaicFrame(g.display, g.work, b);

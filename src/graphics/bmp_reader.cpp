@@ -136,14 +136,15 @@ bool ReadBmp(const std::vector<uint8_t>& b, Surface& out) {
   }
   out.Create(h.width, h.height, h.bits);
   if (palette_size != 0) {
-    out.palette.resize(entries);
+    std::vector<PaletteEntry>& palette = out.MutablePalette();
+    palette.resize(entries);
     for (size_t i = 0; i < entries; ++i) {
       const uint8_t* p = b.data() + header_end + i * 4;
-      out.palette[i] = PaletteEntry{p[0], p[1], p[2], p[3]};
+      palette[i] = PaletteEntry{p[0], p[1], p[2], p[3]};
     }
   }
   if (!h.top_down) {
-    std::memcpy(out.pixels.data(), b.data() + start, image_bytes);
+    std::memcpy(out.MutablePixels().data(), b.data() + start, image_bytes);
   } else {
     for (int32_t r = 0; r < h.height; ++r)
       std::memcpy(out.Row(r), b.data() + start + static_cast<size_t>(r) * stride, stride);

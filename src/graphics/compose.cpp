@@ -187,7 +187,7 @@ void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) 
 template <typename Op>
 void ForEachAreaRow(Surface& s, const PixelRect& a, Op op) {
   if (IsWholeScreen(a)) {
-    op(s.pixels.data(), static_cast<size_t>(kScreenWidth) * kScreenHeight);
+    op(s.MutablePixels().data(), static_cast<size_t>(kScreenWidth) * kScreenHeight);
     return;
   }
   for (int y = a.top; y < a.bottom; ++y) op(s.Row(y) + a.left * 3, static_cast<size_t>(a.Width()));

@@ -213,7 +213,7 @@ void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
 }
 
 bool Fits(const DrawRuns& r, const Surface& s, uint32_t key, int alpha) {
-  return r.pixels == s.pixels.data() && r.bytes == s.pixels.size() && r.width == s.width && r.height == s.height &&
+  return r.version == s.Version() && r.pixels == s.Pixels().data() && r.bytes == s.Pixels().size() && r.width == s.width && r.height == s.height &&
          r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode && r.key == key && r.alpha == alpha;
 }
 
@@ -233,8 +233,9 @@ const DrawRuns& RunsFor(const Surface& s) {
   const int alpha = masked && s.alpha != -1 ? std::clamp<int>(s.alpha, 0, 255) : -1;
   if (s.draw_runs && Fits(*s.draw_runs, s, key, alpha)) return *s.draw_runs;
   auto r = std::make_shared<DrawRuns>();
-  r->pixels = s.pixels.data();
-  r->bytes = s.pixels.size();
+  r->version = s.Version();
+  r->pixels = s.Pixels().data();
+  r->bytes = s.Pixels().size();
   r->width = s.width, r->height = s.height, r->bits = s.bits_per_pixel, r->cells = s.cell_count;
   r->mode = s.mode, r->key = key, r->alpha = alpha;
   r->row_first.assign(static_cast<size_t>(s.height) + 1, 0);

@@ -234,8 +234,8 @@ bool ClipPlacement(const Surface& src, const Surface& dst, const PixelRect& clip
 
 void FillColors(const Surface& src, PaletteColors* colors) {
   *colors = {};
-  for (size_t i = 0; i < src.palette.size() && i < 256; ++i)
-    (*colors)[i] = {src.palette[i].blue, src.palette[i].green, src.palette[i].red};
+  for (size_t i = 0; i < src.Palette().size() && i < 256; ++i)
+    (*colors)[i] = {src.Palette()[i].blue, src.Palette()[i].green, src.Palette()[i].red};
 }
 
 }  // namespace

@@ -115,10 +115,10 @@ void DecodeWithPlugin(Engine& e, Surface& surface, std::string_view file, std::s
   std::optional<DecodedPicture> picture = DecodePicture(*bytes);
   if (!picture) return;
   surface.Create(picture->width, picture->height, picture->bits_per_pixel);
-  surface.pixels = std::move(picture->pixels);
-  for (size_t i = 0; i < surface.palette.size() && i < picture->palette.size(); ++i) {
+  surface.MutablePixels() = std::move(picture->pixels);
+  for (size_t i = 0; i < surface.Palette().size() && i < picture->palette.size(); ++i) {
     const uint32_t rgb = picture->palette[i];
-    surface.palette[i] =
+    surface.MutablePalette()[i] =
         PaletteEntry{static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16), 0};
   }
 }

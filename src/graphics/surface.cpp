@@ -9,20 +9,22 @@ void Surface::Create(int32_t w, int32_t h, int32_t bits) {
   // The pixel buffer keeps its capacity: an engine start re-creates the
   // same screen surfaces every time, and a reset loop must stay cheap.
   draw_runs.reset();
+  PixelsChanged();
   width = w;
   height = h;
   bits_per_pixel = bits;
   palette_size = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : (bits == 16 || bits == 24 || bits == 32) ? 0 : 2;
   image_size = Stride() * h;
-  pixels.assign(static_cast<size_t>(image_size), 0);
-  palette.assign(static_cast<size_t>(palette_size), PaletteEntry{});
+  pixels_.assign(static_cast<size_t>(image_size), 0);
+  palette_.assign(static_cast<size_t>(palette_size), PaletteEntry{});
 }
 
 void Surface::Release() {
   draw_runs.reset();
-  pixels.clear();
-  pixels.shrink_to_fit();
-  palette.clear();
+  PixelsChanged();
+  pixels_.clear();
+  pixels_.shrink_to_fit();
+  palette_.clear();
   bits_per_pixel = 0;
   width = height = image_size = palette_size = 0;
 }
@@ -64,8 +66,8 @@ void Surface::ColorAt(int x, int y, uint8_t* bgr) const {
   if (bits_per_pixel == 8) index = row[x];
   if (bits_per_pixel == 4) index = (row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F;
   if (bits_per_pixel == 1) index = (row[x / 8] >> (7 - x % 8)) & 1;
-  if (index < 0 || index >= static_cast<int>(palette.size())) return;
-  bgr[0] = palette[index].blue, bgr[1] = palette[index].green, bgr[2] = palette[index].red;
+  if (index < 0 || index >= static_cast<int>(palette_.size())) return;
+  bgr[0] = palette_[index].blue, bgr[1] = palette_[index].green, bgr[2] = palette_[index].red;
 }
 
 void Surface::CopyRect(int x, int y, int w, int h, const Surface& src, int sx, int sy) {

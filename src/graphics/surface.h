@@ -4,6 +4,7 @@
 // an animation strip).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -21,6 +22,25 @@ struct PaletteEntry {
 };
 
 struct DrawRuns;
+
+// A number that changes with every change of a picture's pixels, palette or
+// size: kept layers and run memos compare it to know they still hold. It
+// only ever grows, also when one picture is assigned over another, so a
+// picture never shows a number it has shown before with other pixels.
+class PixelVersion {
+ public:
+  PixelVersion() = default;
+  PixelVersion(const PixelVersion& other) : value_(other.value_) {}
+  PixelVersion& operator=(const PixelVersion& other) {
+    value_ = std::max(value_, other.value_) + 1;
+    return *this;
+  }
+  uint64_t Value() const { return value_; }
+  void Bump() { ++value_; }
+
+ private:
+  uint64_t value_ = 0;
+};
 
 class Surface {
  public:
@@ -41,14 +61,33 @@ class Surface {
   std::vector<int32_t> cell_time_list;  // cell_count entries when cell_time_ms is -1
   AnimationMode animation_mode = AnimationMode::kLoop;
 
-  std::vector<uint8_t> pixels;        // image_size bytes; empty when no image
-  std::vector<PaletteEntry> palette;  // palette_size entries
+  // image_size bytes; empty when no image.
+  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  // palette_size entries.
+  const std::vector<PaletteEntry>& Palette() const { return palette_; }
+  // Every way to write the pixels or the palette goes through one of the
+  // non-const accessors, which move the version on: a write cannot go by
+  // unseen. A pointer taken from one is good for the writes that follow at
+  // once, not across a composition.
+  std::vector<uint8_t>& MutablePixels() {
+    PixelsChanged();
+    return pixels_;
+  }
+  std::vector<PaletteEntry>& MutablePalette() {
+    PixelsChanged();
+    return palette_;
+  }
+  uint64_t Version() const { return version_.Value(); }
 
   bool HasImage() const { return bits_per_pixel != 0; }
   int Stride() const { return ((bits_per_pixel * width + 31) / 32) * 4; }
-  // Byte address of pixel (x, y), y counted from the top.
-  uint8_t* Row(int y) { return pixels.data() + static_cast<size_t>(height - 1 - y) * Stride(); }
-  const uint8_t* Row(int y) const { return pixels.data() + static_cast<size_t>(height - 1 - y) * Stride(); }
+  // Byte address of pixel (x, y), y counted from the top. The non-const
+  // one is for writing.
+  uint8_t* Row(int y) {
+    PixelsChanged();
+    return pixels_.data() + static_cast<size_t>(height - 1 - y) * Stride();
+  }
+  const uint8_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(height - 1 - y) * Stride(); }
 
   // Releases any image and makes a blank one of the given size and depth.
   void Create(int32_t w, int32_t h, int32_t bits);
@@ -67,11 +106,16 @@ class Surface {
 
   // Drawing remembers where a keyed or masked picture's visible pixels lie
   // (draw_runs.h), so later draws copy whole runs without looking at every
-  // pixel. The memo checks the buffer, size, depth, mode, key, alpha and
-  // cells, and Create and Release drop it; code that writes `pixels` of a
-  // picture in place after drawing it calls PixelsChanged.
-  void PixelsChanged() { draw_runs.reset(); }
+  // pixel. The memo checks the version, buffer, size, depth, mode, key,
+  // alpha and cells.
   mutable std::shared_ptr<const DrawRuns> draw_runs;
+
+ private:
+  void PixelsChanged() { version_.Bump(); }
+
+  std::vector<uint8_t> pixels_;
+  std::vector<PaletteEntry> palette_;
+  PixelVersion version_;
 };
 
 }  // namespace velq

@@ -33,7 +33,7 @@ void RenderGlyphCell(Engine& e, const char cell[2], const CellLook& look) {
   request.height_px = triple(look.char_height, kScreenHeight);
   request.width_px = triple(look.char_width, kScreenWidth) / 2;
   request.bold = look.bold;
-  const GlyphTarget target{g.pixels.data(), g.width, g.height, g.Stride()};
+  const GlyphTarget target{g.MutablePixels().data(), g.width, g.height, g.Stride()};
   GlyphRenderer& glyphs = e.platform.Glyphs();
   glyphs.DrawCell(request, cell, 0, target);
   if (look.bold) glyphs.DrawCell(request, cell, 1, target);

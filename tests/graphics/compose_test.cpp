@@ -182,7 +182,7 @@ TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
     return RunsPicture(rng, w, h, modes[pick(4)], alphas[pick(5)]);
   };
   for (int round = 0; round < 12; ++round) {
-    for (auto& b : g.background.pixels) b = static_cast<uint8_t>(rng());
+    for (auto& b : g.background.MutablePixels()) b = static_cast<uint8_t>(rng());
     auto& p = g.pictures;
     p.bg_offset_x = round % 6 == 5 ? pick(40) : -1;
     p.bg_offset_y = pick(40), p.bg_offset_width = 300 + pick(400), p.bg_offset_height = 200 + pick(300);
@@ -204,16 +204,14 @@ TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
       Surface& st = g.standing_surfaces[pick(3)];
       if (change == 2) p.standing[pick(3)].x += pick(41) - 20;
       if (change == 3) st.alpha = st.alpha == -1 ? 128 : -1;
-      if (change == 4) {
-        for (int k = 0; k < 200; ++k) st.pixels[rng() % st.pixels.size()] = 0;
-        st.PixelsChanged();
-      }
+      if (change == 4)
+        for (int k = 0; k < 200; ++k) st.MutablePixels()[rng() % st.Pixels().size()] = 0;
       if (change == 5) st = random_picture(true);
       Surface expected = g.screen;
       ReferenceCompose(e(), area, &expected);
       for (const DrawKernels* kernels : AvailableKernels()) {
         ComposeScreenWith(e(), area, *kernels);
-        ASSERT_EQ(g.screen.pixels, expected.pixels)
+        ASSERT_EQ(g.screen.Pixels(), expected.Pixels())
             << "round " << round << " change " << change << " " << kernels->name;
       }
     }
@@ -229,7 +227,7 @@ TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
 // the standing ones, or the background offset.
 TEST_F(ComposeTest, KeyGapsInsideCopiedStandingPicturesShowWhatLiesBelow) {
   auto& g = e().graphics;
-  for (size_t i = 0; i < g.background.pixels.size(); ++i) g.background.pixels[i] = static_cast<uint8_t>(i * 13 + 5);
+  for (size_t i = 0; i < g.background.Pixels().size(); ++i) g.background.MutablePixels()[i] = static_cast<uint8_t>(i * 13 + 5);
   struct Row {
     std::vector<std::pair<int, int>> gaps;  // key columns [from, to)
   };
@@ -273,7 +271,7 @@ TEST_F(ComposeTest, KeyGapsInsideCopiedStandingPicturesShowWhatLiesBelow) {
         Surface expected = g.screen;
         ReferenceCompose(e(), kScreenRect, &expected);
         ComposeScreenWith(e(), kScreenRect, *kernels);
-        ASSERT_EQ(g.screen.pixels, expected.pixels) << kernels->name << " around " << around << " pass " << pass;
+        ASSERT_EQ(g.screen.Pixels(), expected.Pixels()) << kernels->name << " around " << around << " pass " << pass;
       }
     }
   }

@@ -35,8 +35,8 @@ bool SourcePixel(const Surface& s, int x, int y, uint8_t* bgr) {
   }
   const int index = row[x];
   bgr[0] = bgr[1] = bgr[2] = 0;
-  if (index < static_cast<int>(s.palette.size()))
-    bgr[0] = s.palette[index].blue, bgr[1] = s.palette[index].green, bgr[2] = s.palette[index].red;
+  if (index < static_cast<int>(s.Palette().size()))
+    bgr[0] = s.Palette()[index].blue, bgr[1] = s.Palette()[index].green, bgr[2] = s.Palette()[index].red;
   if (s.mode == TransparencyMode::kLeftUp) return index != s.Row(0)[0];
   return s.mode != TransparencyMode::kColorKey || index != s.key_index;
 }
@@ -101,8 +101,8 @@ Surface RandomPicture(std::mt19937& rng, int bits, TransparencyMode mode) {
       }
   }
   if (bits == 8) {
-    s.palette.resize(static_cast<size_t>(pick(2) ? 256 : 8));  // indices past the palette show black
-    for (auto& p : s.palette) p = PaletteEntry{uint8_t(pick(256)), uint8_t(pick(256)), uint8_t(pick(256)), 0};
+    s.MutablePalette().resize(static_cast<size_t>(pick(2) ? 256 : 8));  // indices past the palette show black
+    for (auto& p : s.MutablePalette()) p = PaletteEntry{uint8_t(pick(256)), uint8_t(pick(256)), uint8_t(pick(256)), 0};
   }
   s.mode = mode;
   s.cell_count = cells;
@@ -124,7 +124,7 @@ void DrawRandomScenes(const DrawKernels& kernels) {
     Surface src = RandomPicture(rng, bits, mode);
     Surface dst;
     dst.Create(1 + static_cast<int>(rng() % 90), 1 + static_cast<int>(rng() % 14), 24);
-    for (auto& b : dst.pixels) b = static_cast<uint8_t>(rng());
+    for (auto& b : dst.MutablePixels()) b = static_cast<uint8_t>(rng());
     Surface expected = dst;
     auto coord = [&rng](int span) { return static_cast<int>(rng() % static_cast<unsigned>(span + 20)) - 10; };
     const int l = coord(dst.width), t = coord(dst.height);
@@ -135,20 +135,18 @@ void DrawRandomScenes(const DrawKernels& kernels) {
     // place.
     for (int pass = 0; pass < 4; ++pass) {
       if (pass == 2) src.alpha = src.alpha == -1 ? 90 : -1;
-      if (pass == 3) {
-        for (int k = 0; k < 5; ++k) src.pixels[rng() % src.pixels.size()] ^= 0x10;
-        src.PixelsChanged();
-      }
+      if (pass == 3)
+        for (int k = 0; k < 5; ++k) src.MutablePixels()[rng() % src.Pixels().size()] ^= 0x10;
       ReferenceDraw(src, expected, clip, x, y);
       DrawSurfaceWith(kernels, src, dst, clip, x, y);
-      ASSERT_EQ(dst.pixels, expected.pixels) << "round " << round << " pass " << pass << " mode "
+      ASSERT_EQ(dst.Pixels(), expected.Pixels()) << "round " << round << " pass " << pass << " mode "
                                              << static_cast<int>(mode) << " bits " << bits << " alpha " << src.alpha;
     }
     // Another cell of the same strip uses the same memo.
     src.current_cell = (src.current_cell + 1) % src.cell_count;
     ReferenceDraw(src, expected, clip, x, y);
     DrawSurfaceWith(kernels, src, dst, clip, x, y);
-    ASSERT_EQ(dst.pixels, expected.pixels) << "round " << round << " next cell";
+    ASSERT_EQ(dst.Pixels(), expected.Pixels()) << "round " << round << " next cell";
   }
 }
 
@@ -182,11 +180,11 @@ TEST(DrawSurface, MaskedRunsOfEveryWidthMatchTheReference) {
           for (const PixelRect& clip : clips) {
             Surface dst, expected;
             dst.Create(64, 8, 24);
-            for (size_t i = 0; i < dst.pixels.size(); ++i) dst.pixels[i] = static_cast<uint8_t>(i * 7 + 3);
+            for (size_t i = 0; i < dst.Pixels().size(); ++i) dst.MutablePixels()[i] = static_cast<uint8_t>(i * 7 + 3);
             expected = dst;
             ReferenceDraw(src, expected, clip, 4, 2);
             DrawSurfaceWith(*kernels, src, dst, clip, 4, 2);
-            ASSERT_EQ(dst.pixels, expected.pixels)
+            ASSERT_EQ(dst.Pixels(), expected.Pixels())
                 << "width " << width << " cells " << cells << " alpha " << alpha << " clip left " << clip.left;
           }
         }

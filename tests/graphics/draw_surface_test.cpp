@@ -92,8 +92,8 @@ TEST(DrawSurface, KeyedModesOnTrueColourAndPalette) {
       SetPixel(src, 0, 0, kRed), SetPixel(src, 1, 0, kGreen), SetPixel(src, 2, 0, kRed);
       src.key_red = 255;  // the key colour: red
     } else {
-      src.palette[1] = PaletteEntry{0, 0, 255, 0};  // red
-      src.palette[2] = PaletteEntry{0, 255, 0, 0};  // green
+      src.MutablePalette()[1] = PaletteEntry{0, 0, 255, 0};  // red
+      src.MutablePalette()[2] = PaletteEntry{0, 255, 0, 0};  // green
       src.Row(0)[0] = 1, src.Row(0)[1] = 2, src.Row(0)[2] = 1;
       src.key_index = 1;
     }
@@ -183,7 +183,7 @@ TEST(DrawSurface, UndrawableSourcesDrawNothing) {
   four_bit.Create(2, 1, 4);
   Surface alpha8;
   alpha8.Create(2, 1, 8);
-  alpha8.palette[0] = PaletteEntry{255, 255, 255, 0};
+  alpha8.MutablePalette()[0] = PaletteEntry{255, 255, 255, 0};
   alpha8.mode = TransparencyMode::kAlpha;
   Surface off_strip = SolidSurface(2, 1, 0xFFFFFF);
   off_strip.current_cell = 3;  // a strip stepped past its end
@@ -197,7 +197,7 @@ TEST(DrawSurface, UndrawableSourcesDrawNothing) {
 TEST(DrawSurface, PaletteIndexBeyondTheFilesPaletteIsBlack) {
   Surface src;
   src.Create(1, 1, 8);
-  src.palette.resize(16);
+  src.MutablePalette().resize(16);
   src.Row(0)[0] = 200;
   src.mode = TransparencyMode::kCopy;
   Surface dst = SolidSurface(1, 1, 0xFFFFFF);

@@ -131,13 +131,13 @@ TEST(BmpReader, PaletteFollowsColoursUsed) {
   Surface s;
   ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(layout)), s));
   EXPECT_EQ(s.palette_size, 256);
-  EXPECT_EQ(s.palette.size(), 16u);
+  EXPECT_EQ(s.Palette().size(), 16u);
   EXPECT_EQ(PixelOf(s, 1, 0), 0x123456u);
   // A colours-used count above 256 is held to the depth's palette.
   layout.palette.assign(256, 0x0000FF);
   layout.colors_used = 5000;
   ASSERT_TRUE(ReadBmp(Bytes(MakeBmp(layout)), s));
-  EXPECT_EQ(s.palette.size(), 256u);
+  EXPECT_EQ(s.Palette().size(), 256u);
 }
 
 TEST(BmpReader, DamagedFilesAreRefusedWithoutReadingPastTheEnd) {

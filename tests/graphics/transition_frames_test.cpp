@@ -131,7 +131,7 @@ TEST_F(TransitionFrames, CrossFadeFrameOfAnAreaBlendsEachRowsPairs) {
   const auto& t = MulTable();
   for (const PixelRect a : {PixelRect{3, 5, 8, 9}, PixelRect{0, 0, 640, 1}, PixelRect{101, 40, 357, 41}}) {
     for (int parity : {0, 1}) {
-      g.work.pixels = g.display.pixels;
+      g.work.MutablePixels() = g.display.Pixels();
       const int level = 77 + parity;
       CrossFadeFrame(r_.engine, a, level, parity);
       const int bytes = a.Width() * 3 / 2 * 2;
@@ -155,8 +155,8 @@ TEST_F(TransitionFrames, CrossFadeFrameOfAnAreaBlendsEachRowsPairs) {
 TEST_F(TransitionFrames, CrossFadeOnAPacedDisplayShowsOneFrameARefresh) {
   CreateScreenSurfaces(r_.engine);
   auto& g = r_.engine.graphics;
-  std::fill(g.display.pixels.begin(), g.display.pixels.end(), uint8_t{0});
-  std::fill(g.screen.pixels.begin(), g.screen.pixels.end(), uint8_t{255});
+  std::fill(g.display.MutablePixels().begin(), g.display.MutablePixels().end(), uint8_t{0});
+  std::fill(g.screen.MutablePixels().begin(), g.screen.MutablePixels().end(), uint8_t{255});
   CopyDisplayToWindow(r_.engine, kScreenRect);
   r_.platform.refresh_ms = 16;
   struct Shown {

@@ -86,7 +86,7 @@ TEST_F(TransitionTest, EveryTransitionEndsOnTheNewPictureInItsTime) {
     EXPECT_NEAR(took, c.expected_ms, 3) << "effect " << c.number;
     EXPECT_EQ(r_.platform.presents, c.frames) << "effect " << c.number;
     EXPECT_EQ(WindowDiffers(NewColor), 0) << "effect " << c.number;
-    EXPECT_EQ(std::memcmp(e().graphics.display.pixels.data(), e().graphics.screen.pixels.data(), 640 * 480 * 3), 0);
+    EXPECT_EQ(std::memcmp(e().graphics.display.Pixels().data(), e().graphics.screen.Pixels().data(), 640 * 480 * 3), 0);
     EXPECT_TRUE(e().graphics.dirty.Empty());
   }
 }
@@ -156,9 +156,9 @@ TEST_F(TransitionTest, MaskFadeStartsWithBlackAndFinishesWithWhite) {
 // every byte from the mask value and MulTable.
 TEST_F(TransitionTest, MaskFadeFrameBlendsEachByteExactly) {
   auto& g = e().graphics;
-  for (size_t i = 0; i < g.work.pixels.size(); i += 3)
-    std::memset(&g.work.pixels[i], static_cast<int>((i / 3 * 37) % 256), 3);
-  const std::vector<uint8_t> old_picture = g.display.pixels;
+  for (size_t i = 0; i < g.work.Pixels().size(); i += 3)
+    std::memset(&g.work.MutablePixels()[i], static_cast<int>((i / 3 * 37) % 256), 3);
+  const std::vector<uint8_t> old_picture = g.display.Pixels();
   const auto& t = MulTable();
   const PixelRect area{5, 7, 301, 201};
   for (int level : {1, 100, 255, 300, 511}) {
@@ -167,11 +167,11 @@ TEST_F(TransitionTest, MaskFadeFrameBlendsEachByteExactly) {
       for (int x = 0; x < 640; ++x) {
         const size_t at = static_cast<size_t>(479 - y) * 1920 + x * 3;
         const bool inside = x >= 5 && x <= 300 && y >= 7 && y <= 200;
-        const int f = std::clamp(level - g.work.pixels[at], 0, 255);
+        const int f = std::clamp(level - g.work.Pixels()[at], 0, 255);
         for (int c = 0; c < 3; ++c) {
           const int expected =
-              inside ? t[255 - f][old_picture[at + c]] + t[f][g.screen.pixels[at + c]] : old_picture[at + c];
-          ASSERT_EQ(g.display.pixels[at + c], expected) << level << " " << x << "," << y;
+              inside ? t[255 - f][old_picture[at + c]] + t[f][g.screen.Pixels()[at + c]] : old_picture[at + c];
+          ASSERT_EQ(g.display.Pixels()[at + c], expected) << level << " " << x << "," << y;
         }
       }
   }

@@ -196,7 +196,7 @@ std::string Fingerprint(InProcessGame& g) {
   const PersistState& p = g.e().persist;
   std::string out(p.snapshot.begin(), p.snapshot.begin() + static_cast<ptrdiff_t>(p.snapshot_size));
   out.append(g.Picture().begin(), g.Picture().end());
-  out.append(g.e().text.text_layer.pixels.begin(), g.e().text.text_layer.pixels.end());
+  out.append(g.e().text.text_layer.Pixels().begin(), g.e().text.text_layer.Pixels().end());
   return out;
 }
 

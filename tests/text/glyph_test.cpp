@@ -95,15 +95,15 @@ TEST(Glyphs, BoldDrawsTheCharacterAgainOnePixelToTheRight) {
   const std::string cell = Sjis("国");
   RenderGlyphCell(e, cell.data());
   Surface& g = e.text.glyph_buffer;
-  const std::vector<uint8_t> twice = g.pixels;
+  const std::vector<uint8_t> twice = g.Pixels();
   g.Fill(g.Bounds(), 0, 0, 0);
   GlyphRequest request;
   request.face = e.text.current_face;
   request.height_px = 3 * 26;
   request.width_px = 3 * 26 / 2;
   request.bold = true;
-  e.platform.Glyphs().DrawCell(request, cell.data(), 0, GlyphTarget{g.pixels.data(), g.width, g.height, g.Stride()});
-  const std::vector<uint8_t>& once = g.pixels;
+  e.platform.Glyphs().DrawCell(request, cell.data(), 0, GlyphTarget{g.MutablePixels().data(), g.width, g.height, g.Stride()});
+  const std::vector<uint8_t>& once = g.Pixels();
   int overlaps = 0;
   for (int y = 0; y < g.height; ++y)
     for (int x = 0; x < g.width; ++x) {
