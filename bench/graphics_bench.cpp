@@ -105,8 +105,35 @@ void BM_MemcpyScreen(benchmark::State& state) {
 }
 BENCHMARK(BM_MemcpyScreen);
 
-// Argument 0: the kernels this processor runs best; 1 and up: each kind it
-// runs, from the portable ones (as on a processor without wide vectors).
+// Composes the whole screen once a benchmark step, after `before_frame`,
+// and reports the time as a multiple of copying the screen.
+template <typename BeforeFrame>
+void ComposeFrames(benchmark::State& state, Engine& e, const DrawKernels& kernels, BeforeFrame before_frame) {
+  const double memcpy_ns = MemcpyNs();
+  const auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    before_frame();
+    ComposeScreenWith(e, kScreenRect, kernels);
+    benchmark::DoNotOptimize(e.graphics.screen.Pixels().data());
+  }
+  const double compose_ns =
+      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
+  state.counters["memcpy_ns"] = memcpy_ns;
+  state.counters["x_memcpy"] = compose_ns / memcpy_ns;
+}
+
+// One background pixel changed: the lower layers cannot be kept, so every
+// layer is drawn (from the kept plan).
+void TouchBackground(Engine& e) {
+  e.graphics.background.Row(240)[960] ^= 1;
+}
+
+// The scene composed again and again, as while small pictures animate over
+// it or a text page is drawn: from the third frame on, the background and
+// standing pictures come from the kept lower layers and the 50 sprites are
+// drawn over them. Argument 0: the kernels this processor runs best; 1 and
+// up: each kind it runs, from the portable ones (as on a processor without
+// wide vectors).
 void BM_ComposeScreen(benchmark::State& state) {
   const auto& available = AvailableKernels();
   if (state.range(0) > static_cast<int64_t>(available.size())) {
@@ -117,33 +144,25 @@ void BM_ComposeScreen(benchmark::State& state) {
   SetUpScene(b.engine);
   const DrawKernels& kernels = state.range(0) == 0 ? BestKernels() : *available[state.range(0) - 1];
   state.SetLabel(kernels.name);
-  const double memcpy_ns = MemcpyNs();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    ComposeScreenWith(b.engine, kScreenRect, kernels);
-    benchmark::DoNotOptimize(b.engine.graphics.screen.Pixels().data());
-  }
-  const double compose_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
-  state.counters["memcpy_ns"] = memcpy_ns;
-  state.counters["x_memcpy"] = compose_ns / memcpy_ns;
+  ComposeFrames(state, b.engine, kernels, [] {});
 }
 BENCHMARK(BM_ComposeScreen)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
+// The same with the background changed before every frame: every layer
+// drawn.
+void BM_ComposeScreenLowerChanged(benchmark::State& state) {
+  BenchEngine b;
+  SetUpScene(b.engine);
+  ComposeFrames(state, b.engine, BestKernels(), [&] { TouchBackground(b.engine); });
+}
+BENCHMARK(BM_ComposeScreenLowerChanged)->Unit(benchmark::kMicrosecond);
+
 // The same with standing pictures shaped as a game draws them (see
-// SetUpScene), with the best kernels.
+// SetUpScene): every layer drawn.
 void BM_ComposeScreenSilhouettes(benchmark::State& state) {
   BenchEngine b;
   SetUpScene(b.engine, true);
-  const double memcpy_ns = MemcpyNs();
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    ComposeScreen(b.engine, kScreenRect);
-    benchmark::DoNotOptimize(b.engine.graphics.screen.Pixels().data());
-  }
-  const double compose_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
-  state.counters["x_memcpy"] = compose_ns / memcpy_ns;
+  ComposeFrames(state, b.engine, BestKernels(), [&] { TouchBackground(b.engine); });
 }
 BENCHMARK(BM_ComposeScreenSilhouettes)->Unit(benchmark::kMicrosecond);
 
@@ -153,21 +172,13 @@ void BM_ComposeScreenMoving(benchmark::State& state) {
   BenchEngine b;
   SetUpScene(b.engine);
   auto& standing = b.engine.graphics.pictures.standing[1];
-  const double memcpy_ns = MemcpyNs();
-  const auto start = std::chrono::steady_clock::now();
   int step = 0;
-  for (auto _ : state) {
-    standing.x += (++step & 1) ? 1 : -1;
-    ComposeScreen(b.engine);
-    benchmark::DoNotOptimize(b.engine.graphics.screen.Pixels().data());
-  }
-  const double compose_ns =
-      std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / state.iterations();
-  state.counters["x_memcpy"] = compose_ns / memcpy_ns;
+  ComposeFrames(state, b.engine, BestKernels(), [&] { standing.x += (++step & 1) ? 1 : -1; });
 }
 BENCHMARK(BM_ComposeScreenMoving)->Unit(benchmark::kMicrosecond);
 
-// The same scene split by layer, to see where the time goes.
+// The same scene split by layer, to see where the time goes (with the
+// standing pictures, the lower layers are kept).
 void BM_ComposeLayer(benchmark::State& state) {
   BenchEngine b;
   SetUpScene(b.engine);

@@ -105,9 +105,16 @@ const CopySpan* ComposeBackgroundPieces(Engine& e, const DrawKernels& kernels, c
 struct Layers {
   std::vector<PlacedPicture> pictures;
   std::deque<PaletteColors> colors;  // pictures point into it: a deque never moves what it holds
+  // Every layer shown, drawn in the area or not, in order, and the number
+  // of them up to the last large one.
+  std::vector<LayerKey> keys;
+  size_t lower_layers = 0;
+  // How many of `pictures` are among those lower layers.
+  size_t lower_pictures = 0;
 };
 
 void PlaceLayer(const Surface& src, const Surface& screen, const PixelRect& clip, int x, int y, Layers* out) {
+  out->keys.push_back(KeyOfLayer(src, x, y));
   PlacedPicture p;
   const bool paletted = src.bits_per_pixel == 8;
   if (paletted) out->colors.emplace_back();
@@ -115,6 +122,10 @@ void PlaceLayer(const Surface& src, const Surface& screen, const PixelRect& clip
     out->pictures.push_back(p);
   else if (paletted)
     out->colors.pop_back();
+  if (src.HasImage() && LargePicture(src.CellWidth(), src.height)) {
+    out->lower_layers = out->keys.size();
+    out->lower_pictures = out->pictures.size();
+  }
 }
 
 void GatherLayers(Engine& e, const PixelRect& clip, Layers* out) {
@@ -139,6 +150,44 @@ void GatherLayers(Engine& e, const PixelRect& clip, Layers* out) {
 // cache while every layer is drawn into it.
 constexpr int kBandRows = 32;
 
+// Copies the area's rows [top, bottom) from one screen-sized picture to
+// another: whole rows follow one another in memory, so a band of them is
+// one copy.
+void CopyBand(const Surface& from, Surface& to, const PixelRect& a, int top, int bottom) {
+  if (a.left == 0 && a.right == kScreenWidth) {
+    std::memcpy(to.Row(bottom - 1), from.Row(bottom - 1), static_cast<size_t>(bottom - top) * from.Stride());
+    return;
+  }
+  for (int y = top; y < bottom; ++y)
+    std::memcpy(to.Row(y) + a.left * 3, from.Row(y) + a.left * 3, static_cast<size_t>(a.Width()) * 3);
+}
+
+// Draws the small pictures from `first` on that reach into rows [top,
+// bottom): most lie in a band or two, so no call for the rest.
+void DrawSmallPictures(const DrawKernels& kernels, const PlacedPicture* first, const PlacedPicture* last,
+                       Surface& screen, int top, int bottom) {
+  for (; first != last; ++first)
+    if (first->y < bottom && first->y + first->h > top) kernels.rows(*first, screen, top, bottom);
+}
+
+// What the lower layers of this composition depend on, when they can be
+// kept at all: the background must decide every pixel of them, which a
+// picture smaller than the screen and not offset does not (the screen's
+// old pixels stay around it).
+bool LowerLayersKey(Engine& e, Layers& layers, KeptKey* key) {
+  if (layers.lower_layers == 0) return false;
+  const Surface& bg = e.graphics.background;
+  const PictureState& p = e.graphics.pictures;
+  const bool offset = p.bg_offset_x != -1;
+  if (!offset && (bg.bits_per_pixel != 24 || bg.width < kScreenWidth || bg.height < kScreenHeight)) return false;
+  key->background = KeyOfLayer(bg, p.bg_offset_x, offset ? p.bg_offset_y : 0);
+  key->offset_width = offset ? p.bg_offset_width : 0;
+  key->offset_height = offset ? p.bg_offset_height : 0;
+  layers.keys.resize(layers.lower_layers);
+  key->layers = std::move(layers.keys);
+  return true;
+}
+
 // Draws the background and the pictures in the usual order, band by band
 // from the bottom row (the first in memory), leaving out the parts of the
 // background and of the large pictures that the plan finds hidden. Rows do
@@ -148,6 +197,30 @@ void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) 
   Layers layers;
   GatherLayers(e, a, &layers);
   const std::vector<PlacedPicture>& pictures = layers.pictures;
+  const PlacedPicture* upper = pictures.data() + layers.lower_pictures;
+  const PlacedPicture* upper_end = pictures.data() + pictures.size();
+  KeptKey key;
+  const bool keepable = LowerLayersKey(e, layers, &key);
+  if (!g.kept_layers) g.kept_layers = std::make_shared<KeptLayers>();
+  KeptLayers& lower = *g.kept_layers;
+  if (keepable && lower.kept == key && Intersect(lower.valid, a) == a) {
+    for (int bottom = a.bottom; bottom > a.top; bottom -= kBandRows) {
+      const int top = std::max(a.top, bottom - kBandRows);
+      CopyBand(lower.pixels, g.screen, a, top, bottom);
+      DrawSmallPictures(kernels, upper, upper_end, g.screen, top, bottom);
+    }
+    return;
+  }
+  // The same lower layers a second time in a row: keep what they make.
+  const bool keep = keepable && lower.previous == key;
+  if (keep) {
+    Surface& s = lower.pixels;
+    if (s.width != kScreenWidth || s.height != kScreenHeight || s.bits_per_pixel != 24)
+      s.Create(kScreenWidth, kScreenHeight, 24);
+    lower.kept = key;
+    lower.valid = a;
+  }
+  lower.previous = keepable ? std::move(key) : KeptKey{};
   const ComposePlan& plan = PlanFor(pictures, a, &g.compose_plan);
   // Where each planned picture's pieces or spans (bottom row first), and
   // the key pixels its spans keep, stand.
@@ -160,10 +233,10 @@ void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) 
     const int top = std::max(a.top, bottom - kBandRows);
     next_background = ComposeBackgroundPieces(e, kernels, next_background, background_end, top);
     size_t planned = 0;
-    for (const PlacedPicture& p : pictures) {
+    for (const PlacedPicture* at = pictures.data(); at != upper; ++at) {
+      const PlacedPicture& p = *at;
       if (!Planned(p)) {
-        // Most small pictures lie in a band or two: no call for the rest.
-        if (p.y < bottom && p.y + p.h > top) kernels.rows(p, g.screen, top, bottom);
+        DrawSmallPictures(kernels, at, at + 1, g.screen, top, bottom);
         continue;
       }
       const PlannedDraw& draw = plan.draws[planned];
@@ -179,6 +252,8 @@ void ComposePictures(Engine& e, const PixelRect& a, const DrawKernels& kernels) 
       }
       ++planned;
     }
+    if (keep) CopyBand(g.screen, lower.pixels, a, top, bottom);
+    DrawSmallPictures(kernels, upper, upper_end, g.screen, top, bottom);
   }
 }
 

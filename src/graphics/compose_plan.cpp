@@ -98,8 +98,18 @@ void WorkOut(const std::vector<const PlacedPicture*>& planned, const PixelRect& 
 
 }  // namespace
 
+bool LargePicture(int64_t w, int64_t h) {
+  return w * h >= kPlannedMinPixels;
+}
+
 bool Planned(const PlacedPicture& p) {
-  return int64_t{p.w} * p.h >= kPlannedMinPixels;
+  return LargePicture(p.w, p.h);
+}
+
+LayerKey KeyOfLayer(const Surface& s, int x, int y) {
+  return LayerKey{&s,          s.Version(),  x,           y,           s.width,         s.height,
+                  s.bits_per_pixel, s.palette_size, s.alpha,     s.key_red,   s.key_green,     s.key_blue,
+                  s.key_index, s.current_cell, s.cell_count, s.mode};
 }
 
 const ComposePlan& PlanFor(const std::vector<PlacedPicture>& pictures, const PixelRect& area,

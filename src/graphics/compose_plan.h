@@ -46,6 +46,47 @@ struct ComposePlan {
   std::vector<CopySpan> background;                        // the parts of the background drawn (none kept)
 };
 
+// The composed background and large pictures, kept across compositions.
+// The large pictures (and whatever lies behind them) seldom change from one
+// frame to the next while small ones animate over them, and drawing them
+// costs the most; so once the same lower layers have been composed twice
+// in a row, what they make is kept, and later compositions start from a
+// copy of it and draw only the small pictures above.
+//
+// What one kept layer depends on: the picture (one of the engine's own,
+// which live as long as it does), its version, which moves with any write
+// to its pixels, palette or size, and every field of it and of its
+// placement that decides what is drawn.
+struct LayerKey {
+  const Surface* src;
+  uint64_t version;
+  int x, y;
+  int32_t width, height, bits, palette_size, alpha, key_red, key_green, key_blue, key_index, cell, cells;
+  TransparencyMode mode;
+  bool operator==(const LayerKey&) const = default;
+};
+
+struct KeptKey {
+  LayerKey background;
+  int32_t offset_width, offset_height;
+  std::vector<LayerKey> layers;  // bottom first, up to the last large picture
+  bool operator==(const KeptKey&) const = default;
+};
+
+struct KeptLayers {
+  KeptKey kept;      // what `pixels` holds, over `valid`
+  KeptKey previous;  // the lower layers of the composition before
+  PixelRect valid;
+  Surface pixels;
+};
+
+LayerKey KeyOfLayer(const Surface& s, int x, int y);
+
+// Whether a picture of this cell size counts as large: a small one is
+// drawn whole and hides nothing, since its rows cost less to draw than to
+// plan, and it is drawn again in every composition.
+bool LargePicture(int64_t w, int64_t h);
+
 // Whether a placed picture takes part in planning: a small one is drawn
 // whole and hides nothing, since its rows cost less to draw than to plan.
 bool Planned(const PlacedPicture& p);

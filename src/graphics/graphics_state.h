@@ -15,6 +15,7 @@
 namespace velq {
 
 struct ComposePlan;
+struct KeptLayers;
 
 inline constexpr int kSpriteCount = 256;
 
@@ -71,6 +72,8 @@ struct GraphicsState {
   // What the last composition found hidden, reused while the same pictures
   // stand in the same places (graphics/compose_plan.h).
   std::shared_ptr<ComposePlan> compose_plan;
+  // The lower layers last composed (graphics/compose_plan.h).
+  std::shared_ptr<KeptLayers> kept_layers;
   // The area still to be recomposed and shown. It keeps the edges as added,
   // off-screen parts included, and is clipped where it is used: clipping
   // each area first would let one wholly off the screen add nothing, where

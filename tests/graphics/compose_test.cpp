@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
+#include "graphics/compose_plan.h"
 #include "graphics/draw_surface.h"
 #include "graphics/graphics.h"
 #include "graphics_test_util.h"
@@ -274,6 +276,94 @@ TEST_F(ComposeTest, KeyGapsInsideCopiedStandingPicturesShowWhatLiesBelow) {
         ASSERT_EQ(g.screen.Pixels(), expected.Pixels()) << kernels->name << " around " << around << " pass " << pass;
       }
     }
+  }
+}
+
+// Once the same lower layers (the background, the large pictures and what
+// lies behind them) have been composed twice, later compositions start from
+// what they made. Every kind of change to them must be seen, however it is
+// made, and the small pictures above must still be drawn each time.
+TEST_F(ComposeTest, KeptLowerLayersFollowEveryChangeToThem) {
+  auto& g = e().graphics;
+  auto& p = g.pictures;
+  std::mt19937 rng(2718);
+  for (auto& b : g.background.MutablePixels()) b = static_cast<uint8_t>(rng());
+  // A two-cell keyed strip, a paletted picture, a sprite behind them and
+  // two small ones in front.
+  g.standing_surfaces[0] = RunsPicture(rng, 400, 200, TransparencyMode::kLeftUp, -1);
+  g.standing_surfaces[0].cell_count = 2;
+  p.standing[0] = StandingPicture{"a.bmp", 50, 40};
+  Surface& paletted = g.standing_surfaces[1];
+  paletted.Create(180, 150, 8);
+  for (auto& b : paletted.MutablePixels()) b = static_cast<uint8_t>(rng() % 8);
+  for (auto& c : paletted.MutablePalette()) c = PaletteEntry{uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), 0};
+  paletted.mode = TransparencyMode::kLeftUp;
+  p.standing[1] = StandingPicture{"b.bmp", 300, 200};
+  PutSprite(200, 0x336699, 100, 100, 60, 60);
+  PutSprite(1, 0xAA5500, 120, 150, 30, 30);
+  g.sprite_surfaces[0] = RunsPicture(rng, 40, 40, TransparencyMode::kAlpha, 180);
+  p.sprites[0] = SpriteInfo{"c.bmp", 310, 210, 1};
+
+  auto check = [&](const char* what) {
+    // Composed three times: the first sees the change, the second keeps
+    // what the lower layers make, the third starts from it; then a small
+    // area of it.
+    for (const PixelRect area : {kScreenRect, kScreenRect, kScreenRect, PixelRect{305, 205, 345, 230}}) {
+      Surface expected = g.screen;
+      ReferenceCompose(e(), area, &expected);
+      ComposeScreen(e(), area);
+      ASSERT_EQ(g.screen.Pixels(), expected.Pixels()) << what;
+    }
+    ASSERT_TRUE(g.kept_layers) << what;
+  };
+  check("the first scene");
+  EXPECT_EQ(g.kept_layers->valid, kScreenRect);
+  EXPECT_EQ(g.kept_layers->kept.layers.size(), 3u);  // the sprite behind and both standing pictures
+
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+  };
+  const Change changes[] = {
+      {"a small sprite in front moved", [&] { p.sprites[0].x += 7; }},
+      {"a background pixel written in place", [&] { g.background.Row(300)[330] ^= 0xFF; }},
+      {"the whole background written at once", [&] { g.background.MutablePixels()[1920 * 300 + 900] ^= 0x0F; }},
+      {"the background filled", [&] { g.background.Fill(PixelRect{0, 0, 640, 10}, 9, 8, 7); }},
+      {"the background assigned anew", [&] { g.background = SolidSurface(640, 480, 0x123456); }},
+      {"the background offset", [&] { p.bg_offset_x = 5, p.bg_offset_y = 6, p.bg_offset_width = 500, p.bg_offset_height = 400; }},
+      {"the offset's size", [&] { p.bg_offset_width = 300; }},
+      {"a background smaller than the screen, not offset",
+       [&] {
+         p.bg_offset_x = -1;
+         g.background = SolidSurface(300, 200, 0x654321);
+         g.screen.Fill(kScreenRect, 40, 50, 60);
+       }},
+      {"... and what the screen held around it", [&] { g.screen.Fill(kScreenRect, 70, 80, 90); }},
+      {"the background as large as the screen again", [&] { g.background = SolidSurface(640, 480, 0x0A0B0C); }},
+      {"a standing picture moved", [&] { p.standing[0].x += 3; }},
+      {"its next cell", [&] { g.standing_surfaces[0].current_cell = 1; }},
+      {"its pixels written in place",
+       [&] {
+         for (int k = 0; k < 50; ++k) g.standing_surfaces[0].MutablePixels()[rng() % 240000] ^= 0x55;
+       }},
+      {"its key", [&] {
+         g.standing_surfaces[0].mode = TransparencyMode::kColorKey;
+         g.standing_surfaces[0].key_red = 0xF0, g.standing_surfaces[0].key_green = 0xE0,
+         g.standing_surfaces[0].key_blue = 0xD0;
+       }},
+      {"its alpha", [&] { g.standing_surfaces[0].alpha = 128; }},
+      {"a palette entry", [&] { paletted.MutablePalette()[3] = PaletteEntry{1, 2, 3, 0}; }},
+      {"a paletted pixel", [&] { paletted.Row(20)[20] = 5; }},
+      {"the sprite behind moved", [&] { p.sprites[200].y -= 4; }},
+      {"the sprite behind written into", [&] { g.sprite_surfaces[200].Fill(PixelRect{0, 0, 5, 5}, 1, 2, 3); }},
+      {"the sprite behind hidden", [&] { p.sprites[200].visible = 0; }},
+      {"humanz moves the small sprites behind", [&] { p.humanz = 0; }},
+      {"a standing picture taken away", [&] { p.standing[1].name.clear(); }},
+      {"the last large picture taken away", [&] { p.standing[0].name.clear(); }},
+  };
+  for (const Change& c : changes) {
+    c.make();
+    check(c.what);
   }
 }
 

@@ -205,5 +205,33 @@ TEST(DrawSurface, PaletteIndexBeyondTheFilesPaletteIsBlack) {
   EXPECT_EQ(PixelOf(dst, 0, 0), 0u);
 }
 
+// Kept compositions and run memos trust a picture's version: every way to
+// change its pixels, palette or size must move it on, an assignment too,
+// even from a picture that happens to show the same number.
+TEST(Surface, EveryWriteMovesTheVersionOn) {
+  const Surface other = SolidSurface(4, 4, 0x102030);
+  struct Write {
+    const char* what;
+    void (*make)(Surface&, const Surface&);
+  };
+  const Write writes[] = {
+      {"Row", [](Surface& s, const Surface&) { s.Row(1)[0] = 9; }},
+      {"MutablePixels", [](Surface& s, const Surface&) { s.MutablePixels()[0] = 9; }},
+      {"MutablePalette", [](Surface& s, const Surface&) { s.MutablePalette(); }},
+      {"Fill", [](Surface& s, const Surface&) { s.Fill(PixelRect{0, 0, 1, 1}, 1, 2, 3); }},
+      {"CopyRect", [](Surface& s, const Surface& o) { s.CopyRect(0, 0, 2, 2, o, 0, 0); }},
+      {"Create", [](Surface& s, const Surface&) { s.Create(4, 4, 24); }},
+      {"Release", [](Surface& s, const Surface&) { s.Release(); }},
+      {"copied over", [](Surface& s, const Surface& o) { s = o; }},
+      {"moved over", [](Surface& s, const Surface& o) { s = Surface(o); }},
+  };
+  for (const Write& w : writes) {
+    Surface s = other;  // the same version as `other`
+    const uint64_t before = s.Version();
+    w.make(s, other);
+    EXPECT_GT(s.Version(), before) << w.what;
+  }
+}
+
 }  // namespace
 }  // namespace velq::test
