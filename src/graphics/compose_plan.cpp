@@ -107,9 +107,9 @@ bool Planned(const PlacedPicture& p) {
 }
 
 LayerKey KeyOfLayer(const Surface& s, int x, int y) {
-  return LayerKey{&s,          s.Version(),  x,           y,           s.width,         s.height,
-                  s.bits_per_pixel, s.palette_size, s.alpha,     s.key_red,   s.key_green,     s.key_blue,
-                  s.key_index, s.current_cell, s.cell_count, s.mode};
+  return LayerKey{
+      &s,      s.Version(), x,           y,          s.width,     s.height,       s.bits_per_pixel, s.palette_size,
+      s.alpha, s.key_red,   s.key_green, s.key_blue, s.key_index, s.current_cell, s.cell_count,     s.mode};
 }
 
 const ComposePlan& PlanFor(const std::vector<PlacedPicture>& pictures, const PixelRect& area,

@@ -213,8 +213,9 @@ void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
 }
 
 bool Fits(const DrawRuns& r, const Surface& s, uint32_t key, int alpha) {
-  return r.version == s.Version() && r.pixels == s.Pixels().data() && r.bytes == s.Pixels().size() && r.width == s.width && r.height == s.height &&
-         r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode && r.key == key && r.alpha == alpha;
+  return r.version == s.Version() && r.pixels == s.Pixels().data() && r.bytes == s.Pixels().size() &&
+         r.width == s.width && r.height == s.height && r.bits == s.bits_per_pixel && r.cells == s.cell_count &&
+         r.mode == s.mode && r.key == key && r.alpha == alpha;
 }
 
 }  // namespace

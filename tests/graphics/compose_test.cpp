@@ -229,7 +229,8 @@ TEST_F(ComposeTest, LeavingOutHiddenPartsDrawsWhatPaintingEveryLayerDraws) {
 // the standing ones, or the background offset.
 TEST_F(ComposeTest, KeyGapsInsideCopiedStandingPicturesShowWhatLiesBelow) {
   auto& g = e().graphics;
-  for (size_t i = 0; i < g.background.Pixels().size(); ++i) g.background.MutablePixels()[i] = static_cast<uint8_t>(i * 13 + 5);
+  for (size_t i = 0; i < g.background.Pixels().size(); ++i)
+    g.background.MutablePixels()[i] = static_cast<uint8_t>(i * 13 + 5);
   struct Row {
     std::vector<std::pair<int, int>> gaps;  // key columns [from, to)
   };
@@ -328,9 +329,13 @@ TEST_F(ComposeTest, KeptLowerLayersFollowEveryChangeToThem) {
       {"a small sprite in front moved", [&] { p.sprites[0].x += 7; }},
       {"a background pixel written in place", [&] { g.background.Row(300)[330] ^= 0xFF; }},
       {"the whole background written at once", [&] { g.background.MutablePixels()[1920 * 300 + 900] ^= 0x0F; }},
-      {"the background filled", [&] { g.background.Fill(PixelRect{0, 0, 640, 10}, 9, 8, 7); }},
+      {"the background filled",
+       [&] {
+         g.background.Fill(PixelRect{0, 0, 640, 10}, 9, 8, 7);
+       }},
       {"the background assigned anew", [&] { g.background = SolidSurface(640, 480, 0x123456); }},
-      {"the background offset", [&] { p.bg_offset_x = 5, p.bg_offset_y = 6, p.bg_offset_width = 500, p.bg_offset_height = 400; }},
+      {"the background offset",
+       [&] { p.bg_offset_x = 5, p.bg_offset_y = 6, p.bg_offset_width = 500, p.bg_offset_height = 400; }},
       {"the offset's size", [&] { p.bg_offset_width = 300; }},
       {"a background smaller than the screen, not offset",
        [&] {
@@ -346,16 +351,23 @@ TEST_F(ComposeTest, KeptLowerLayersFollowEveryChangeToThem) {
        [&] {
          for (int k = 0; k < 50; ++k) g.standing_surfaces[0].MutablePixels()[rng() % 240000] ^= 0x55;
        }},
-      {"its key", [&] {
+      {"its key",
+       [&] {
          g.standing_surfaces[0].mode = TransparencyMode::kColorKey;
          g.standing_surfaces[0].key_red = 0xF0, g.standing_surfaces[0].key_green = 0xE0,
          g.standing_surfaces[0].key_blue = 0xD0;
        }},
       {"its alpha", [&] { g.standing_surfaces[0].alpha = 128; }},
-      {"a palette entry", [&] { paletted.MutablePalette()[3] = PaletteEntry{1, 2, 3, 0}; }},
+      {"a palette entry",
+       [&] {
+         paletted.MutablePalette()[3] = PaletteEntry{1, 2, 3, 0};
+       }},
       {"a paletted pixel", [&] { paletted.Row(20)[20] = 5; }},
       {"the sprite behind moved", [&] { p.sprites[200].y -= 4; }},
-      {"the sprite behind written into", [&] { g.sprite_surfaces[200].Fill(PixelRect{0, 0, 5, 5}, 1, 2, 3); }},
+      {"the sprite behind written into",
+       [&] {
+         g.sprite_surfaces[200].Fill(PixelRect{0, 0, 5, 5}, 1, 2, 3);
+       }},
       {"the sprite behind hidden", [&] { p.sprites[200].visible = 0; }},
       {"humanz moves the small sprites behind", [&] { p.humanz = 0; }},
       {"a standing picture taken away", [&] { p.standing[1].name.clear(); }},

@@ -139,8 +139,9 @@ void DrawRandomScenes(const DrawKernels& kernels) {
         for (int k = 0; k < 5; ++k) src.MutablePixels()[rng() % src.Pixels().size()] ^= 0x10;
       ReferenceDraw(src, expected, clip, x, y);
       DrawSurfaceWith(kernels, src, dst, clip, x, y);
-      ASSERT_EQ(dst.Pixels(), expected.Pixels()) << "round " << round << " pass " << pass << " mode "
-                                             << static_cast<int>(mode) << " bits " << bits << " alpha " << src.alpha;
+      ASSERT_EQ(dst.Pixels(), expected.Pixels())
+          << "round " << round << " pass " << pass << " mode " << static_cast<int>(mode) << " bits " << bits
+          << " alpha " << src.alpha;
     }
     // Another cell of the same strip uses the same memo.
     src.current_cell = (src.current_cell + 1) % src.cell_count;

@@ -218,7 +218,10 @@ TEST(Surface, EveryWriteMovesTheVersionOn) {
       {"Row", [](Surface& s, const Surface&) { s.Row(1)[0] = 9; }},
       {"MutablePixels", [](Surface& s, const Surface&) { s.MutablePixels()[0] = 9; }},
       {"MutablePalette", [](Surface& s, const Surface&) { s.MutablePalette(); }},
-      {"Fill", [](Surface& s, const Surface&) { s.Fill(PixelRect{0, 0, 1, 1}, 1, 2, 3); }},
+      {"Fill",
+       [](Surface& s, const Surface&) {
+         s.Fill(PixelRect{0, 0, 1, 1}, 1, 2, 3);
+       }},
       {"CopyRect", [](Surface& s, const Surface& o) { s.CopyRect(0, 0, 2, 2, o, 0, 0); }},
       {"Create", [](Surface& s, const Surface&) { s.Create(4, 4, 24); }},
       {"Release", [](Surface& s, const Surface&) { s.Release(); }},

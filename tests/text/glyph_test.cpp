@@ -102,7 +102,8 @@ TEST(Glyphs, BoldDrawsTheCharacterAgainOnePixelToTheRight) {
   request.height_px = 3 * 26;
   request.width_px = 3 * 26 / 2;
   request.bold = true;
-  e.platform.Glyphs().DrawCell(request, cell.data(), 0, GlyphTarget{g.MutablePixels().data(), g.width, g.height, g.Stride()});
+  e.platform.Glyphs().DrawCell(request, cell.data(), 0,
+                               GlyphTarget{g.MutablePixels().data(), g.width, g.height, g.Stride()});
   const std::vector<uint8_t>& once = g.Pixels();
   int overlaps = 0;
   for (int y = 0; y < g.height; ++y)
