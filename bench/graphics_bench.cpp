@@ -232,9 +232,9 @@ void BM_MaskFadeFrame(benchmark::State& state) {
   Pattern(g.display, 3);
   Pattern(g.screen, 4);
   Pattern(g.work, 5);  // mask values all over 0..255, in all three bytes as tiled
-  std::vector<uint8_t>& w = g.work.MutablePixels();
+  const std::span<uint8_t> w = g.work.MutablePixels();
   for (size_t i = 0; i + 2 < w.size(); i += 3) w[i + 1] = w[i + 2] = w[i];
-  const std::vector<uint8_t> old_picture = g.display.Pixels();
+  const PixelBuffer old_picture = g.display.Pixels();
   const PixelRect whole = kScreenRect;
   // A level in the middle of the fade: most pixels are blending.
   for (auto _ : state) {

@@ -145,7 +145,7 @@ void RunCrossFade(Engine& e, const PixelRect& a, int32_t duration_ms) {
   // the new picture at once.
   if (duration_ms <= 0 || a.Empty()) return;
   auto& g = e.graphics;
-  g.work.MutablePixels() = g.display.Pixels();
+  g.work.CopyPixels(g.display);
   int level = 1, parity = 0;
   LevelPacer pacer(e, duration_ms, 1, 255);
   while (true) {
@@ -179,7 +179,7 @@ void RunMaskWipe(Engine& e, const PixelRect& a, int32_t duration_ms, std::string
 void RunMaskFade(Engine& e, const PixelRect& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
-  const std::vector<uint8_t> old_picture = g.display.Pixels();
+  const PixelBuffer old_picture = g.display.Pixels();
   LevelPacer pacer(e, duration_ms, 1, 512);
   for (int level = 1; level < 512; level = pacer.Next(level)) {
     MaskFadeFrame(e, a, level, old_picture);
@@ -187,7 +187,7 @@ void RunMaskFade(Engine& e, const PixelRect& a, int32_t duration_ms, std::string
   }
 }
 
-void MaskFadeFrame(Engine& e, const PixelRect& a, int level, const std::vector<uint8_t>& old_picture) {
+void MaskFadeFrame(Engine& e, const PixelRect& a, int level, const PixelBuffer& old_picture) {
   auto& g = e.graphics;
   const size_t stride = static_cast<size_t>(g.display.Stride());
   const size_t bytes = static_cast<size_t>(a.Width()) * 3;
@@ -237,7 +237,7 @@ void ShowWhole(Engine& e, const Surface& s) {
 void RunMosaicOut(Engine& e, int32_t duration_ms) {
   auto& g = e.graphics;
   const int32_t d = duration_ms / 10;
-  g.work.MutablePixels() = g.display.Pixels();
+  g.work.CopyPixels(g.display);
   for (int b : {5, 10, 20, 40, 80, 160}) {
     const uint32_t start = e.platform.NowMs();
     MosaicFrame(g.display, g.work, b);

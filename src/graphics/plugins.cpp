@@ -115,7 +115,13 @@ void DecodeWithPlugin(Engine& e, Surface& surface, std::string_view file, std::s
   std::optional<DecodedPicture> picture = DecodePicture(*bytes);
   if (!picture) return;
   surface.Create(picture->width, picture->height, picture->bits_per_pixel);
-  surface.MutablePixels() = std::move(picture->pixels);
+  // The decoders lay rows out as pictures are kept; anything else is no
+  // picture at all.
+  if (picture->pixels.size() != surface.Pixels().size()) {
+    surface.Release();
+    return;
+  }
+  std::copy(picture->pixels.begin(), picture->pixels.end(), surface.MutablePixels().begin());
   for (size_t i = 0; i < surface.Palette().size() && i < picture->palette.size(); ++i) {
     const uint32_t rgb = picture->palette[i];
     surface.MutablePalette()[i] =

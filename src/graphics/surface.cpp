@@ -15,7 +15,15 @@ void Surface::Create(int32_t w, int32_t h, int32_t bits) {
   bits_per_pixel = bits;
   palette_size = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : (bits == 16 || bits == 24 || bits == 32) ? 0 : 2;
   image_size = Stride() * h;
-  pixels_.assign(static_cast<size_t>(image_size), 0);
+  const auto bytes = static_cast<size_t>(image_size);
+  if (pixels_.capacity() >= bytes) {
+    pixels_.assign(bytes, 0);
+  } else {
+    PixelBuffer fresh;
+    fresh.resize(bytes);  // zero already: see ZeroedAllocator
+    pixels_.swap(fresh);
+  }
+  known_zero_ = true;
   palette_.assign(static_cast<size_t>(palette_size), PaletteEntry{});
 }
 
@@ -25,6 +33,7 @@ void Surface::Release() {
   pixels_.clear();
   pixels_.shrink_to_fit();
   palette_.clear();
+  known_zero_ = false;
   bits_per_pixel = 0;
   width = height = image_size = palette_size = 0;
 }
@@ -33,6 +42,8 @@ void Surface::Fill(const PixelRect& area, uint8_t red, uint8_t green, uint8_t bl
   if (bits_per_pixel != 24) return;
   const PixelRect a = Intersect(area, Bounds());
   if (a.left >= a.right) return;
+  const bool black = red == 0 && green == 0 && blue == 0;
+  if (black && known_zero_) return;
   // A grey (black and white above all) is one byte repeated.
   const bool grey = red == green && green == blue;
   for (int y = a.top; y < a.bottom; ++y) {
@@ -47,6 +58,7 @@ void Surface::Fill(const PixelRect& area, uint8_t red, uint8_t green, uint8_t bl
       p[2] = red;
     }
   }
+  if (black && a == Bounds() && Stride() == width * 3) known_zero_ = true;
 }
 
 int Surface::CellWidth() const {
@@ -68,6 +80,13 @@ void Surface::ColorAt(int x, int y, uint8_t* bgr) const {
   if (bits_per_pixel == 1) index = (row[x / 8] >> (7 - x % 8)) & 1;
   if (index < 0 || index >= static_cast<int>(palette_.size())) return;
   bgr[0] = palette_[index].blue, bgr[1] = palette_[index].green, bgr[2] = palette_[index].red;
+}
+
+void Surface::CopyPixels(const Surface& src) {
+  if (width != src.width || height != src.height || bits_per_pixel != src.bits_per_pixel)
+    Create(src.width, src.height, src.bits_per_pixel);
+  PixelsChanged();
+  std::copy(src.pixels_.begin(), src.pixels_.end(), pixels_.begin());
 }
 
 void Surface::CopyRect(int x, int y, int w, int h, const Surface& src, int sx, int sy) {

@@ -8,9 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/pixel_rect.h"
+#include "platform/zeroed_memory.h"
 
 namespace velq {
 
@@ -22,6 +25,31 @@ struct PaletteEntry {
 };
 
 struct DrawRuns;
+
+// Memory for pixels, zeroed by the system, whose elements a resize leaves
+// as they are: a fresh buffer is already zero, and its pages stay out of
+// resident memory until something is drawn on them (a work picture no
+// transition has used yet costs nothing). Only Surface resizes one, and it
+// clears memory it reuses itself.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
+  void deallocate(T* p, size_t) { FreeZeroed(p); }
+  template <typename U>
+  void construct(U* p) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+  bool operator==(const ZeroedAllocator&) const = default;
+};
+using PixelBuffer = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
 
 // A number that changes with every change of a picture's pixels, palette or
 // size: kept layers and run memos compare it to know they still hold. It
@@ -62,14 +90,14 @@ class Surface {
   AnimationMode animation_mode = AnimationMode::kLoop;
 
   // image_size bytes; empty when no image.
-  const std::vector<uint8_t>& Pixels() const { return pixels_; }
+  const PixelBuffer& Pixels() const { return pixels_; }
   // palette_size entries.
   const std::vector<PaletteEntry>& Palette() const { return palette_; }
   // Every way to write the pixels or the palette goes through one of the
   // non-const accessors, which move the version on: a write cannot go by
   // unseen. A pointer taken from one is good for the writes that follow at
   // once, not across a composition.
-  std::vector<uint8_t>& MutablePixels() {
+  std::span<uint8_t> MutablePixels() {
     PixelsChanged();
     return pixels_;
   }
@@ -93,7 +121,9 @@ class Surface {
   void Create(int32_t w, int32_t h, int32_t bits);
   // Frees the image; the tag fields stay as they are.
   void Release();
-  // Fills an area with a solid colour (clipped to the picture).
+  // Fills an area with a solid colour (clipped to the picture). Black over
+  // a picture known to be all black already writes nothing, so clearing a
+  // fresh picture leaves its pages untouched.
   void Fill(const PixelRect& area, uint8_t red, uint8_t green, uint8_t blue);
   PixelRect Bounds() const { return PixelRect{0, 0, width, height}; }
   int CellWidth() const;
@@ -103,6 +133,9 @@ class Surface {
   // Copies w x h pixels at (sx, sy) of a 24-bit `src` to (x, y) of this
   // 24-bit Surface, clipped to both.
   void CopyRect(int x, int y, int w, int h, const Surface& src, int sx, int sy);
+  // Makes this picture's pixels a copy of `src`'s, created at its size
+  // first when the two differ; the tag fields stay.
+  void CopyPixels(const Surface& src);
 
   // Drawing remembers where a keyed or masked picture's visible pixels lie
   // (draw_runs.h), so later draws copy whole runs without looking at every
@@ -111,11 +144,15 @@ class Surface {
   mutable std::shared_ptr<const DrawRuns> draw_runs;
 
  private:
-  void PixelsChanged() { version_.Bump(); }
+  void PixelsChanged() {
+    version_.Bump();
+    known_zero_ = false;
+  }
 
-  std::vector<uint8_t> pixels_;
+  PixelBuffer pixels_;
   std::vector<PaletteEntry> palette_;
   PixelVersion version_;
+  bool known_zero_ = false;  // every byte of `pixels_` is 0
 };
 
 }  // namespace velq

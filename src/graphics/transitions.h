@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "graphics/surface.h"
 #include "platform/pixel_rect.h"
 
 namespace velq {
@@ -24,7 +25,7 @@ void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity);
 // picture once the level passes its mask value and shows the new one 255
 // levels later. The work Surface holds the mask value in all three bytes
 // of each pixel, as the mask transitions tile it.
-void MaskFadeFrame(Engine& e, const PixelRect& a, int level, const std::vector<uint8_t>& old_picture);
+void MaskFadeFrame(Engine& e, const PixelRect& a, int level, const PixelBuffer& old_picture);
 
 void RunBlinds(Engine& e, const PixelRect& a, int32_t duration_ms, bool columns, bool reverse);
 void RunComb(Engine& e, const PixelRect& a, int32_t duration_ms, bool columns, bool reverse);

@@ -31,6 +31,7 @@
 #include "platform/plugins.h"
 #include "platform/run_end.h"
 #include "platform/settings.h"
+#include "platform/zeroed_memory.h"
 
 namespace velq {
 

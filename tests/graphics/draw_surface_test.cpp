@@ -236,5 +236,49 @@ TEST(Surface, EveryWriteMovesTheVersionOn) {
   }
 }
 
+// A fresh picture's pages are left untouched and clearing one known to be
+// black writes nothing; neither may leave a byte of what was there before.
+TEST(Surface, CreatedAndClearedPicturesAreBlackWhateverTheyHeld) {
+  const Surface white = SolidSurface(8, 8, 0xFFFFFF);
+  auto all_zero = [](const Surface& s) {
+    for (uint8_t b : s.Pixels())
+      if (b != 0) return false;
+    return true;
+  };
+  struct Write {
+    const char* what;
+    void (*make)(Surface&, const Surface&);
+  };
+  const Write writes[] = {
+      {"Row", [](Surface& s, const Surface&) { s.Row(3)[5] = 1; }},
+      {"MutablePixels", [](Surface& s, const Surface&) { s.MutablePixels()[7] = 1; }},
+      {"Fill",
+       [](Surface& s, const Surface&) {
+         s.Fill(PixelRect{1, 1, 2, 2}, 0, 0, 1);
+       }},
+      {"CopyRect", [](Surface& s, const Surface& o) { s.CopyRect(2, 2, 3, 3, o, 0, 0); }},
+      {"CopyPixels", [](Surface& s, const Surface& o) { s.CopyPixels(o); }},
+      {"copied over", [](Surface& s, const Surface& o) { s = o; }},
+  };
+  for (const Write& w : writes) {
+    Surface s;
+    s.Create(8, 8, 24);
+    s.Fill(s.Bounds(), 0, 0, 0);  // known black: writes nothing
+    w.make(s, white);
+    s.Fill(s.Bounds(), 0, 0, 0);
+    EXPECT_TRUE(all_zero(s)) << w.what << ", then cleared";
+    w.make(s, white);
+    s.Create(8, 8, 24);  // the same buffer again
+    EXPECT_TRUE(all_zero(s)) << w.what << ", then created again";
+  }
+  Surface s = white;
+  s.Create(4, 4, 24);  // smaller, then larger again within the old buffer
+  s.Create(8, 8, 24);
+  EXPECT_TRUE(all_zero(s));
+  s.Create(64, 64, 24);  // a new, larger buffer
+  EXPECT_TRUE(all_zero(s));
+  EXPECT_EQ(s.Pixels().size(), 64u * 64 * 3);
+}
+
 }  // namespace
 }  // namespace velq::test

@@ -131,7 +131,7 @@ TEST_F(TransitionFrames, CrossFadeFrameOfAnAreaBlendsEachRowsPairs) {
   const auto& t = MulTable();
   for (const PixelRect a : {PixelRect{3, 5, 8, 9}, PixelRect{0, 0, 640, 1}, PixelRect{101, 40, 357, 41}}) {
     for (int parity : {0, 1}) {
-      g.work.MutablePixels() = g.display.Pixels();
+      g.work.CopyPixels(g.display);
       const int level = 77 + parity;
       CrossFadeFrame(r_.engine, a, level, parity);
       const int bytes = a.Width() * 3 / 2 * 2;

@@ -158,7 +158,7 @@ TEST_F(TransitionTest, MaskFadeFrameBlendsEachByteExactly) {
   auto& g = e().graphics;
   for (size_t i = 0; i < g.work.Pixels().size(); i += 3)
     std::memset(&g.work.MutablePixels()[i], static_cast<int>((i / 3 * 37) % 256), 3);
-  const std::vector<uint8_t> old_picture = g.display.Pixels();
+  const PixelBuffer old_picture = g.display.Pixels();
   const auto& t = MulTable();
   const PixelRect area{5, 7, 301, 201};
   for (int level : {1, 100, 255, 300, 511}) {

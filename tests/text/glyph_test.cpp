@@ -95,7 +95,7 @@ TEST(Glyphs, BoldDrawsTheCharacterAgainOnePixelToTheRight) {
   const std::string cell = Sjis("国");
   RenderGlyphCell(e, cell.data());
   Surface& g = e.text.glyph_buffer;
-  const std::vector<uint8_t> twice = g.Pixels();
+  const PixelBuffer twice = g.Pixels();
   g.Fill(g.Bounds(), 0, 0, 0);
   GlyphRequest request;
   request.face = e.text.current_face;
@@ -104,7 +104,7 @@ TEST(Glyphs, BoldDrawsTheCharacterAgainOnePixelToTheRight) {
   request.bold = true;
   e.platform.Glyphs().DrawCell(request, cell.data(), 0,
                                GlyphTarget{g.MutablePixels().data(), g.width, g.height, g.Stride()});
-  const std::vector<uint8_t>& once = g.Pixels();
+  const PixelBuffer& once = g.Pixels();
   int overlaps = 0;
   for (int y = 0; y < g.height; ++y)
     for (int x = 0; x < g.width; ++x) {
