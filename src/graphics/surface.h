@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <memory>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "platform/pixel_rect.h"
@@ -39,13 +38,11 @@ struct ZeroedAllocator {
   ZeroedAllocator(const ZeroedAllocator<U>&) {}
   T* allocate(size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
   void deallocate(T* p, size_t) { FreeZeroed(p); }
+  // Called for elements made without a value (resize): left as they are.
+  // Elements made from a value are built the usual way.
   template <typename U>
   void construct(U* p) {
     ::new (static_cast<void*>(p)) U;
-  }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) {
-    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
   }
   bool operator==(const ZeroedAllocator&) const = default;
 };

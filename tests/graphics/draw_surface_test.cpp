@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <limits>
 #include <utility>
+#include <vector>
 
 #include "graphics/graphics.h"
 #include "graphics_test_util.h"
@@ -205,30 +207,37 @@ TEST(DrawSurface, PaletteIndexBeyondTheFilesPaletteIsBlack) {
   EXPECT_EQ(PixelOf(dst, 0, 0), 0u);
 }
 
+// Ways to write a picture's pixels, each leaving at least one byte not
+// black, the last two from the white 8x8 `other`.
+struct PictureWrite {
+  const char* what;
+  void (*make)(Surface&, const Surface& other);
+};
+const PictureWrite kPixelWrites[] = {
+    {"Row", [](Surface& s, const Surface&) { s.Row(3)[5] = 1; }},
+    {"MutablePixels", [](Surface& s, const Surface&) { s.MutablePixels()[7] = 1; }},
+    {"Fill",
+     [](Surface& s, const Surface&) {
+       s.Fill(PixelRect{1, 1, 2, 2}, 0, 0, 1);
+     }},
+    {"CopyRect", [](Surface& s, const Surface& o) { s.CopyRect(2, 2, 3, 3, o, 0, 0); }},
+    {"CopyPixels", [](Surface& s, const Surface& o) { s.CopyPixels(o); }},
+    {"copied over", [](Surface& s, const Surface& o) { s = o; }},
+};
+
 // Kept compositions and run memos trust a picture's version: every way to
 // change its pixels, palette or size must move it on, an assignment too,
 // even from a picture that happens to show the same number.
 TEST(Surface, EveryWriteMovesTheVersionOn) {
-  const Surface other = SolidSurface(4, 4, 0x102030);
-  struct Write {
-    const char* what;
-    void (*make)(Surface&, const Surface&);
-  };
-  const Write writes[] = {
-      {"Row", [](Surface& s, const Surface&) { s.Row(1)[0] = 9; }},
-      {"MutablePixels", [](Surface& s, const Surface&) { s.MutablePixels()[0] = 9; }},
-      {"MutablePalette", [](Surface& s, const Surface&) { s.MutablePalette(); }},
-      {"Fill",
-       [](Surface& s, const Surface&) {
-         s.Fill(PixelRect{0, 0, 1, 1}, 1, 2, 3);
-       }},
-      {"CopyRect", [](Surface& s, const Surface& o) { s.CopyRect(0, 0, 2, 2, o, 0, 0); }},
-      {"Create", [](Surface& s, const Surface&) { s.Create(4, 4, 24); }},
-      {"Release", [](Surface& s, const Surface&) { s.Release(); }},
-      {"copied over", [](Surface& s, const Surface& o) { s = o; }},
-      {"moved over", [](Surface& s, const Surface& o) { s = Surface(o); }},
-  };
-  for (const Write& w : writes) {
+  const Surface other = SolidSurface(8, 8, 0xFFFFFF);
+  std::vector<PictureWrite> writes(std::begin(kPixelWrites), std::end(kPixelWrites));
+  writes.insert(writes.end(), {
+                                  {"MutablePalette", [](Surface& s, const Surface&) { s.MutablePalette(); }},
+                                  {"Create", [](Surface& s, const Surface&) { s.Create(4, 4, 24); }},
+                                  {"Release", [](Surface& s, const Surface&) { s.Release(); }},
+                                  {"moved over", [](Surface& s, const Surface& o) { s = Surface(o); }},
+                              });
+  for (const PictureWrite& w : writes) {
     Surface s = other;  // the same version as `other`
     const uint64_t before = s.Version();
     w.make(s, other);
@@ -245,22 +254,7 @@ TEST(Surface, CreatedAndClearedPicturesAreBlackWhateverTheyHeld) {
       if (b != 0) return false;
     return true;
   };
-  struct Write {
-    const char* what;
-    void (*make)(Surface&, const Surface&);
-  };
-  const Write writes[] = {
-      {"Row", [](Surface& s, const Surface&) { s.Row(3)[5] = 1; }},
-      {"MutablePixels", [](Surface& s, const Surface&) { s.MutablePixels()[7] = 1; }},
-      {"Fill",
-       [](Surface& s, const Surface&) {
-         s.Fill(PixelRect{1, 1, 2, 2}, 0, 0, 1);
-       }},
-      {"CopyRect", [](Surface& s, const Surface& o) { s.CopyRect(2, 2, 3, 3, o, 0, 0); }},
-      {"CopyPixels", [](Surface& s, const Surface& o) { s.CopyPixels(o); }},
-      {"copied over", [](Surface& s, const Surface& o) { s = o; }},
-  };
-  for (const Write& w : writes) {
+  for (const PictureWrite& w : kPixelWrites) {
     Surface s;
     s.Create(8, 8, 24);
     s.Fill(s.Bounds(), 0, 0, 0);  // known black: writes nothing
