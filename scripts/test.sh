@@ -2,11 +2,18 @@
 # Builds every target with AddressSanitizer, UndefinedBehaviorSanitizer and
 # warnings as errors, then runs every test (window tests under Xvfb included),
 # then builds the fuzz targets with clang and smoke-runs each over its seeds.
+# Says each step on standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+say() { echo "test: $*" >&2; }
+say "checking the packages building and testing need"
 ./scripts/install-deps.sh test
+say "configuring the sanitizer build in build/test"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELQ_SANITIZE=ON -DVELQ_WERROR=ON >/dev/null
+say "building every target"
 cmake --build build/test
+say "running every test (the window tests one at a time, under Xvfb)"
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
-# The fuzz targets, in their own clang build, over their seed corpora.
+say "building the fuzz targets in build/fuzz and smoke-running each over its seeds"
 ./scripts/fuzz-smoke.sh
+say "done: every test passed"
