@@ -79,6 +79,10 @@ screenshot "$work/third.png"
 xdotool windowfocus --sync "$wid" key F10 Right Right Right Right Right Right Right Return
 box=$(dialog_window "バージョン情報")
 screenshot "$work/version.png"
+# The box is wide enough for its caption in a title bar, not just for its
+# two short lines (the bar cut the caption to "バー… 報" at 172 pixels).
+box_w=$(xwininfo -id "$box" | awk '/Width:/ {print $2}')
+[ "$box_w" -ge 200 ] || fail "the version box is $box_w pixels wide: too narrow for its caption"
 xdotool windowfocus --sync "$box" key Return
 
 # 画面 ▸ フルスクリーン, then back through the menu bar at the top.

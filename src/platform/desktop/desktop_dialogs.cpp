@@ -31,6 +31,21 @@ gboolean YesNoKey(GtkWidget* dialog, GdkEventKey* event, gpointer) {
   return TRUE;
 }
 
+// A box is only as wide as its text, and a short text beside a longer
+// caption ("バージョン情報" over one line of version text) left the window
+// manager room for a few letters of the title. Asks for the width the
+// caption needs in the title bar: its letters a quarter wider, as title
+// fonts are often bold and larger, plus the bar's icon and three buttons.
+void MakeRoomForTitle(GtkWidget* dialog, const std::string& title_utf8) {
+  constexpr int kTitleBarButtonsPx = 120;
+  PangoLayout* layout = gtk_widget_create_pango_layout(dialog, title_utf8.c_str());
+  int width_px = 0;
+  int height_px = 0;
+  pango_layout_get_pixel_size(layout, &width_px, &height_px);
+  g_object_unref(layout);
+  gtk_widget_set_size_request(dialog, width_px * 5 / 4 + kTitleBarButtonsPx, -1);
+}
+
 }  // namespace
 
 // Runs one box to its answer. gtk_dialog_run pumps the main loop itself,
@@ -41,7 +56,9 @@ int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bo
   GtkWidget* dialog =
       gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, yes_no ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_OTHER,
                              GTK_BUTTONS_NONE, "%s", Utf8FromSjis(text).c_str());
-  gtk_window_set_title(GTK_WINDOW(dialog), Utf8FromSjis(caption).c_str());
+  const std::string title = Utf8FromSjis(caption);
+  gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
+  MakeRoomForTitle(dialog, title);
   gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
   if (!parent) gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
   if (yes_no) {
