@@ -6,6 +6,7 @@
 
 #include "core/engine.h"
 #include "core/readers.h"
+#include "core/saturate.h"
 #include "persist/persist.h"
 #include "persist/save_layout.h"
 #include "persist/state_fields.h"
@@ -78,9 +79,22 @@ bool InRange(int32_t v, int32_t low, int32_t high) {
   return v >= low && v <= high;
 }
 
+// The wait cursors as setcursor and abssetcursor leave them: placed one
+// way or the other, offsets held within the position range.
+const char* CheckWaitCursors(const SavedGame& g) {
+  for (size_t k = 0; k < 2; ++k) {
+    if (!InRange(g.cursor_relative[k], 0, 1)) return "a wait cursor's placement is out of range";
+    if (!InRange(g.cursor_x[k], -kPositionLimit, kPositionLimit) ||
+        !InRange(g.cursor_y[k], -kPositionLimit, kPositionLimit))
+      return "a wait cursor's offset is out of range";
+  }
+  return nullptr;
+}
+
 // The values the engine could never have saved, and positions that would
 // take the script outside itself.
 const char* CheckValues(const SavedGame& g, uint32_t script_length) {
+  if (const char* why = CheckWaitCursors(g)) return why;
   if (static_cast<size_t>(g.history_length) != g.history.size() || g.history_length < 0)
     return "the history length does not match its text";
   if (!InRange(g.history_pages, 0, kSavedHistoryPages)) return "the history has too many pages";

@@ -214,8 +214,8 @@ class Platform {
   // button, no close box. An entry `check` refuses (or one with characters
   // Shift-JIS cannot hold) is explained in a message box over the dialog,
   // which stays open; the accepted entry (Shift-JIS) is returned. Headless:
-  // the queued `type` entries answer in turn; with none left the run ends
-  // (ExitReason::kNoInput).
+  // the `type` entries answer in turn, each waited for on the virtual clock;
+  // with none left in the input the run ends (ExitReason::kNoInput).
   virtual std::string RunInputDialog(const InputDialogRequest& request, const InputCheck& check) = 0;
 
   // --- cursor -----------------------------------------------------------------

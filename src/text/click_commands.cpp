@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/readers.h"
+#include "core/saturate.h"
 #include "core/variables.h"
 #include "graphics/graphics.h"
 #include "shell/shell.h"
@@ -38,9 +39,11 @@ void SetCursor(Engine& e, int32_t relative) {
   WaitCursor& cursor = e.text.wait_cursors[static_cast<size_t>(index)];
   cursor.file_name = ReadStringValue(e);
   ExpectComma(e);
-  cursor.dx = ReadNumber(e);
+  // Held within the position range, as the text cursor is: far off the
+  // screen is as far as an offset needs to reach.
+  cursor.dx = ClampPosition(ReadNumber(e));
   ExpectComma(e);
-  cursor.dy = ReadNumber(e);
+  cursor.dy = ClampPosition(ReadNumber(e));
   cursor.relative = relative;
   LoadTaggedImage(e, cursor.image, cursor.file_name);
 }

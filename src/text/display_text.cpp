@@ -84,8 +84,10 @@ bool TextWait(Engine& e, LineRun& run, bool page) {
     run.instant = false;
     const WaitCursor& cursor = t.wait_cursors[page ? 1 : 0];
     t.wait_kind = page ? WaitKind::kPage : WaitKind::kAt;
-    t.wait_cursor_x = cursor.relative ? cursor.dx + run.x : cursor.dx;
-    t.wait_cursor_y = cursor.relative ? cursor.dy + run.y : cursor.dy;
+    // In 64 bits: an offset and the text position may each lie at the edge
+    // of the position range (a loaded save's offsets anywhere in 32 bits).
+    t.wait_cursor_x = ClampPosition(cursor.relative ? int64_t{cursor.dx} + run.x : cursor.dx);
+    t.wait_cursor_y = ClampPosition(cursor.relative ? int64_t{cursor.dy} + run.y : cursor.dy);
     ClickWait(e);
     if (t.reset_requested || t.game_loaded) {
       t.game_loaded = false;

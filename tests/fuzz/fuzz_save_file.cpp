@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "core/fatal.h"
+#include "core/saturate.h"
 #include "core/script_image.h"
 #include "harness.h"
 #include "persist/persist.h"
@@ -51,6 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (saved->gosub_depth < 0 || saved->gosub_depth > velq::kSavedGosubDepth) std::abort();
     if (saved->history.size() > velq::kSavedHistoryLimit) std::abort();
     if (saved->position < 0 || static_cast<uint32_t>(saved->position) >= length) std::abort();
+    for (size_t k = 0; k < 2; ++k)
+      if (std::abs(int64_t{saved->cursor_x[k]}) > velq::kPositionLimit ||
+          std::abs(int64_t{saved->cursor_y[k]}) > velq::kPositionLimit)
+        std::abort();
   } else if (problem.empty()) {
     std::abort();
   }

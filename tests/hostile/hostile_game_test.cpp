@@ -7,12 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "graphics/graphics_test_util.h"
+#include "persist/persist_fixture.h"
+#include "platform/encoding.h"
 #include "support/test_game.h"
 
 namespace velq::test {
@@ -83,6 +87,76 @@ TEST(HostileGame, HugePositionsAndWindowSizesEndInTheWindowError) {
     ExpectClean(r, setup);
     EXPECT_EQ(r.Lines("fatal"), std::vector<std::string>{"エラー！: 文字がウィンドウからはみ出ました"}) << setup;
     EXPECT_EQ(r.status, 1) << setup;
+  }
+}
+
+// Wait-cursor offsets at the ends of the 32-bit range put the cursor far
+// off the screen, beside text near the edge of the position range too;
+// never at a position that wrapped round.
+TEST(HostileGame, HugeWaitCursorOffsetsStayFarAway) {
+  const char* setups[] = {
+      "setcursor 0,\":l/2,160,0;c.bmp\",2147483647,0\nあ@",
+      "setcursor 0,\":l/2,160,0;c.bmp\",2147483647,2147483647\nlocate 2147483647,2147483647\n@",
+      "setcursor 0,\":l/2,160,0;c.bmp\",-2147483648,-2147483648\nlocate -2147483648,-2147483648\n@",
+      "setcursor 1,\":l/2,160,0;c.bmp\",-2147483648,2147483647\nあ\\",
+      "abssetcursor 0,\":l/2,160,0;c.bmp\",2147483647,-2147483648\nあ@",
+  };
+  for (const char* setup : setups) {
+    TempGame game;
+    game.WriteBytes("c.bmp", SmallBmp());
+    game.WriteScript("0.txt", std::string("*define\ngame\n*start\n") + setup + "\nend\n");
+    RunResult r = RunHeadless(game, {"--until", "5000"}, "1000 click 5 5\n");
+    ExpectClean(r, setup);
+    EXPECT_EQ(r.Lines("wait"), std::vector<std::string>{"click"}) << setup << "\n" << r.transcript;
+    EXPECT_EQ(r.Lines("exit"), std::vector<std::string>{"end"}) << setup << "\n" << r.transcript;
+    EXPECT_EQ(r.status, 0) << setup;
+  }
+}
+
+// A save file holds the wait cursors' placement and offsets as the game set
+// them; what no game could have set is a damaged file, refused before the
+// game changes. Offsets as far as the script can put them still load.
+TEST(HostileGame, ASaveWithWaitCursorsNoGameCouldSetIsRefused) {
+  TempGame game;
+  ScopedChdir in(game.dir());
+  game.WriteScript("0.txt", "*define\ngame\n*start\nあ@\nend\n");
+  InProcessGame g("", 100);
+  g.Play();
+  const int32_t far = int32_t{1} << 30;
+  const struct Case {
+    const char* what;
+    std::function<void(FileFields&)> change;
+    bool loads;
+  } cases[] = {
+      {"x at the 32-bit limit", [](FileFields& f) { f.cursor_x[0] = INT32_MAX; }, false},
+      {"y at the negative limit", [](FileFields& f) { f.cursor_y[1] = INT32_MIN; }, false},
+      {"just past the reach", [&](FileFields& f) { f.cursor_x[1] = far + 1; }, false},
+      {"placement 2", [](FileFields& f) { f.cursor_relative[0] = 2; }, false},
+      {"placement -1", [](FileFields& f) { f.cursor_relative[1] = -1; }, false},
+      {"as far as a script reaches",
+       [&](FileFields& f) {
+         f.cursor_x = {far, -far}, f.cursor_y = {-far, far};
+       },
+       true},
+      {"absolute, on the screen",
+       [](FileFields& f) {
+         f.cursor_relative = {0, 0}, f.cursor_x = {600, 10};
+       },
+       true},
+  };
+  const std::string refusal = "box: ロードエラー: ファイルsave1.datの形式が正しくありません。";
+  size_t seen = 0;  // transcript bytes the cases before this one wrote
+  for (const Case& c : cases) {
+    FileFields fields;
+    c.change(fields);
+    game.WriteBytes("save1.dat", BuildSaveFile(fields).bytes);
+    EXPECT_EQ(LoadGame(g.e(), 1), c.loads) << c.what;
+    const std::string t = g.Transcript();
+    EXPECT_EQ(t.find(refusal, seen) != std::string::npos, !c.loads) << c.what << "\n" << t.substr(seen);
+    seen = t.size();
+    if (c.loads) {
+      EXPECT_EQ(g.e().text.wait_cursors[0].dx, fields.cursor_x[0]) << c.what;
+    }
   }
 }
 

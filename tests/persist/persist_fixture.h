@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -101,6 +102,7 @@ struct FileFields {
   int32_t gosub_depth = -1;  // -1: gosub.size()
   int32_t cd_track = -1;
   int32_t mono_blue = 0;
+  std::array<int32_t, 2> cursor_relative{1, 1}, cursor_x{}, cursor_y{};  // wait cursors 0 and 1
   int32_t loop_mp3 = 0;
   std::string mp3;
 };
@@ -116,7 +118,7 @@ inline FileBytes BuildSaveFile(const FileFields& f) {
   b.I(f.window_effect).I(0).S("");  // window effect, duration, mask
   b.I(8).I(16).I(f.columns).I(f.rows).I(26).I(26).I(26).I(28).I(f.window_color).I(20);
   b.I(0).I(0).I(640).I(480).S("");  // window rectangle, window image
-  b.I(1).I(1).I(0).I(0).I(0).I(0);  // cursor placements, x, y
+  for (const auto* pair : {&f.cursor_relative, &f.cursor_x, &f.cursor_y}) b.I((*pair)[0]).I((*pair)[1]);
   b.S(f.background).S("").S("").S("").I(0).I(0).I(0).I(0).I(0).I(0);
   for (int i = 0; i < 256; ++i) b.S(i == 0 ? f.sprite0 : "").I(0).I(0).I(0);
   for (int i = 0; i < 200; ++i) b.I(i == 0 ? f.number0 : 0).S(i == 0 ? f.string0 : "");

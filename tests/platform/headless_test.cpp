@@ -218,6 +218,22 @@ TEST(Headless, BoxesTakeQueuedAnswersAndTypedEntries) {
   EXPECT_THROW(p.TakeTypedEntry(), EngineExit);
 }
 
+TEST(Headless, ADialogWaitsOnTheClockForTheNextEntryAndKeepsClicksFromTheGame) {
+  Clock c("100 click 5 6\n200 type a\n300 click 7 8\n");
+  HeadlessPlatform& p = *c.platform;
+  EXPECT_EQ(p.TakeTypedEntry(), "a");
+  EXPECT_EQ(p.NowMs(), 200u);
+  EXPECT_TRUE(c.Drain().empty());  // the click behind the dialog went nowhere
+  int x = 0, y = 0;
+  ASSERT_TRUE(p.PointerPosition(&x, &y));
+  EXPECT_EQ(std::pair(x, y), std::pair(5, 6));   // but the pointer did move
+  EXPECT_THROW(p.TakeTypedEntry(), EngineExit);  // no `type` line left: at once
+  EXPECT_EQ(p.NowMs(), 200u);
+  p.SleepMs(100);  // the dialog is closed: clicks reach the game again
+  EXPECT_EQ(c.Drain(),
+            (std::vector<MessageKind>{MessageKind::kMouseMove, MessageKind::kLButtonDown, MessageKind::kLButtonUp}));
+}
+
 // An advance that clicks at (x, y); nothing while `*takes` is false.
 AdvancePoint At(int32_t x, int32_t y, bool* takes = nullptr) {
   return [=]() -> std::optional<WindowPoint> {

@@ -102,6 +102,58 @@ TEST(InputDialog, NoQueuedEntryEndsTheRunWithStatus3) {
   EXPECT_EQ(r.Lines("exit"), (std::vector<std::string>{"no input"}));
 }
 
+// Whether the transcript holds `line` ("<ms> kind: payload") whole.
+bool HasLine(const RunResult& r, const std::string& line) {
+  return ("\n" + r.transcript).find("\n" + line + "\n") != std::string::npos;
+}
+
+// The dialog waits for its entry as it waits for the player in the window:
+// on the virtual clock, until the next `type` line comes due, and again
+// after each refusal. Only an input with no `type` line left ends the run.
+TEST(InputDialog, HeadlessDialogWaitsOnTheVirtualClockForTheNextEntry) {
+  TempGame game;
+  game.WriteScript("0.txt", kGame);
+  const RunResult r = RunHeadless(game, {}, "100 type 花子\n300 type 12a\n400 type -42\n900000 type ok\n");
+  ASSERT_EQ(r.status, 0) << r.transcript << r.errors;
+  for (const char* line : {"100 input: 名前は？ -> 花子", "300 box: 数値入力: 数値を入力してください。",
+                           "400 input: 年齢は？ -> -42", "900000 input: ひとこと -> ok"})
+    EXPECT_TRUE(HasLine(r, line)) << line << "\n" << r.transcript;
+  EXPECT_EQ(r.Lines("exit"), (std::vector<std::string>{"end"}));
+
+  // Lines still to come that hold no entry do not keep the dialog open.
+  const RunResult none_left = RunHeadless(game, {}, "100 type 花子\n5000 click 1 1\n");
+  EXPECT_EQ(none_left.status, 3) << none_left.transcript;
+  EXPECT_TRUE(HasLine(none_left, "100 exit: no input")) << none_left.transcript;
+}
+
+// While the modal dialog is open, what the player does to the game behind
+// it does nothing, in the window and headless alike: clicks, keys, the menu
+// bar and the close box. Each such line is said on standard error. An
+// advance is held for the next wait that takes a click, as always.
+TEST(InputDialog, TheGameBehindTheDialogTakesNoInput) {
+  TempGame game;
+  game.WriteScript("0.txt", "*define\ngame\n*start\ninputstr $0,\"名前は？\",10,1\n【$0】@\n【次】\nend\n");
+  const RunResult r = RunHeadless(game, {},
+                                  "50 rclick 10 10\n60 menu 40005\n70 key enter\n80 click 20 20\n90 close\n"
+                                  "95 move 30 30\n100 type 太郎\n500 click 30 30\n");
+  ASSERT_EQ(r.status, 0) << r.transcript << r.errors;
+  EXPECT_EQ(r.Lines("box"), std::vector<std::string>{}) << r.transcript;     // no version box, no close question
+  EXPECT_EQ(r.Lines("choice"), std::vector<std::string>{}) << r.transcript;  // no system menu
+  EXPECT_EQ(r.Lines("menu"), std::vector<std::string>{}) << r.transcript;
+  EXPECT_TRUE(HasLine(r, "100 input: 名前は？ -> 太郎")) << r.transcript;
+  EXPECT_TRUE(HasLine(r, "500 text: 【次】")) << r.transcript;
+  for (const char* said : {"50 ms rclick", "60 ms menu", "70 ms key", "80 ms click", "90 ms close"})
+    EXPECT_NE(r.errors.find(std::string("velquorin: the ") + said + " did nothing: an input dialog was open\n"),
+              std::string::npos)
+        << said << "\n"
+        << r.errors;
+  EXPECT_EQ(r.errors.find("95 ms move"), std::string::npos) << r.errors;  // the pointer just moves
+
+  const RunResult advanced = RunHeadless(game, {}, "50 advance\n100 type 太郎\n");
+  ASSERT_EQ(advanced.status, 0) << advanced.transcript << advanced.errors;
+  EXPECT_EQ(advanced.Lines("text"), (std::vector<std::string>{"【太郎】@", "【次】"})) << advanced.transcript;
+}
+
 TEST(InputDialog, WrongVariableKindsAreFatal) {
   const std::pair<const char*, const char*> cases[] = {
       {"inputstr %0,\"a\",10,0", "構文エラー: inputstrの第一引数は文字変数です。"},

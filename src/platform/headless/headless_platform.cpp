@@ -12,6 +12,8 @@ namespace velq {
 
 HeadlessPlatform::HeadlessPlatform(HeadlessOptions options, std::vector<InputEvent> events, GlyphRenderer& glyphs)
     : options_(std::move(options)), events_(std::move(events)), glyphs_(glyphs) {
+  types_ahead_ = static_cast<size_t>(
+      std::count_if(events_.begin(), events_.end(), [](const InputEvent& ev) { return ev.kind == InputKind::kType; }));
   audio_.AdvanceToMs(0);  // the sound's clock is the virtual one, from 0
   DeliverDue();
 }
@@ -20,8 +22,36 @@ HeadlessPlatform::~HeadlessPlatform() {
   std::fflush(options_.transcript);
 }
 
+// What the player does to the game's window does nothing while the modal
+// dialog is open (a click on the game behind it, a key, the menu bar, the
+// close box), as in the window; the pointer still moves. Entries, answers,
+// shots and advances are not aimed at the window and go on as always.
+bool HeadlessPlatform::TakenByModalDialog(const InputEvent& ev) {
+  if (!dialog_open_) return false;
+  switch (ev.kind) {
+    case InputKind::kMove:
+    case InputKind::kClick:
+    case InputKind::kRClick:
+      pointer_x_ = ev.x;
+      pointer_y_ = ev.y;
+      if (ev.kind == InputKind::kMove) return true;
+      [[fallthrough]];
+    case InputKind::kKey:
+    case InputKind::kMenu:
+    case InputKind::kClose:
+      // Said, so an author whose play-through went astray sees why.
+      Diagnostic("the " + std::to_string(ev.at_ms) + " ms " + std::string(InputKindName(ev.kind)) +
+                 " did nothing: an input dialog was open");
+      return true;
+    default:
+      return false;
+  }
+}
+
 void HeadlessPlatform::Deliver(const InputEvent& ev) {
   last_activity_ms_ = now_ms_;
+  if (ev.kind == InputKind::kType) --types_ahead_;
+  if (TakenByModalDialog(ev)) return;
   switch (ev.kind) {
     case InputKind::kClick:
     case InputKind::kRClick:
@@ -62,7 +92,7 @@ void HeadlessPlatform::Deliver(const InputEvent& ev) {
 }
 
 void HeadlessPlatform::OfferAdvance() {
-  if (held_advances_ == 0 || player_waits_.empty()) return;
+  if (dialog_open_ || held_advances_ == 0 || player_waits_.empty()) return;
   PlayerWait& wait = player_waits_.back();
   if (wait.advanced || !wait.advance) return;
   const std::optional<WindowPoint> at = wait.advance();
@@ -266,6 +296,17 @@ bool HeadlessPlatform::MessageBoxYesNo(std::string_view caption, std::string_vie
 
 std::string HeadlessPlatform::TakeTypedEntry() {
   DeliverDue();
+  // The dialog waits for the player as long as the input holds an entry
+  // still to come; the clock runs on, with sound and timers, to its time.
+  dialog_open_ = true;
+  struct Closed {
+    bool& open;
+    ~Closed() { open = false; }
+  } closed{dialog_open_};
+  while (typed_.empty() && types_ahead_ > 0) {
+    StopRunOnEndSignal();
+    AdvanceTo(events_[next_event_].at_ms);
+  }
   if (typed_.empty()) throw EngineExit{ExitReason::kNoInput};
   std::string entry = std::move(typed_.front());
   typed_.pop_front();

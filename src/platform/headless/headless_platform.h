@@ -111,9 +111,11 @@ class HeadlessPlatform : public Platform {
   bool Shown() const { return shown_; }
   bool FullScreen() const { return full_screen_; }
   const std::string& Title() const { return title_; }
-  // Takes the next queued `type` entry for an input dialog, as written
-  // (UTF-8, like the transcript); ends the run with ExitReason::kNoInput
-  // when there is none.
+  // Takes the next `type` entry for an input dialog, as written (UTF-8,
+  // like the transcript): one already due, else the clock runs on to the
+  // next `type` line while the game behind the dialog takes no input (see
+  // TakenByModalDialog). Ends the run with ExitReason::kNoInput when the
+  // input holds no `type` line still to come.
   std::string TakeTypedEntry();
   // The cursor set last: its name, empty for the standard arrow.
   const std::string& CursorName() const { return cursor_name_; }
@@ -129,6 +131,10 @@ class HeadlessPlatform : public Platform {
   void ExpectWakeAt(uint32_t deadline_ms);
   void DeliverDue();
   void Deliver(const InputEvent& event);
+  // True when `event` is the player acting on the game's window while the
+  // input dialog is open: it does nothing (said on standard error) but
+  // move the pointer.
+  bool TakenByModalDialog(const InputEvent& event);
   std::optional<uint32_t> NextWakeMs() const;
   void CheckUntil();
   void WriteShot(const std::string& path);
@@ -159,6 +165,8 @@ class HeadlessPlatform : public Platform {
   std::map<uint32_t, Timer> timers_;
   std::deque<bool> answers_;
   std::deque<std::string> typed_;
+  size_t types_ahead_ = 0;    // `type` lines not yet due
+  bool dialog_open_ = false;  // an input dialog waits for its entry
   WindowPicture picture_;
   MenuBar menu_;
   bool menu_visible_ = true;

@@ -122,6 +122,12 @@ LineParse ParseLine(std::string_view line, std::optional<InputEvent>* out, std::
 
 }  // namespace
 
+std::string_view InputKindName(InputKind kind) {
+  for (const KindName& k : kKinds)
+    if (k.kind == kind) return k.name;
+  return "?";
+}
+
 bool ParseInputScript(std::string_view text, std::vector<InputEvent>* events, std::string* error) {
   int line_no = 0;
   while (!text.empty()) {

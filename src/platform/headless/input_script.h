@@ -31,4 +31,7 @@ struct InputEvent {
 // bytes; the only entry point the fuzz target needs.
 bool ParseInputScript(std::string_view text, std::vector<InputEvent>* events, std::string* error);
 
+// The event's name as an input line writes it ("click", "type", ...).
+std::string_view InputKindName(InputKind kind);
+
 }  // namespace velq
