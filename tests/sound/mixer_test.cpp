@@ -275,5 +275,16 @@ TEST_F(Mp3StreamTest, StopInTheMiddleEndsTheThreadAndADamagedFileEndsAtOnce) {
   EXPECT_TRUE(bad->Stop(4000));
 }
 
+// An empty file (its bytes have no address at all) and a single byte: the
+// pass reads nothing, decodes nothing and ends.
+TEST_F(Mp3StreamTest, AnEmptyOrOneByteFileEndsAtOnce) {
+  for (const std::vector<uint8_t>& file : {std::vector<uint8_t>{}, std::vector<uint8_t>{0xff}}) {
+    auto stream = Mp3Stream::Start(mixer_, file, true);
+    EXPECT_TRUE(AdvanceUntil(mixer_, &ms_, [&] { return stream->Ended(); })) << file.size();
+    EXPECT_EQ(stream->Passes(), 1);
+    EXPECT_TRUE(stream->Stop(4000));
+  }
+}
+
 }  // namespace
 }  // namespace velq::test

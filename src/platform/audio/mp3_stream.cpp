@@ -57,6 +57,9 @@ void Mp3Stream::Run() {
 
 size_t Mp3Stream::Refill() {
   const size_t n = std::min(kChunkBytes, source_.size() - source_at_);
+  // An empty file has no bytes to point at (its data is null), and at the
+  // end there is nothing to copy: the chunk is simply empty.
+  if (n == 0) return 0;
   std::memcpy(chunk_, source_.data() + source_at_, n);
   source_at_ += n;
   return n;
