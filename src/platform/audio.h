@@ -30,6 +30,11 @@ class Mp3Playback {
   // out first where a device listens. False when the wait timed out (the
   // thread then ends on its own). No decoding happens after a true.
   virtual bool Stop(uint32_t wait_ms) = 0;
+  // How many times a looping piece has come round since it started, by the
+  // output's clock and the piece's length as its file gives it (so a clock
+  // that jumps, as the headless one does, counts the same as a device);
+  // 0 for a piece played once or one whose length is unknown.
+  virtual uint32_t Rounds() const = 0;
 };
 
 // A movie's sound track playing through the mixer. How much of it has been
@@ -49,6 +54,9 @@ class AudioOutput {
   // play (nothing plays then). Replaces any WAVE that plays.
   virtual bool PlayWave(const std::vector<uint8_t>& image, bool loop) = 0;
   virtual void StopWave() = 0;
+  // How many times the looping WAVE has come round since PlayWave; 0 for
+  // one played once, and when none plays.
+  virtual uint32_t WaveRounds() = 0;
 
   // MIDI: a standard MIDI file's bytes. Open loads it stopped; Restart
   // plays it from its start; Playing says whether it is still sounding.

@@ -92,9 +92,9 @@ void WindowProc(Engine& e, const Message& m) {
       OnMouseMove(e, m);
       break;
     case MessageKind::kTimer:
-      // Ten ticks a second for the whole run: only a looping MIDI piece
-      // has anything to check.
-      if (m.param == kMainTimerId && e.sound.loop_midi) MidiLoopPoll(e);
+      // Ten ticks a second for the whole run: only looping sound has
+      // anything to check.
+      if (m.param == kMainTimerId) PollLoopingSound(e);
       break;
     case MessageKind::kCdNotify:
       if (m.param == 1) CdPlayFinished(e);

@@ -66,7 +66,8 @@ void MidiLoopPoll(Engine& e) {
 
 void StopWave(Engine& e) {
   ReleaseTempFile(e.sound.wave_temp);
-  if (!e.sound.wave_name.empty()) TraceSound(e, "wave", "stop", e.sound.wave_name);
+  if (e.sound.wave_started) TraceSound(e, "wave", "stop", e.sound.wave_name);
+  e.sound.wave_started = false;
   e.sound.wave_name.clear();
   e.platform.Audio().StopWave();
 }
@@ -88,8 +89,20 @@ int PlayWave(Engine& e, std::string_view name, int32_t loop) {
   e.sound.loop_wave = loop;
   e.sound.wave_name = std::string(name);
   if (!audio.PlayWave(*image, loop != 0)) return 0;
+  e.sound.wave_started = true;
+  e.sound.wave_rounds_shown = 0;
   TraceSound(e, "wave", loop ? "loop" : "play", name);
   return 1;
+}
+
+// The mixer loops the sound itself; this only says so, once a tick
+// however often a very short sound went round in it.
+void WaveLoopPoll(Engine& e) {
+  if (!e.sound.wave_started || !e.sound.loop_wave) return;
+  const uint32_t rounds = e.platform.Audio().WaveRounds();
+  if (rounds <= e.sound.wave_rounds_shown) return;
+  e.sound.wave_rounds_shown = rounds;
+  TraceSound(e, "wave", "loop", e.sound.wave_name);
 }
 
 void PlayVoice(Engine& e, std::string_view name) {

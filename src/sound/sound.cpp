@@ -21,6 +21,12 @@ void StopEverySound(Engine& e) {
   StopMovie(e);
 }
 
+void PollLoopingSound(Engine& e) {
+  if (e.sound.loop_midi) MidiLoopPoll(e);
+  WaveLoopPoll(e);
+  Mp3LoopPoll(e);
+}
+
 void StopEverySoundNow(Engine& e) {
   const int32_t fade_ms = e.sound.cd_fade_time_ms;
   e.sound.cd_fade_time_ms = 0;

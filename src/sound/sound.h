@@ -39,6 +39,12 @@ void RestartSavedSound(Engine& e);
 // Timer 1 (every 100 ms): when the MIDI loop flag is set and the piece has
 // stopped, starts it again from its start.
 void MidiLoopPoll(Engine& e);
+// Timer 1 for the looping WAVE and MP3, which go round by themselves: each
+// that came round since the last tick shows another `loop` line.
+void WaveLoopPoll(Engine& e);
+void Mp3LoopPoll(Engine& e);
+// Every tick of timer 1: the three polls above.
+void PollLoopingSound(Engine& e);
 // Tells the platform whether the main timer's ticks have work now.
 void TellMainTimerWork(Engine& e);
 

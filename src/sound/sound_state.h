@@ -35,6 +35,13 @@ struct SoundState {
   bool midi_open = false;
   SoundTempFile midi_temp, wave_temp, mp3_temp;
 
+  // The WAVE channel has sounded since its last stop (its `play` or `loop`
+  // line was written), so its stop shows. A load keeps the name of a WAVE
+  // played once without playing it; a file the mixer refuses keeps it too.
+  bool wave_started = false;
+  // How often the looping WAVE and MP3 had come round when last looked at.
+  uint32_t wave_rounds_shown = 0, mp3_rounds_shown = 0;
+
   // "library|extension" entries of soundpressplgin, lower-cased.
   static constexpr size_t kMaxSoundPlugins = 50;
   std::vector<std::string> sound_plugins;
@@ -44,8 +51,9 @@ struct SoundState {
   std::array<std::string, 7> menu_select_voice;  // open, cancel, moved, chosen, refused, yes, no
   std::array<std::string, 1> lookback_voice;     // page turned
 
-  // The running MP3 piece (its thread), when one plays. It is stopped when
-  // the engine goes, however the run ended.
+  // The running MP3 piece (its thread), when one plays; none when its file
+  // could not be read or holds no sound. It is stopped when the engine
+  // goes, however the run ended.
   struct Mp3Channel {
     std::shared_ptr<Mp3Playback> playback;
     Mp3Channel() = default;

@@ -196,6 +196,30 @@ TEST(HostileGame, SpecialFilesGetTheCallersOwnError) {
   }
 }
 
+// MP3 files no encoder writes: empty, one byte, a tag with no frames,
+// noise, and the special files. None sounds; the game goes on and the
+// channel shows nothing, since nothing played.
+TEST(HostileGame, Mp3FilesThatHoldNoSoundPlayNothing) {
+  const std::string bodies[] = {"", "\xff", std::string("ID3\x04\0\0\0\0\0\0", 10), std::string(5000, '\x55')};
+  auto run = [](TempGame& game, const std::string& what) {
+    game.WriteScript("0.txt", "*define\ngame\n*start\nmp3loop \"x.mp3\"\nwait 500\nmp3 \"x.mp3\"\nwait 500\nend\n");
+    RunResult r = RunHeadless(game, {"--until", "5000"});
+    ExpectClean(r, what);
+    EXPECT_EQ(r.Lines("exit"), std::vector<std::string>{"end"}) << what << r.errors;
+    EXPECT_EQ(r.Lines("sound"), std::vector<std::string>{}) << what;
+  };
+  for (const std::string& body : bodies) {
+    TempGame game;
+    game.WriteBytes("x.mp3", body);
+    run(game, "bytes " + std::to_string(body.size()));
+  }
+  for (Special kind : kSpecials) {
+    TempGame game;
+    MakeSpecial(game, "x.mp3", kind);
+    run(game, "special " + std::to_string(static_cast<int>(kind)));
+  }
+}
+
 TEST(HostileGame, AnUnreadableScriptIsSaidPlainly) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads through any permission";
   TempGame game;

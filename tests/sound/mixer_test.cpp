@@ -77,6 +77,22 @@ TEST(Mixer, AWavePlayedOnceEndsAndOtherRatesKeepTheirLength) {
   }
 }
 
+// A looping WAVE counts each time it goes round, at any rate; one played
+// once counts nothing.
+TEST(Mixer, ALoopingWaveCountsItsRounds) {
+  for (int rate : {44100, 22050, 8000}) {
+    MixerAudio mixer({});
+    ASSERT_TRUE(mixer.PlayWave(Bytes(ToneWave(100, 440, 0.5, rate, 1)), true)) << rate;
+    RenderMs(mixer, 99);
+    EXPECT_EQ(mixer.WaveRounds(), 0u) << rate;
+    RenderMs(mixer, 252);
+    EXPECT_EQ(mixer.WaveRounds(), 3u) << rate;
+    ASSERT_TRUE(mixer.PlayWave(Bytes(ToneWave(100, 440, 0.5, rate, 1)), false));
+    RenderMs(mixer, 350);
+    EXPECT_EQ(mixer.WaveRounds(), 0u) << rate;
+  }
+}
+
 TEST(Mixer, GainGlidesToSilenceWithinItsFrames) {
   MixerAudio mixer({});
   ASSERT_TRUE(mixer.PlayWave(Bytes(ToneWave(100)), true));
@@ -273,6 +289,61 @@ TEST_F(Mp3StreamTest, StopInTheMiddleEndsTheThreadAndADamagedFileEndsAtOnce) {
   EXPECT_TRUE(AdvanceUntil(mixer_, &ms_, [&] { return bad->Ended(); }));
   EXPECT_EQ(bad->Passes(), 1);  // no sound: not looped
   EXPECT_TRUE(bad->Stop(4000));
+}
+
+// The length a scan finds is what the stream's decoder gives, frame for
+// frame; bytes without an MPEG frame have none.
+TEST_F(Mp3StreamTest, AScanFindsTheLengthTheDecoderGives) {
+  const std::vector<uint8_t> file = File();
+  const std::optional<Mp3Length> length = ScanMp3(file.data(), file.size());
+  ASSERT_TRUE(length);
+  auto decoder = MakeMpg123Decoder();
+  decoder->Init();
+  const PcmFormat format = decoder->GetWaveformat(file.data(), file.size());
+  uint8_t out[8192];
+  size_t written = 0, bytes = 0;
+  for (auto result = decoder->Decode(file.data(), file.size(), out, sizeof out, &written);
+       result == Mp3Decoder::kOutputReady; result = decoder->Decode(nullptr, 0, out, sizeof out, &written))
+    bytes += written;
+  decoder->Exit();
+  EXPECT_EQ(length->rate_hz, format.rate_hz);
+  EXPECT_EQ(length->frames, bytes / (2 * format.channels));
+  EXPECT_NEAR(static_cast<double>(length->MixerFrames()), FramesFor(300), FramesFor(30));
+  for (const std::string& bad : {std::string(), std::string(5000, '\x55'), std::string("ID3\x04\0\0\0\0\0\0", 10)})
+    EXPECT_FALSE(ScanMp3(reinterpret_cast<const uint8_t*>(bad.data()), bad.size())) << bad.size();
+}
+
+// A looping piece's rounds follow the mixer's clock and the piece's
+// length, however far ahead of the clock the thread has decoded; a clock
+// that jumps (nothing rendered while nothing else sounds) counts the same.
+TEST_F(Mp3StreamTest, RoundsFollowTheMixersClock) {
+  auto looping = Mp3Stream::Start(mixer_, File(), true, FramesFor(300));
+  auto once = Mp3Stream::Start(mixer_, File(), false, FramesFor(300));
+  mixer_.AdvanceToMs(0);
+  mixer_.AdvanceToMs(299);
+  EXPECT_EQ(looping->Rounds(), 0u);
+  mixer_.AdvanceToMs(300);
+  EXPECT_EQ(looping->Rounds(), 1u);
+  mixer_.AdvanceToMs(1000);
+  EXPECT_EQ(looping->Rounds(), 3u);
+  EXPECT_EQ(once->Rounds(), 0u);
+  EXPECT_TRUE(looping->Stop(4000));
+  EXPECT_TRUE(once->Stop(4000));
+  auto unknown = Mp3Stream::Start(mixer_, File(), true, 0);
+  mixer_.AdvanceToMs(2000);
+  EXPECT_EQ(unknown->Rounds(), 0u);
+  EXPECT_TRUE(unknown->Stop(4000));
+}
+
+// An empty file (its bytes have no address at all) and a single byte: the
+// pass reads nothing, decodes nothing and ends.
+TEST_F(Mp3StreamTest, AnEmptyOrOneByteFileEndsAtOnce) {
+  for (const std::vector<uint8_t>& file : {std::vector<uint8_t>{}, std::vector<uint8_t>{0xff}}) {
+    auto stream = Mp3Stream::Start(mixer_, file, true);
+    EXPECT_TRUE(AdvanceUntil(mixer_, &ms_, [&] { return stream->Ended(); })) << file.size();
+    EXPECT_EQ(stream->Passes(), 1);
+    EXPECT_TRUE(stream->Stop(4000));
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ class GainRecorder : public AudioOutput {
 
   bool PlayWave(const std::vector<uint8_t>& image, bool loop) override { return mixer_.PlayWave(image, loop); }
   void StopWave() override { mixer_.StopWave(); }
+  uint32_t WaveRounds() override { return mixer_.WaveRounds(); }
   bool OpenMidi(std::vector<uint8_t> file) override { return mixer_.OpenMidi(std::move(file)); }
   bool RestartMidi() override { return mixer_.RestartMidi(); }
   bool MidiPlaying() override { return mixer_.MidiPlaying(); }

@@ -142,14 +142,15 @@ TEST_F(SoundGame, MidiLoopsAtItsEndAndAPieceOnceStaysStopped) {
 }
 
 TEST_F(SoundGame, WaveSwitchAndSkipModePlayNothingButLeaveAPlayingSoundAlone) {
-  // Off from the menu at 100: the loop goes on until the next `wave` at 200,
-  // which stops it and plays nothing; on again at 300, `wave` plays.
+  // Off from the menu at 100: the loop goes on (the 100 ms sound comes
+  // round) until the next `wave` at 200, which stops it and plays nothing;
+  // on again at 300, `wave` plays.
   const RunResult r = Play("", "waveloop \"se.wav\"\nwait 200\nwave \"se.wav\"\nwait 200\nwave \"se.wav\"\n",
                            "100 menu 40018\n300 menu 40017\n");
   const auto lines = SoundLines(r);
-  ASSERT_EQ(Texts(lines),
-            (std::vector<std::string>{"wave loop se.wav", "wave stop se.wav", "wave play se.wav", "wave stop se.wav"}));
-  EXPECT_EQ(lines[1].ms, lines[0].ms + 200);
+  ASSERT_EQ(Texts(lines), (std::vector<std::string>{"wave loop se.wav", "wave loop se.wav", "wave stop se.wav",
+                                                    "wave play se.wav", "wave stop se.wav"}));
+  EXPECT_EQ(lines[2].ms, lines[0].ms + 200);
 
   const RunResult skip = Play("", "wait 200\nwave \"se.wav\"\n", "100 menu 40006\n");
   EXPECT_TRUE(SoundLines(skip).empty()) << skip.transcript;
@@ -192,11 +193,55 @@ TEST_F(SoundGame, SoundPluginsAreLookedUpByTheirExactExtension) {
   }
 }
 
+// A looping WAVE or MP3 shows another `loop` line each time it comes
+// round, on the main timer's next tick (as a looping MIDI piece restarts
+// on it), from the length its file gives: 250 ms of WAVE, 300 ms of MP3.
+TEST_F(SoundGame, LoopingWaveAndMp3ShowEachRound) {
+  game_.WriteBytes("q.wav", ToneWave(250));
+  struct Case {
+    const char* body;
+    const char* loop;
+    uint32_t length_ms;
+  } cases[] = {{"waveloop \"q.wav\"\nwait 875\nwavestop\n", "wave loop q.wav", 250},
+               {"mp3loop \"m.mp3\"\nwait 1050\nmp3 \"\"\n", "mp3 loop m.mp3", 300}};
+  for (const Case& c : cases) {
+    const RunResult r = Play("", c.body);
+    ASSERT_EQ(r.status, 0) << r.errors;
+    const auto lines = SoundLines(r);
+    ASSERT_EQ(lines.size(), 5u) << r.transcript;  // the start, three rounds, the stop
+    for (size_t k = 0; k < 4; ++k) {
+      EXPECT_EQ(lines[k].line, c.loop) << k;
+      const uint32_t after = lines[k].ms - lines[0].ms;
+      // Seen on the first tick at or after the round (ticks come every
+      // 100 ms); an MP3's frames may end a little after its 300 ms.
+      EXPECT_GE(after, k * c.length_ms) << c.loop << k;
+      EXPECT_LE(after, k * (c.length_ms + 10) + 100) << c.loop << k;
+    }
+  }
+  // Played once, each ends by itself and says nothing more until stopped,
+  // as a MIDI piece or CD track played once does.
+  const RunResult once = Play("", "wave \"q.wav\"\nmp3 \"m.mp3\"\nwait 900\n");
+  EXPECT_EQ(Texts(SoundLines(once)),
+            (std::vector<std::string>{"wave play q.wav", "mp3 play m.mp3", "wave stop q.wav", "mp3 stop m.mp3"}));
+}
+
+// A sound that never played has no `stop` line: a WAVE the mixer cannot
+// play, and an MP3 that holds no sound.
+TEST_F(SoundGame, ASoundThatNeverPlayedIsNeverStopped) {
+  game_.WriteBytes("bad.wav", "RIFF but nothing after it");
+  game_.WriteBytes("bad.mp3", std::string(3000, '\x55'));
+  const RunResult r = Play("", "wave \"bad.wav\"\nmp3loop \"bad.mp3\"\nwait 100\nwave \"se.wav\"\nwait 300\n");
+  ASSERT_EQ(r.status, 0) << r.errors;
+  EXPECT_EQ(Texts(SoundLines(r)), (std::vector<std::string>{"wave play se.wav", "wave stop se.wav"}));
+}
+
 TEST_F(SoundGame, Mp3StopsInTheMiddleAndLoopsWithoutHanging) {
   const RunResult r = Play("", "mp3loop \"m.mp3\"\nwait 1000\nmp3 \"m.mp3\"\nwait 100\nmp3 \"\"\n");
   ASSERT_EQ(r.status, 0) << r.errors;
+  // The 300 ms piece comes round three times in the second.
   EXPECT_EQ(Texts(SoundLines(r)),
-            (std::vector<std::string>{"mp3 loop m.mp3", "mp3 stop m.mp3", "mp3 play m.mp3", "mp3 stop m.mp3"}));
+            (std::vector<std::string>{"mp3 loop m.mp3", "mp3 loop m.mp3", "mp3 loop m.mp3", "mp3 loop m.mp3",
+                                      "mp3 stop m.mp3", "mp3 play m.mp3", "mp3 stop m.mp3"}));
 }
 
 }  // namespace

@@ -107,6 +107,11 @@ void MixerAudio::StopWave() {
   owned_[kWave].swap(old);
 }
 
+uint32_t MixerAudio::WaveRounds() {
+  std::lock_guard<std::mutex> hold(lock_);
+  return owned_[kWave] ? owned_[kWave]->Rounds() : 0;
+}
+
 bool MixerAudio::OpenMidi(std::vector<uint8_t> file) {
   if (file.size() < 14) return false;  // not even a header
   std::lock_guard<std::mutex> hold(lock_);
@@ -243,9 +248,11 @@ void MixerAudio::SetGain(AudioChannel channel, float gain) {
 }
 
 std::shared_ptr<Mp3Playback> MixerAudio::PlayMp3(std::vector<uint8_t> file, bool loop) {
+  const std::optional<Mp3Length> length = ScanMp3(file.data(), file.size());
+  if (!length) return nullptr;
   Sounding();
   std::erase_if(streams_, [](const std::weak_ptr<Mp3Stream>& weak) { return weak.expired(); });
-  auto stream = Mp3Stream::Start(*this, std::move(file), loop);
+  auto stream = Mp3Stream::Start(*this, std::move(file), loop, length->MixerFrames());
   streams_.push_back(stream);
   return stream;
 }
@@ -292,6 +299,7 @@ void MixerAudio::Render(float* out, size_t frames) {
     for (int channel = 0; channel < kChannels; ++channel) RenderChannel(channel, out + 2 * at, n);
   }
   for (size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+  mixed_frames_ += frames;
 }
 
 void MixerAudio::RestartClock(uint64_t ms) {
@@ -318,6 +326,7 @@ void MixerAudio::AdvanceToMs(uint64_t ms) {
       std::lock_guard<std::mutex> hold(lock_);
       // Nothing sounds: the clock just moves on.
       if (!owned_[kMidi] && !owned_[kWave] && !owned_[kCd] && !owned_[kMovie] && !stream_) {
+        mixed_frames_ += target - rendered_frames_;
         rendered_frames_ = target;
         return;
       }

@@ -48,6 +48,7 @@ class MixerAudio : public AudioOutput {
 
   bool PlayWave(const std::vector<uint8_t>& image, bool loop) override;
   void StopWave() override;
+  uint32_t WaveRounds() override;
   bool OpenMidi(std::vector<uint8_t> file) override;
   bool RestartMidi() override;
   bool MidiPlaying() override;
@@ -57,6 +58,7 @@ class MixerAudio : public AudioOutput {
   bool TrackPlaying() override;
   bool TakeTrackFinished() override;
   void SetGain(AudioChannel channel, float gain) override;
+  // Nothing starts for bytes that hold no MP3 frame.
   std::shared_ptr<Mp3Playback> PlayMp3(std::vector<uint8_t> file, bool loop) override;
   bool ConvertToWave(const std::string& source, const std::string& output) override;
   std::unique_ptr<MovieSound> PlayMovieSound(const std::string& path) override;
@@ -76,6 +78,9 @@ class MixerAudio : public AudioOutput {
   // Nothing sounds: no channel has a source, or only a MIDI piece that has
   // ended.
   bool Silent();
+  // Frames of output the mixer's clock has passed since it was made, all
+  // channels silent or not: what a piece's length is measured against.
+  uint64_t MixedFrames() const { return mixed_frames_; }
 
   // For the PCM queue: the mixer's lock and the MP3 channel's source.
   std::mutex& Lock() { return lock_; }
@@ -109,6 +114,7 @@ class MixerAudio : public AudioOutput {
   std::vector<uint8_t> midi_file_;
   bool clock_started_ = false;
   uint64_t clock_ms_ = 0, rendered_frames_ = 0;
+  std::atomic<uint64_t> mixed_frames_{0};
   std::vector<float> dropped_;  // what AdvanceToMs renders, heard by no one
 };
 
@@ -119,6 +125,8 @@ class MixerSource {
  public:
   virtual ~MixerSource() = default;
   virtual bool Render(float* out, size_t frames) = 0;
+  // How many times a looping source has gone round to its start.
+  virtual uint32_t Rounds() const { return 0; }
 };
 
 }  // namespace velq

@@ -1,13 +1,18 @@
 // The four decoder operations of the MP3 stream, through mpg123 in feed
-// mode. The output is always signed 16-bit PCM at the stream's own rate.
+// mode, and the length of a piece. The output is always signed 16-bit PCM
+// at the stream's own rate.
 #include <mpg123.h>
+#include <sys/types.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include "platform/audio/sources.h"
 
 namespace velq {
 namespace {
 
-mpg123_handle* NewFeedHandle() {
+mpg123_handle* NewHandle() {
   int error = 0;
   mpg123_handle* h = mpg123_new(nullptr, &error);
   if (!h) return nullptr;
@@ -18,6 +23,12 @@ mpg123_handle* NewFeedHandle() {
   size_t count = 0;
   mpg123_rates(&rates, &count);
   for (size_t i = 0; i < count; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  return h;
+}
+
+mpg123_handle* NewFeedHandle() {
+  mpg123_handle* h = NewHandle();
+  if (!h) return nullptr;
   if (mpg123_open_feed(h) != MPG123_OK) {
     mpg123_delete(h);
     return nullptr;
@@ -78,6 +89,64 @@ class Mpg123Decoder : public Mp3Decoder {
 
 std::unique_ptr<Mp3Decoder> MakeMpg123Decoder() {
   return std::make_unique<Mpg123Decoder>();
+}
+
+namespace {
+
+// The file's bytes as a seekable stream, so the scan can walk the frames
+// without the feed's one-way reading.
+struct MemoryReader {
+  const uint8_t* data;
+  size_t size;
+  size_t at = 0;
+};
+
+ssize_t ReadMemory(void* handle, void* out, size_t count) {
+  auto* r = static_cast<MemoryReader*>(handle);
+  const size_t n = std::min(count, r->size - r->at);
+  if (n > 0) std::memcpy(out, r->data + r->at, n);
+  r->at += n;
+  return static_cast<ssize_t>(n);
+}
+
+off_t SeekMemory(void* handle, off_t offset, int whence) {
+  auto* r = static_cast<MemoryReader*>(handle);
+  off_t base = 0;
+  if (whence == SEEK_CUR)
+    base = static_cast<off_t>(r->at);
+  else if (whence == SEEK_END)
+    base = static_cast<off_t>(r->size);
+  else if (whence != SEEK_SET)
+    return -1;
+  // Never before the start or past the end of the bytes there are.
+  if (offset < -base || offset > static_cast<off_t>(r->size) - base) return -1;
+  r->at = static_cast<size_t>(base + offset);
+  return static_cast<off_t>(r->at);
+}
+
+}  // namespace
+
+uint64_t Mp3Length::MixerFrames() const {
+  if (rate_hz == 0) return 0;
+  return (frames * MixerAudio::kRateHz + rate_hz - 1) / rate_hz;
+}
+
+std::optional<Mp3Length> ScanMp3(const uint8_t* data, size_t size) {
+  if (size == 0) return std::nullopt;
+  mpg123_handle* h = NewHandle();
+  if (!h) return std::nullopt;
+  MemoryReader reader{data, size};
+  std::optional<Mp3Length> length;
+  long rate = 0;
+  int channels = 0, encoding = 0;
+  if (mpg123_replace_reader_handle(h, ReadMemory, SeekMemory, nullptr) == MPG123_OK &&
+      mpg123_open_handle(h, &reader) == MPG123_OK && mpg123_scan(h) == MPG123_OK &&
+      mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK && rate > 0) {
+    const off_t frames = mpg123_length(h);
+    if (frames > 0) length = Mp3Length{static_cast<uint64_t>(frames), static_cast<uint32_t>(rate)};
+  }
+  mpg123_delete(h);
+  return length;
 }
 
 }  // namespace velq

@@ -1,13 +1,21 @@
 #include "platform/audio/mp3_stream.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/audio/sources.h"
 
 namespace velq {
 std::shared_ptr<Mp3Stream> Mp3Stream::Start(MixerAudio& mixer, std::vector<uint8_t> file, bool loop) {
-  std::shared_ptr<Mp3Stream> stream(new Mp3Stream(mixer, std::move(file), loop));
+  const std::optional<Mp3Length> length = ScanMp3(file.data(), file.size());
+  return Start(mixer, std::move(file), loop, length ? length->MixerFrames() : 0);
+}
+
+std::shared_ptr<Mp3Stream> Mp3Stream::Start(MixerAudio& mixer, std::vector<uint8_t> file, bool loop,
+                                            uint64_t length_frames) {
+  std::shared_ptr<Mp3Stream> stream(new Mp3Stream(mixer, std::move(file), loop, length_frames));
   stream->decoder_ = MakeMpg123Decoder();
   // The thread holds the stream too, so a stop that stops waiting leaves
   // it valid until the thread has ended.
@@ -47,6 +55,12 @@ bool Mp3Stream::Stop(uint32_t wait_ms) {
   return ended;
 }
 
+uint32_t Mp3Stream::Rounds() const {
+  if (!loop_ || length_frames_ == 0) return 0;
+  const uint64_t rounds = (mixer_.MixedFrames() - start_frame_) / length_frames_;
+  return static_cast<uint32_t>(std::min<uint64_t>(rounds, UINT32_MAX));
+}
+
 void Mp3Stream::Run() {
   if (decoder_)
     while (OnePass()) {
@@ -57,6 +71,9 @@ void Mp3Stream::Run() {
 
 size_t Mp3Stream::Refill() {
   const size_t n = std::min(kChunkBytes, source_.size() - source_at_);
+  // An empty file has no bytes to point at (its data is null), and at the
+  // end there is nothing to copy: the chunk is simply empty.
+  if (n == 0) return 0;
   std::memcpy(chunk_, source_.data() + source_at_, n);
   source_at_ += n;
   return n;

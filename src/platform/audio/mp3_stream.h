@@ -27,11 +27,18 @@ class Mp3Stream : public Mp3Playback {
   static constexpr size_t kBufferBytes = 8192;  // PCM a buffer holds
   static constexpr int kBuffers = 4;
 
-  // Starts the thread on a whole MP3 file.
+  // Starts the thread on a whole MP3 file that plays `length_frames` frames
+  // of the mixer's output a pass (ScanMp3).
+  static std::shared_ptr<Mp3Stream> Start(MixerAudio& mixer, std::vector<uint8_t> file, bool loop,
+                                          uint64_t length_frames);
+  // The same, the length found by a scan of the file (0 when it has none).
   static std::shared_ptr<Mp3Stream> Start(MixerAudio& mixer, std::vector<uint8_t> file, bool loop);
   ~Mp3Stream() override;
 
   bool Stop(uint32_t wait_ms) override;
+  // By the mixer's clock from the start, not by the passes the thread has
+  // made: the thread's pace is the machine's, not the clock's.
+  uint32_t Rounds() const override;
 
   // For tests: decoder calls made so far, and passes begun.
   int DecodeCalls() const { return decode_calls_; }
@@ -39,8 +46,12 @@ class Mp3Stream : public Mp3Playback {
   bool Ended() const { return ended_; }
 
  private:
-  Mp3Stream(MixerAudio& mixer, std::vector<uint8_t> file, bool loop)
-      : mixer_(mixer), source_(std::move(file)), loop_(loop) {}
+  Mp3Stream(MixerAudio& mixer, std::vector<uint8_t> file, bool loop, uint64_t length_frames)
+      : mixer_(mixer),
+        source_(std::move(file)),
+        loop_(loop),
+        length_frames_(length_frames),
+        start_frame_(mixer.MixedFrames()) {}
   void Run();
   bool OnePass();  // false when the stream must end
   void Prime(PcmQueue& queue, size_t* n);
@@ -53,6 +64,8 @@ class Mp3Stream : public Mp3Playback {
   MixerAudio& mixer_;
   const std::vector<uint8_t> source_;  // the file, read by the engine
   const bool loop_;
+  const uint64_t length_frames_;  // of the mixer's output, one pass
+  const uint64_t start_frame_;    // the mixer's clock at the start
   std::unique_ptr<Mp3Decoder> decoder_;
   PcmQueue* queue_ = nullptr;  // during a pass
   size_t source_at_ = 0;

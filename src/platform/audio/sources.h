@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,17 @@ class PcmQueue {
 
 // The MP3 decoder through mpg123 (fed from memory).
 std::unique_ptr<Mp3Decoder> MakeMpg123Decoder();
+
+// How long an MP3 file plays: its frames of PCM at its own rate, found by
+// walking its frame headers (nothing is decoded), as the decoder above
+// will give them. Nothing when the bytes hold no MPEG audio frame.
+struct Mp3Length {
+  uint64_t frames = 0;
+  uint32_t rate_hz = 0;
+  // The same length in frames of the mixer's output, rounded up.
+  uint64_t MixerFrames() const;
+};
+std::optional<Mp3Length> ScanMp3(const uint8_t* data, size_t size);
 
 // The PCM queue of the MP3 channel.
 std::unique_ptr<PcmQueue> MakePcmQueue(MixerAudio& mixer, const PcmFormat& format, std::function<void(int)> done);

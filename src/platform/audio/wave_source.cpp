@@ -38,16 +38,22 @@ class WaveSource : public MixerSource {
       const size_t n = stepper_.Take(sound_.stereo.data(), sound_.Frames(), out + 2 * done, frames - done);
       done += n;
       // The block ran out: a looping sound goes round, another one ends.
-      if (stepper_.PassedEnd(sound_.Frames()) && (!loop_ || sound_.Frames() == 0)) ended_ = true;
+      if (!stepper_.PassedEnd(sound_.Frames())) continue;
+      if (!loop_ || sound_.Frames() == 0)
+        ended_ = true;
+      else
+        ++rounds_;
     }
     std::fill(out + 2 * done, out + 2 * frames, 0.0f);
     return !ended_;
   }
+  uint32_t Rounds() const override { return rounds_; }
 
  private:
   WaveSound sound_;
   bool loop_;
   bool ended_ = false;
+  uint32_t rounds_ = 0;
   RateStepper stepper_;
 };
 

@@ -25,6 +25,10 @@ class AudioWhileOpening : public AudioOutput {
   void StopWave() override {
     if (AudioOutput* a = ready_()) a->StopWave();
   }
+  uint32_t WaveRounds() override {
+    AudioOutput* a = ready_();
+    return a ? a->WaveRounds() : 0;
+  }
   bool OpenMidi(std::vector<uint8_t> file) override { return wait_().OpenMidi(std::move(file)); }
   bool RestartMidi() override { return wait_().RestartMidi(); }
   bool MidiPlaying() override {
