@@ -3,8 +3,7 @@
 // every picture it names before the game changes at all, so a damaged or
 // hostile file leaves the game exactly as it was.
 #include <algorithm>
-#include <memory>
-#include <new>
+#include <memory>  // std::bad_alloc
 #include <string>
 
 #include "core/commands.h"
