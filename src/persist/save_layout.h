@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/variables.h"
+
 namespace velq {
 
 struct Engine;
@@ -19,13 +21,23 @@ inline constexpr int kSavedSprites = 256;
 inline constexpr int kSavedVariables = 200;
 inline constexpr int kSavedGosubDepth = 1000;
 // What the engine's fields hold: names up to 255 bytes, the history up to
-// 89,999 bytes in ten pages.
+// its 90,000-byte store in ten pages (a line or page mark may fill the
+// last byte), a string variable up to its cap.
 inline constexpr size_t kSavedNameLimit = 255;
-inline constexpr size_t kSavedHistoryLimit = 89'999;
+inline constexpr size_t kSavedHistoryLimit = 90'000;
 inline constexpr int32_t kSavedHistoryPages = 10;
-// No save file of a real game comes near this; a larger one is refused
-// before it is read.
-inline constexpr size_t kSaveFileLimit = 16 * 1024 * 1024;
+inline constexpr size_t kSavedStringLimit = kMaxStringBytes;
+// The largest save the engine itself can write: every number field with a
+// full gosub stack, every name and the history at their longest and every
+// string variable at its cap (about 800 MiB, nearly all of it the
+// variables). Reading takes files up to this size, so no save of the
+// player's own is refused; a larger file is refused before it is read, and
+// each string is held to its own limit while parsing.
+inline constexpr size_t kSavedNumberFields = 1019;  // with an empty gosub stack
+inline constexpr size_t kSavedNameFields = 267;     // cursors, mask, window, pictures, sprites, sound
+inline constexpr size_t kSaveFileLimit = (kSavedNumberFields + kSavedGosubDepth) * 4 +
+                                         kSavedNameFields * (kSavedNameLimit + 1) + (kSavedHistoryLimit + 1) +
+                                         kSavedVariables * (kSavedStringLimit + 1);
 
 struct SavedSprite {
   std::string name;
@@ -107,7 +119,7 @@ void SerializeState(Stream& s, SavedGame& g) {
   }
   for (int i = 0; i < kSavedVariables; ++i) {
     s.I32(g.numbers[static_cast<size_t>(i)]);
-    s.Str(g.strings[static_cast<size_t>(i)], kSaveFileLimit);
+    s.Str(g.strings[static_cast<size_t>(i)], kSavedStringLimit);
   }
   s.I32(g.position);
   s.I32(g.gosub_depth);

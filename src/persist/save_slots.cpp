@@ -3,7 +3,7 @@
 // every picture it names before the game changes at all, so a damaged or
 // hostile file leaves the game exactly as it was.
 #include <algorithm>
-#include <memory>
+#include <memory>  // std::bad_alloc
 #include <string>
 
 #include "core/commands.h"
@@ -59,8 +59,18 @@ bool StageCursors(Engine& e, const SavedGame& g, StagedPictures& staged) {
   return ok;
 }
 
+// The mask wipe and the mask fade load their mask each time the window is
+// shown or hidden. Loaded once here only to be sure it is there: a load
+// must not be accepted only for the first text to end the game.
+bool CheckWindowEffectMask(Engine& e, const SavedGame& g) {
+  if (g.window_effect != 15 && g.window_effect != 18) return true;
+  Surface mask;
+  return Stage(e, mask, g.window_effect_mask);
+}
+
 bool StagePictures(Engine& e, const SavedGame& g, StagedPictures& staged) {
   if (!StageCursors(e, g, staged)) return false;
+  if (!CheckWindowEffectMask(e, g)) return false;
   staged.has_window_image = !g.window_image_name.empty() && g.window_color == -1;
   if (staged.has_window_image && !Stage(e, staged.window_image, g.window_image_name)) return false;
   staged.background_is_image = !IsColourWord(g.background);
@@ -146,6 +156,30 @@ const std::string& WriteFolder(Engine& e) {
   return p.write_folder;
 }
 
+// Reads and checks the slot's file. One larger than any save, or not in
+// the layout, is not one of ours; one too large for this machine to hold
+// cannot be opened. Either shows the load error and gives nothing.
+std::optional<SavedGame> ReadSaveFile(Engine& e, const std::string& name, std::vector<uint8_t>* bytes) {
+  const char* message = "ファイル%sの形式が正しくありません。";
+  try {
+    FileError why = FileError::kNotFound;
+    std::optional<std::vector<uint8_t>> read = ReadGameFile(WriteFolder(e), name, kSaveFileLimit, &why);
+    if (!read && why != FileError::kTooLarge) message = "ファイル%sを開けません。";
+    const auto script_length = static_cast<uint32_t>(e.core.script.text.empty() ? 0 : e.core.script.text.size() - 1);
+    std::string problem;
+    std::optional<SavedGame> saved;
+    if (read) saved = ParseSaveFile(*read, script_length, &problem);
+    if (saved) {
+      *bytes = std::move(*read);
+      return saved;
+    }
+  } catch (const std::bad_alloc&) {
+    message = "ファイル%sを開けません。";
+  }
+  ShowLoadError(e, Sjis("ロードエラー"), FormatMessage(Sjis(message), name));
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::string SaveSlotFileName(int32_t slot) {
@@ -174,32 +208,18 @@ bool SaveGame(Engine& e, int32_t slot) {
 }
 
 bool LoadGame(Engine& e, int32_t slot) {
-  const std::string name = SaveSlotFileName(slot);
-  FileError why = FileError::kNotFound;
-  const std::optional<std::vector<uint8_t>> bytes = ReadGameFile(WriteFolder(e), name, kSaveFileLimit, &why);
-  if (!bytes) {
-    // Larger than any save: not one of ours.
-    const char* message =
-        why == FileError::kTooLarge ? "ファイル%sの形式が正しくありません。" : "ファイル%sを開けません。";
-    ShowLoadError(e, Sjis("ロードエラー"), FormatMessage(Sjis(message), name));
-    return false;
-  }
-  std::string problem;
-  const auto script_length = static_cast<uint32_t>(e.core.script.text.empty() ? 0 : e.core.script.text.size() - 1);
-  const std::optional<SavedGame> saved = ParseSaveFile(*bytes, script_length, &problem);
-  if (!saved) {
-    ShowLoadError(e, Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), name));
-    return false;
-  }
+  std::vector<uint8_t> bytes;
+  const std::optional<SavedGame> saved = ReadSaveFile(e, SaveSlotFileName(slot), &bytes);
+  if (!saved) return false;
   auto staged = std::make_unique<StagedPictures>();
   if (!StagePictures(e, *saved, *staged)) return false;
   ApplySavedGame(e, *saved, *staged);
   // Until the game moves on, the page start is the one just loaded.
   PersistState& p = e.persist;
   p.snapshot_pending = false;
-  p.snapshot.assign(bytes->begin(), bytes->end());
+  p.snapshot_size = bytes.size();
+  p.snapshot = std::move(bytes);
   p.snapshot.resize(std::max(p.snapshot.size(), kSnapshotCapacity));
-  p.snapshot_size = bytes->size();
   e.platform.Trace("load", std::to_string(slot));
   return true;
 }

@@ -14,6 +14,9 @@
 namespace velq {
 namespace {
 
+// A save holds the whole of the text window's history store.
+static_assert(kSavedHistoryLimit == static_cast<size_t>(kTextHistoryCapacity));
+
 // The to-memory direction: bytes appended at the cursor.
 struct SnapshotStream {
   std::vector<uint8_t>& out;

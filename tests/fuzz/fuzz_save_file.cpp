@@ -12,6 +12,7 @@
 #include "core/fatal.h"
 #include "core/saturate.h"
 #include "core/script_image.h"
+#include "graphics/graphics.h"
 #include "harness.h"
 #include "persist/persist.h"
 #include "persist/save_layout.h"
@@ -73,5 +74,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (loaded && !saved) std::abort();
   if (loaded && e.core.script.pos >= length) std::abort();
+  // The window's mask wipe and mask fade load their mask at the first
+  // text: a load that was taken must have found it.
+  if (loaded && (e.text.window_effect == 15 || e.text.window_effect == 18)) {
+    velq::Surface mask;
+    std::string title, message;
+    if (!velq::TryLoadTaggedImage(e, mask, e.text.window_effect_mask, &title, &message)) std::abort();
+  }
   return 0;
 }

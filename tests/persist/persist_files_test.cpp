@@ -83,6 +83,24 @@ TEST(GlobalFile, StringsBeyondTheAreaLeaveTheOldFile) {
   EXPECT_EQ(game.ReadBytes("gloval.sav"), Le32(7));
 }
 
+// What the game writes and what it reads back have the same bound: a file
+// that fills the area to its last byte is read whole at the next start.
+TEST(GlobalFile, TheLargestFileTheGameWritesReadsBack) {
+  TempGame game;
+  test::ScopedChdir in(game.dir());
+  ShellFixture f;
+  const std::string longest(kGlobalAreaBytes - 19480 - 100, 'x');
+  f.e().core.vars.str[200] = longest;
+  f.e().core.vars.str[4095] = std::string(100, 'y');
+  WriteGlobalVariables(f.e());
+  ASSERT_EQ(game.ReadBytes("gloval.sav").size(), kGlobalAreaBytes);
+  ShellFixture next;
+  ReadGlobalVariables(next.e());
+  EXPECT_EQ(next.e().core.vars.str[200], longest);
+  EXPECT_EQ(next.e().core.vars.str[4095], std::string(100, 'y'));
+  EXPECT_FALSE(next.e().persist.global_file_refused);
+}
+
 TEST(FileLog, CountLineThenMaskedQuotedNamesInOrder) {
   TempGame game;
   test::ScopedChdir in(game.dir());

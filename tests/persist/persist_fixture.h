@@ -91,6 +91,8 @@ struct FileFields {
   int32_t history_pages = 0;
   int32_t red = 255, blue = 255, green = 255;
   int32_t window_effect = 1;
+  int32_t window_effect_ms = 0;
+  std::string window_effect_mask;
   int32_t columns = 23, rows = 16;
   int32_t window_color = 0x999999;
   std::string background = "black";
@@ -115,7 +117,7 @@ inline FileBytes BuildSaveFile(const FileFields& f) {
   b.I(1);                           // rmode
   b.I(f.red).I(f.blue).I(f.green);  // red, blue, green
   b.S("").S("");                    // cursor names
-  b.I(f.window_effect).I(0).S("");  // window effect, duration, mask
+  b.I(f.window_effect).I(f.window_effect_ms).S(f.window_effect_mask);
   b.I(8).I(16).I(f.columns).I(f.rows).I(26).I(26).I(26).I(28).I(f.window_color).I(20);
   b.I(0).I(0).I(640).I(480).S("");  // window rectangle, window image
   for (const auto* pair : {&f.cursor_relative, &f.cursor_x, &f.cursor_y}) b.I((*pair)[0]).I((*pair)[1]);

@@ -91,6 +91,30 @@ TEST(PersistRuns, EachMenuSettingSurvivesARestart) {
   }
 }
 
+// Five string variables near their 4 MiB cap make a save of about 20 MB:
+// the player saves it from the menu and it loads back whole. The global
+// %200 keeps the second pass from saving again.
+TEST(PersistRuns, ASaveWithStringsNearTheirCapLoadsBack) {
+  TempGame game;
+  game.WriteScript("0.txt", "*define\ngame\n*start\nmov $9,\"" + std::string(250, 'x') +
+                                "\"\n*grow\nadd $1,$9\nadd $2,$9\nadd $3,$9\nadd $4,$9\nadd $5,$9\ninc %1\n"
+                                "if %1 < 16700 goto *grow\n"
+                                "一@\nlen %3,$5\n長さ%3@\nif %200 == 1 goto *done\nmov %200,1\n"
+                                "systemcall save\nmov $5,\"\"\nsystemcall load\n*done\nend\n");
+  // The first slot of the list, then "はい".
+  const std::string slot1_yes = " click 300 160\n", yes = " click 230 275\n";
+  const std::string input = "1000 click 10 10\n2000 click 10 10\n3000" + slot1_yes + "3100" + yes + "4000" + slot1_yes +
+                            "4100" + yes + "5000 click 10 10\n6000 click 10 10\n";
+  const auto r = RunHeadless(game, {"--until", "60000"}, input);
+  EXPECT_EQ(r.Lines("box"), std::vector<std::string>{}) << r.transcript;
+  EXPECT_EQ(r.Lines("load"), std::vector<std::string>{"1"}) << r.transcript;
+  // $5, emptied before the load, is back (`len` sees a string through
+  // the 255-byte reader), and the file holds the five in full.
+  EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"一@", "長さ２５５@", "一@", "長さ２５５@"}));
+  EXPECT_GT(fs::file_size(game.dir() / "save1.dat"), size_t{5} * 4'175'000);
+  EXPECT_EQ(r.Lines("exit"), std::vector<std::string>{"end"});
+}
+
 // A run of the real binary that the test can signal while it plays.
 struct Child {
   const TempGame* game = nullptr;

@@ -6,9 +6,11 @@
 #include <algorithm>
 
 #include "../graphics/graphics_test_util.h"
+#include "core/variables.h"
 #include "persist/save_layout.h"
 #include "persist_fixture.h"
 #include "platform/encoding.h"
+#include "text/text.h"
 
 namespace velq::test {
 namespace {
@@ -189,6 +191,28 @@ TEST(SaveLayout, AnEmptyStateIsFourThousandFiveHundredFortyFourBytes) {
   EXPECT_TRUE(ParseSaveFile(file.Vector(), 100, &problem).has_value()) << problem;
 }
 
+// Counts what the layout can hold at most: every string at its limit and
+// the gosub stack full.
+struct LargestFile {
+  size_t bytes = 0;
+  void I32(int32_t&) { bytes += 4; }
+  void Str(std::string&, size_t limit) { bytes += limit + 1; }
+  bool Count(int32_t& n, int32_t max) {
+    n = max;
+    return true;
+  }
+  static bool Reading() { return false; }
+};
+
+TEST(SaveLayout, TheReadLimitIsTheLargestFileTheEngineWrites) {
+  LargestFile largest;
+  SavedGame g;
+  SerializeState(largest, g);
+  EXPECT_EQ(largest.bytes, kSaveFileLimit);
+  // The history field holds the text window's whole store.
+  EXPECT_EQ(kSavedHistoryLimit, static_cast<size_t>(kTextHistoryCapacity));
+}
+
 // What of a running game a load must not touch when it refuses a file.
 std::string Fingerprint(InProcessGame& g) {
   TakeSnapshot(g.e());
@@ -230,7 +254,9 @@ TEST_F(SaveGameTest, AHostileFileShowsALoadErrorAndChangesNothing) {
       {"gosub depth beyond the stack", with([](FileFields& f) { f.gosub_depth = 1001; }), "の形式が正しくありません。"},
       {"return position past the end", with([&](FileFields& f) { f.gosub = {static_cast<int32_t>(length) + 1}; }),
        "の形式が正しくありません。"},
-      {"history longer than its limit", with([](FileFields& f) { f.history = std::string(90'000, 'a'); }),
+      {"history longer than its store", with([](FileFields& f) { f.history = std::string(90'001, 'a'); }),
+       "の形式が正しくありません。"},
+      {"string variable over its cap", with([](FileFields& f) { f.string0 = std::string(kMaxStringBytes + 1, 'a'); }),
        "の形式が正しくありません。"},
       {"eleven history pages", with([](FileFields& f) { f.history_pages = 11; }), "の形式が正しくありません。"},
       {"colour component 256", with([](FileFields& f) { f.red = 256; }), "の形式が正しくありません。"},
@@ -244,6 +270,12 @@ TEST_F(SaveGameTest, AHostileFileShowsALoadErrorAndChangesNothing) {
       {"sprite name over 255 bytes", with([](FileFields& f) { f.sprite0 = std::string(256, 'a'); }),
        "の形式が正しくありません。"},
       {"missing sprite picture", with([](FileFields& f) { f.sprite0 = "gone.bmp"; }), "gone.bmpを開けません。"},
+      {"missing window mask", with([](FileFields& f) {
+         f.window_effect = 15;
+         f.window_effect_mask = "gone.bmp";
+       }),
+       "gone.bmpを開けません。"},
+      {"mask fade without a mask", with([](FileFields& f) { f.window_effect = 18; }), "ファイルを開けません。"},
       {"damaged background picture", with([](FileFields& f) { f.background = "bad.bmp"; }),
        "bad.bmpの形式が正しくありません。"},
   };
@@ -264,6 +296,29 @@ TEST_F(SaveGameTest, AHostileFileShowsALoadErrorAndChangesNothing) {
   // A save right after the load writes the page just loaded.
   ASSERT_TRUE(SaveGame(g.e(), 7));
   EXPECT_EQ(game_.ReadBytes("save7.dat"), good);
+}
+
+// The history's last line or page mark may fill its store to the last
+// byte; a page that starts there saves and loads like any other.
+TEST_F(SaveGameTest, AHistoryFilledToItsLastByteSavesAndLoads) {
+  InProcessGame first(kToPageTwo, 3000);
+  first.Play();
+  Engine& e = first.e();
+  ClearHistory(e);
+  while (e.text.history.bytes.size() < static_cast<size_t>(kTextHistoryCapacity) - 2) AppendHistoryCell(e, 'a', 'a');
+  AppendHistoryLineMark(e);
+  AppendHistoryPageMark(e);
+  ASSERT_EQ(e.text.history.bytes.size(), static_cast<size_t>(kTextHistoryCapacity));
+  TakeSnapshot(e);
+  ASSERT_TRUE(SaveGame(e, 1));
+  // Loaded into a fresh engine and looked at before its next text, which
+  // starts the full store over.
+  InProcessGame second("", 1000);
+  StartEngine(second.e());
+  Reset(second.e());
+  ASSERT_TRUE(LoadGame(second.e(), 1)) << second.Transcript();
+  EXPECT_EQ(second.e().text.history.bytes, e.text.history.bytes);
+  EXPECT_EQ(second.e().text.history.page_count, e.text.history.page_count);
 }
 
 TEST_F(SaveGameTest, AMissingSlotAndANonRegularFileAreRefused) {

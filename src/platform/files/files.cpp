@@ -254,7 +254,8 @@ std::optional<std::vector<uint8_t>> ReadBoundedFile(const std::string& path, siz
   size_t size = 0;
   const int fd = OpenRegularFile(path, &size, why);
   if (fd < 0) return std::nullopt;
-  std::vector<uint8_t> bytes(std::min(size, limit));
+  // Too large already: refused before anything is held for it.
+  std::vector<uint8_t> bytes(size > limit ? 0 : size);
   const ssize_t n = size > limit ? 0 : ReadUpTo(fd, bytes.data(), bytes.size());
   bool ok = n >= 0;
   if (ok) bytes.resize(static_cast<size_t>(n));
