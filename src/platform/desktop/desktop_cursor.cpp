@@ -1,10 +1,19 @@
 // The custom mouse cursor over the picture, from our own cursor images.
-#include <gtk/gtk.h>
+#include "platform/desktop/desktop_cursor.h"
 
-#include "platform/desktop/desktop_platform.h"
+#include <gtk/gtk.h>
 
 namespace velq {
 namespace {
+
+// X servers without a cursor theme show a cross on windows that set none.
+void OnRealizeSignal(GtkWidget* widget, gpointer) {
+  GdkWindow* window = gtk_widget_get_window(widget);
+  GdkCursor* arrow = gdk_cursor_new_from_name(gdk_window_get_display(window), "default");
+  if (!arrow) arrow = gdk_cursor_new_for_display(gdk_window_get_display(window), GDK_LEFT_PTR);
+  gdk_window_set_cursor(window, arrow);
+  g_object_unref(arrow);
+}
 
 // GdkPixbuf wants straight RGBA bytes; ours are 0xAARRGGBB words.
 GdkCursor* NewCursor(GdkDisplay* display, const CursorFrame& frame) {
@@ -27,19 +36,23 @@ GdkCursor* NewCursor(GdkDisplay* display, const CursorFrame& frame) {
 
 }  // namespace
 
-void DesktopPlatform::ClearCursor() {
-  if (cursor_timer_) g_source_remove(cursor_timer_);
-  cursor_timer_ = 0;
-  for (GdkCursor* c : cursor_frames_)
-    if (c) g_object_unref(c);
-  cursor_frames_.clear();
-  cursor_steps_.clear();
-  cursor_step_ = 0;
+DesktopCursor::DesktopCursor(GtkWidget* window, GtkWidget* area, DesktopLoop& loop) : area_(area), loop_(loop) {
+  g_signal_connect(window, "realize", G_CALLBACK(OnRealizeSignal), nullptr);
 }
 
-void DesktopPlatform::SetCursor(std::string_view, const CursorImages* images) {
-  Touch();
-  ClearCursor();
+void DesktopCursor::Clear() {
+  if (timer_) g_source_remove(timer_);
+  timer_ = 0;
+  for (GdkCursor* c : frames_)
+    if (c) g_object_unref(c);
+  frames_.clear();
+  steps_.clear();
+  step_ = 0;
+}
+
+void DesktopCursor::Set(const CursorImages* images) {
+  loop_.Touch();
+  Clear();
   if (!gtk_widget_get_realized(area_)) gtk_widget_realize(area_);
   GdkWindow* window = gtk_widget_get_window(area_);
   if (!window) return;
@@ -48,26 +61,25 @@ void DesktopPlatform::SetCursor(std::string_view, const CursorImages* images) {
     return;
   }
   GdkDisplay* display = gdk_window_get_display(window);
-  for (const CursorFrame& frame : images->frames) cursor_frames_.push_back(NewCursor(display, frame));
-  for (const CursorImages::Step& step : images->steps) cursor_steps_.push_back({step.frame, step.ms});
-  ShowCursorStep();
+  for (const CursorFrame& frame : images->frames) frames_.push_back(NewCursor(display, frame));
+  for (const CursorImages::Step& step : images->steps) steps_.push_back({step.frame, step.ms});
+  ShowStep();
 }
 
-// Shows the current step and arms the timeout for the next one. The wait
-// loops see GLib's timeouts, so the cursor moves on while the game waits.
-void DesktopPlatform::ShowCursorStep() {
+// Shows the current step and arms the timeout for the next one.
+void DesktopCursor::ShowStep() {
   GdkWindow* window = gtk_widget_get_window(area_);
-  if (!window || cursor_steps_.empty()) return;
-  const CursorStep& step = cursor_steps_[cursor_step_];
-  gdk_window_set_cursor(window, cursor_frames_[step.frame]);
-  cursor_timer_ = 0;
-  if (cursor_steps_.size() > 1) cursor_timer_ = g_timeout_add(step.ms, &DesktopPlatform::OnCursorTimer, this);
+  if (!window || steps_.empty()) return;
+  const Step& step = steps_[step_];
+  gdk_window_set_cursor(window, frames_[step.frame]);
+  timer_ = 0;
+  if (steps_.size() > 1) timer_ = g_timeout_add(step.ms, &DesktopCursor::OnTimer, this);
 }
 
-int DesktopPlatform::OnCursorTimer(void* data) {
-  auto* self = static_cast<DesktopPlatform*>(data);
-  self->cursor_step_ = (self->cursor_step_ + 1) % self->cursor_steps_.size();
-  self->ShowCursorStep();  // arms a fresh timeout for this step's own time
+int DesktopCursor::OnTimer(void* data) {
+  auto* self = static_cast<DesktopCursor*>(data);
+  self->step_ = (self->step_ + 1) % self->steps_.size();
+  self->ShowStep();  // arms a fresh timeout for this step's own time
   return G_SOURCE_REMOVE;
 }
 

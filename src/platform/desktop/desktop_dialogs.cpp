@@ -1,9 +1,11 @@
 // Native message boxes, modal over the main window.
 #include "platform/desktop/desktop_dialogs.h"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 
-#include "platform/desktop/desktop_platform.h"
+#include "platform/encoding.h"
+#include "platform/end_signals.h"
 
 namespace velq {
 namespace {
@@ -48,9 +50,6 @@ void MakeRoomForTitle(GtkWidget* dialog, const std::string& title_utf8) {
 
 }  // namespace
 
-// Runs one box to its answer. gtk_dialog_run pumps the main loop itself,
-// so the window keeps painting while the player reads; the window timers,
-// which only our own passes look at, catch up with one tick afterwards.
 int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bool yes_no) {
   GtkWindow* parent = owner && gtk_widget_get_visible(owner) ? GTK_WINDOW(owner) : nullptr;
   GtkWidget* dialog =
@@ -75,19 +74,45 @@ int RunBox(GtkWidget* owner, std::string_view caption, std::string_view text, bo
   return response;
 }
 
-// A signal while a box is open closes it, and the run ends right after.
-void DesktopPlatform::MessageBoxOk(std::string_view caption, std::string_view text) {
+DesktopDialogs::DesktopDialogs(GtkWidget* owner, DesktopLoop& loop) : owner_(owner), loop_(loop) {
+  WatchEndSignals();
+}
+
+// A signal may reach any of GLib's threads, so the main thread learns of
+// it from the pipe, which is among the descriptors every pass polls. A box
+// open at that moment is closed without an answer; the next queue or clock
+// call then ends the run.
+void DesktopDialogs::WatchEndSignals() {
+  if (EndSignalFd() < 0) return;
+  end_signal_source_ = g_unix_fd_add(
+      EndSignalFd(), G_IO_IN,
+      [](int, GIOCondition, void*) -> gboolean {
+        DrainEndSignalFd();
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next)
+          if (GTK_IS_DIALOG(w->data)) gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_DELETE_EVENT);
+        g_list_free(windows);
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr);
+}
+
+void DesktopDialogs::StopWatching() {
+  if (end_signal_source_) g_source_remove(end_signal_source_);
+  end_signal_source_ = 0;
+}
+
+void DesktopDialogs::Ok(std::string_view caption, std::string_view text) {
   StopRunOnEndSignal();
-  RunBox(window_, caption, text, false);
-  Touch();
+  RunBox(owner_, caption, text, false);
+  loop_.Touch();
   StopRunOnEndSignal();
 }
 
-// Closing the box without an answer counts as No.
-bool DesktopPlatform::MessageBoxYesNo(std::string_view caption, std::string_view text) {
+bool DesktopDialogs::YesNo(std::string_view caption, std::string_view text) {
   StopRunOnEndSignal();
-  const bool yes = RunBox(window_, caption, text, true) == GTK_RESPONSE_YES;
-  Touch();
+  const bool yes = RunBox(owner_, caption, text, true) == GTK_RESPONSE_YES;
+  loop_.Touch();
   StopRunOnEndSignal();
   return yes;
 }

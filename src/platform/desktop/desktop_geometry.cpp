@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/desktop/desktop_platform.h"
+#include "platform/desktop/desktop_window.h"
 #include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/settings.h"
@@ -63,16 +63,10 @@ WindowSize AreaForScale(int scale, int device_scale) {
 
 }  // namespace
 
-int DesktopPlatform::MenuBarHeight() {
-  int minimum = 0, natural = 0;
-  gtk_widget_get_preferred_height(menu_bar_, &minimum, &natural);
-  return natural;
-}
-
-void DesktopPlatform::PlaceAtStart() {
+void DesktopWindow::PlaceAtStart() {
   GdkDisplay* display = gtk_widget_get_display(window_);
   const int device_scale = std::max(1, gtk_widget_get_scale_factor(window_));
-  const int menu_px = menu_visible_ ? MenuBarHeight() : 0;
+  const int menu_px = menu_bar_.Visible() ? menu_bar_.Height() : 0;
   const std::vector<ScreenRect> monitors = MonitorAreas(display, false);
   const WindowSize minimum = AreaForScale(1, device_scale);
   int scale = start_scale_;
@@ -99,7 +93,7 @@ void DesktopPlatform::PlaceAtStart() {
   }
 }
 
-void DesktopPlatform::OnAreaResized(int width, int height) {
+void DesktopWindow::OnAreaResized(int width, int height) {
   if (!shown_) return;
   if (full_screen_) {
     full_area_ = WindowSize{width, height};
@@ -110,14 +104,14 @@ void DesktopPlatform::OnAreaResized(int width, int height) {
   windowed_size_ = WindowSize{width, height};
 }
 
-void DesktopPlatform::OnWindowMoved() {
+void DesktopWindow::OnWindowMoved() {
   if (!shown_ || full_screen_ || settling_) return;
   WindowPosition position;
   gtk_window_get_position(GTK_WINDOW(window_), &position.x, &position.y);
   windowed_position_ = position;
 }
 
-void DesktopPlatform::RememberGeometry() {
+void DesktopWindow::RememberGeometry() {
   if (!shown_ || windowed_size_.width <= 0 || windowed_size_.height <= 0) return;
   const std::string size = FormatWindowSize(windowed_size_);
   const std::string position = windowed_position_ ? FormatWindowPosition(*windowed_position_) : std::string();

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "platform/desktop/desktop_dialogs.h"
-#include "platform/desktop/desktop_platform.h"
+#include "platform/encoding.h"
 #include "platform/end_signals.h"
 
 namespace velq {
@@ -134,14 +134,14 @@ Controls BuildDialog(GtkWidget* owner, const InputDialogRequest& request) {
 
 // A signal closes the dialog (and a refusal's box over it) without an
 // entry; the run ends then, as it does from any box.
-std::string DesktopPlatform::RunInputDialog(const InputDialogRequest& request, const InputCheck& check) {
+std::string DesktopDialogs::Input(const InputDialogRequest& request, const InputCheck& check) {
   StopRunOnEndSignal();
-  Touch();
-  Controls c = BuildDialog(window_, request);
+  loop_.Touch();
+  Controls c = BuildDialog(owner_, request);
   auto end_if_signalled = [&] {
     if (!EndSignalPending()) return;
     gtk_widget_destroy(c.dialog);
-    Touch();
+    loop_.Touch();
     StopRunOnEndSignal();
   };
   std::string accepted;
@@ -158,7 +158,7 @@ std::string DesktopPlatform::RunInputDialog(const InputDialogRequest& request, c
     gtk_widget_grab_focus(c.entry);
   }
   gtk_widget_destroy(c.dialog);
-  Touch();
+  loop_.Touch();
   return accepted;
 }
 
