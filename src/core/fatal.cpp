@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/engine.h"
-#include "core/pending_command.h"
 #include "core/script_lines.h"
 #include "platform/encoding.h"
 #include "sound/sound.h"
@@ -61,10 +60,6 @@ std::string FormatMessage(std::string_view format, std::string_view arg) {
 
 std::string FormatMessage(std::string_view format, long long arg) {
   return ReplaceFirst(format, "%d", std::to_string(arg));
-}
-
-void CommandNotAvailable(Engine& e, std::string_view name) {
-  FatalError(e, Sjis("命令エラー"), FormatMessage(Sjis("%s命令はこのビルドではまだ使えません。"), name));
 }
 
 }  // namespace velq

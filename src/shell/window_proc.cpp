@@ -49,11 +49,6 @@ void OnMouseMove(Engine& e, const Message& m) {
   }
 }
 
-// The custom cursor is shown only while the pointer is strictly inside the
-// client area. The cursor itself belongs to the graphics side; until it
-// keeps one there is nothing to set.
-void ApplyCustomCursor(Engine&) {}
-
 }  // namespace
 
 bool PumpOneMessage(Engine& e) {
@@ -67,7 +62,6 @@ void WindowProc(Engine& e, const Message& m) {
   ShellState& s = e.shell;
   s.last_message = m.kind;
   s.has_last_message = true;
-  if (m.kind != MessageKind::kTimer) ApplyCustomCursor(e);
   switch (m.kind) {
     case MessageKind::kPaint:
       if (!e.sound.movie_playing) PaintWindow(e);
