@@ -30,14 +30,7 @@ class CommandHarness {
     script.text.push_back('\n');
     script.text.push_back('\0');
     script.pos = 0;
-    try {
-      ExecuteCommand(engine(), name, mode);
-    } catch (const EngineExit&) {
-      const std::string t = fx_.Transcript();
-      const size_t at = t.rfind("fatal: ");
-      return at == std::string::npos ? "exit" : t.substr(at + 7, t.find('\n', at) - at - 7);
-    }
-    return {};
+    return fx_.FatalOf([&] { ExecuteCommand(engine(), name, mode); });
   }
   void WriteSolid(const std::string& file, int w, int h, uint32_t rgb) {
     BmpLayout layout;

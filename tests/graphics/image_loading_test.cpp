@@ -207,14 +207,7 @@ class LoadTest : public ::testing::Test {
   // Runs a load and returns the fatal transcript line, empty when none.
   std::string Load(Surface& s, const std::string& name) {
     ScopedChdir in(game_.dir());
-    try {
-      LoadTaggedImage(fx_.engine(), s, name);
-    } catch (const EngineExit&) {
-      const std::string t = fx_.Transcript();
-      const size_t at = t.rfind("fatal: ");
-      return t.substr(at + 7, t.find('\n', at) - at - 7);
-    }
-    return {};
+    return fx_.FatalOf([&] { LoadTaggedImage(fx_.engine(), s, name); });
   }
   TempGame game_;
   EngineFixture fx_;

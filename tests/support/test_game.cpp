@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 
+#include "core/fatal.h"
 #include "platform/encoding.h"
 #include "platform/fonts.h"
 
@@ -141,6 +142,17 @@ EngineFixture::~EngineFixture() {
   engine_.reset();
   platform_.reset();
   if (transcript_) std::fclose(transcript_);
+}
+
+std::string EngineFixture::FatalOf(const std::function<void()>& body) {
+  try {
+    body();
+  } catch (const EngineExit&) {
+    const std::string t = Transcript();
+    const size_t at = t.rfind("fatal: ");
+    return at == std::string::npos ? "exit" : t.substr(at + 7, t.find('\n', at) - at - 7);
+  }
+  return "";
 }
 
 std::string EngineFixture::Transcript() {

@@ -67,6 +67,10 @@ class EngineFixture {
   Engine& engine() { return *engine_; }
   HeadlessPlatform& platform() { return *platform_; }
   std::string Transcript();
+  // Runs `body`: "" when it returns, the payload of the last `fatal` line
+  // ("title: message") when it ends the run with one, "exit" when it ends
+  // the run without.
+  std::string FatalOf(const std::function<void()>& body);
 
  private:
   FILE* transcript_ = nullptr;

@@ -24,14 +24,7 @@ class TextCommandTest : public ::testing::Test {
     e.core.script.text.push_back('\n');
     e.core.script.text.push_back('\0');
     e.core.script.pos = 0;
-    try {
-      command(e);
-    } catch (const EngineExit&) {
-      const std::string t = f.Transcript();
-      const size_t at = t.rfind("fatal: ");
-      return at == std::string::npos ? "exit" : t.substr(at + 7, t.find('\n', at) - at - 7);
-    }
-    return "";
+    return f.fixture().FatalOf([&] { command(e); });
   }
   char Rest() { return f.engine().core.script.text[f.engine().core.script.pos]; }
   Engine& e() { return f.engine(); }

@@ -30,18 +30,12 @@ class TextFixture {
   Engine& engine() { return fixture_.engine(); }
   HeadlessPlatform& platform() { return fixture_.platform(); }
   std::string Transcript() { return fixture_.Transcript(); }
+  EngineFixture& fixture() { return fixture_; }
 
   // Displays a UTF-8 line; returns the fatal transcript payload if the line
   // ended the run, else an empty string.
   std::string Show(const std::string& utf8) {
-    try {
-      DisplayText(engine(), Sjis(utf8));
-    } catch (const EngineExit&) {
-      const std::string t = Transcript();
-      const size_t at = t.rfind("fatal: ");
-      return at == std::string::npos ? "exit" : t.substr(at + 7, t.find('\n', at) - at - 7);
-    }
-    return "";
+    return fixture_.FatalOf([&] { DisplayText(engine(), Sjis(utf8)); });
   }
   // The history as UTF-8.
   std::string History() { return Utf8FromSjis(engine().text.history.bytes); }
