@@ -50,8 +50,15 @@ bool Kept(std::string_view before, std::string_view after, bool last) {
   return end == "\n" || end == "\r\n";
 }
 
-// Every line of `before` that names neither value is in `after`, in order.
+// Every line of `before` that names neither value is in `after`, in order,
+// and a byte-order mark at the start stays there.
 bool OtherLinesKept(std::string_view before, std::string_view after) {
+  constexpr std::string_view kBom = "\xEF\xBB\xBF";
+  if (before.substr(0, 3) == kBom) {
+    if (after.substr(0, 3) != kBom) return false;
+    before.remove_prefix(3);
+    after.remove_prefix(3);
+  }
   const std::vector<std::string_view> old_lines = LinesOf(before), new_lines = LinesOf(after);
   if (new_lines.size() > old_lines.size() + 3) return false;  // a header and two values at most
   size_t next = 0;
