@@ -72,8 +72,7 @@ TEST(WriteFolder, ItsNameFitsOnDiskAndNamesInUseStayAsTheyAre) {
       {"239 bytes", std::string(239, 'a'), std::string(238, 'a')},
       {"300 bytes", std::string(300, 'b'), std::string(238, 'b')},
       {"three-byte characters cut whole", std::string(236, 'c') + kana + "d", std::string(236, 'c')},
-      {"a character that ends at the limit stays", std::string(235, 'c') + kana + "d",
-       std::string(235, 'c') + kana},
+      {"a character that ends at the limit stays", std::string(235, 'c') + kana + "d", std::string(235, 'c') + kana},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -117,6 +116,20 @@ TEST(WriteFolder, AnUnwritableFolderGetsAPrivatePerGameFolder) {
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
+// Every save would fail with a box that cannot say why: standard error does.
+TEST(WriteFolder, NoPerGameFolderIsSaidOnStandardError) {
+  DataHome data;
+  fs::create_directories(data.Root().parent_path());
+  std::ofstream(data.Root()) << "a file where the folder goes";
+  ScopedChdir in("/proc/self");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(ChooseWriteFolder(), "");
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_NE(errors.find("no folder of its own could be made in " + data.Root().string() + "/; saving will fail"),
+            std::string::npos)
+      << errors;
+}
+
 TEST(WriteFolder, SavesGoThereAndSlotsMissingThereAreReadFromTheGame) {
   DataHome data;
   TempGame game;
@@ -154,15 +167,25 @@ TEST(WriteFolder, TemporariesThatKilledSavesLeftAreRemovedAndNothingElse) {
     folder.WriteBytes(name, bytes);
     fs::last_write_time(folder.dir() / name, hour_ago);
   };
-  const char* const left[] = {"save1.dat.AbC123",    "save20.dat.zzzzzz", "gloval.sav.000000",
-                              "envdata.Q1w2E3",      "Velqflog.dat.abcdef",
-                              "SAVE3.DAT.ABCDEF"};  // a file found under another case keeps it
+  const char* const left[] = {"save1.dat.AbC123",    "save20.dat.zzzzzz", "gloval.sav.000000", "envdata.Q1w2E3",
+                              "Velqflog.dat.abcdef", "SAVE3.DAT.ABCDEF"};  // a file found under another case keeps it
   for (const char* name : left) Old(name);
   const char* const others[] = {
-      "save1.dat",           "save1.dat.AbC12",     "save1.dat.AbC1234",    "save1.dat.AbC12-",
-      "save01.dat.abcdef",   "save0.dat.abcdef",    "save.dat.abcdef",      "saveX.dat.abcdef",
-      "notes.txt.abcdef",    "registry.ini.abcdef", "save1.dat.abcdef.bak", "save1.datXabcdef",
-      "gloval.sav.abcdé",    "envdata.",            "0.txt.abcdef",
+      "save1.dat",
+      "save1.dat.AbC12",
+      "save1.dat.AbC1234",
+      "save1.dat.AbC12-",
+      "save01.dat.abcdef",
+      "save0.dat.abcdef",
+      "save.dat.abcdef",
+      "saveX.dat.abcdef",
+      "notes.txt.abcdef",
+      "registry.ini.abcdef",
+      "save1.dat.abcdef.bak",
+      "save1.datXabcdef",
+      "gloval.sav.abcdé",
+      "envdata.",
+      "0.txt.abcdef",
   };
   for (const char* name : others) Old(name);
   // Still being written by another copy of the game: locked, or newer
@@ -189,8 +212,8 @@ TEST(WriteFolder, TemporariesThatKilledSavesLeftAreRemovedAndNothingElse) {
   close(writer);
   for (const char* name : left) EXPECT_FALSE(fs::exists(fs::symlink_status(folder.dir() / name))) << name;
   for (const char* name : others) EXPECT_TRUE(fs::exists(folder.dir() / name)) << name;
-  for (const char* name : {"save4.dat.locked", "save5.dat.fresh1", "save6.dat.link00", "save7.dat.folder",
-                           "save8.dat.fifo00"})
+  for (const char* name :
+       {"save4.dat.locked", "save5.dat.fresh1", "save6.dat.link00", "save7.dat.folder", "save8.dat.fifo00"})
     EXPECT_TRUE(fs::exists(fs::symlink_status(folder.dir() / name))) << name;
   if (foreign) {
     EXPECT_TRUE(fs::exists(folder.dir() / "save9.dat.other1"));

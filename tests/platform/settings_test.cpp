@@ -135,7 +135,8 @@ TEST_F(SettingsTest, WritingValuesKeepsTheRestOfTheFile) {
        "[Software\\Velquorin]\r\nWindowSize=1280x960\r\nWindowPosition=-10,20\r\n"},
       {"CR LF, the last line elsewhere ending in a lone CR", "[Other]\r\nA=1\r",
        "[Other]\r\nA=1\r\n[Software\\Velquorin]\r\nWindowSize=1280x960\r\nWindowPosition=-10,20\r\n"},
-      {"one line ending in a lone CR", "; mine\r", "; mine\r\n[Software\\Velquorin]\r\nWindowSize=1280x960\r\n"
+      {"one line ending in a lone CR", "; mine\r",
+       "; mine\r\n[Software\\Velquorin]\r\nWindowSize=1280x960\r\n"
        "WindowPosition=-10,20\r\n"},
       {"a lone CR kept where nothing follows", "[Software\\Velquorin]\r\nWindowPosition=1,1\r\nWindowSize=1x1\r",
        "[Software\\Velquorin]\r\nWindowPosition=-10,20\r\nWindowSize=1280x960\r"},

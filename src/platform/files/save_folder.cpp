@@ -109,8 +109,8 @@ std::string ChooseWriteFolder() {
   // Otherwise every save fails with a box that cannot say why.
   if (folder.empty()) {
     const std::optional<std::string> data_home = DataHome();
-    Diagnostic("the game folder cannot be written and no folder of its own could be made in " +
-               (data_home ? *data_home + "/velquorin/" : std::string("$XDG_DATA_HOME (nor $HOME) ")) +
+    Diagnostic("the game folder cannot be written, and no folder of its own could be made " +
+               (data_home ? "in " + *data_home + "/velquorin/" : std::string("(no usable $XDG_DATA_HOME or $HOME)")) +
                "; saving will fail");
   }
   return folder;
