@@ -1,6 +1,7 @@
 // Where the files that outlive a run are read and written: the game's write
 // folder (the game folder, or its per-game folder when that is not
 // writable), a file not written there yet being read from the game folder.
+#include <algorithm>
 #include <functional>
 #include <memory>  // std::bad_alloc
 #include <string>
@@ -12,9 +13,11 @@
 namespace velq {
 namespace {
 
-void ReportRefusedFile(std::string_view name, std::string_view problem) {
-  Diagnostic(std::string(name) + " is not used (" + std::string(problem) +
-             "); it is left as it is and the game starts from the defaults");
+void ReportRefusedFile(std::string_view name, std::string_view problem, const std::string& elsewhere) {
+  std::string line = std::string(name) + " is not used (" + std::string(problem) +
+                     "); it is left as it is and the game starts from the defaults";
+  if (!elsewhere.empty()) line += "; this game's own copy is kept in " + elsewhere;
+  Diagnostic(line);
 }
 
 std::string ReadProblem(FileError why, size_t max_bytes) {
@@ -30,7 +33,28 @@ std::string ReadProblem(FileError why, size_t max_bytes) {
   return "it cannot be read";
 }
 
+// "save<slot>.dat" as SaveSlotFileName writes it: a slot from 1, no
+// leading zero, any case (a file found under another case keeps it).
+bool IsSaveSlotName(std::string_view name) {
+  constexpr std::string_view kHead = "save", kTail = ".dat";
+  if (name.size() <= kHead.size() + kTail.size() || name.size() > kHead.size() + 10 + kTail.size()) return false;
+  if (!EqualIgnoringAsciiCase(name.substr(0, kHead.size()), kHead) ||
+      !EqualIgnoringAsciiCase(name.substr(name.size() - kTail.size()), kTail))
+    return false;
+  const std::string_view digits = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
+  return digits[0] != '0' && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 }  // namespace
+
+bool IsKeptFileTemporary(std::string_view name) {
+  const size_t suffix = std::char_traits<char>::length(kTemporarySuffixPattern);
+  if (name.size() <= suffix) return false;
+  const std::string_view file = name.substr(0, name.size() - suffix);
+  const bool kept = IsSaveSlotName(file) || EqualIgnoringAsciiCase(file, kGlobalFileName) ||
+                    EqualIgnoringAsciiCase(file, kFileLogName) || EqualIgnoringAsciiCase(file, kEnvironmentFileName);
+  return kept && IsTemporaryOf(name, file);
+}
 
 bool ReadKeptFile(const Engine& e, std::string_view name, size_t max_bytes, bool* refused,
                   const std::function<bool(std::span<const uint8_t>, std::string*)>& parse) {
@@ -40,8 +64,12 @@ bool ReadKeptFile(const Engine& e, std::string_view name, size_t max_bytes, bool
   if (!bytes && why == FileError::kNotFound) return false;
   std::string problem = bytes ? "" : ReadProblem(why, max_bytes);
   if (bytes && parse(*bytes, &problem)) return true;
-  ReportRefusedFile(name, problem);
-  *refused = true;
+  // Only the file a write would replace is kept from being written over: a
+  // damaged file the game folder ships, read because the per-game folder
+  // has no copy yet, stays where it is anyway, and the game's own copy is
+  // written beside the player's other files, where they can get at it.
+  *refused = GameFileIsInWriteFolder(e.persist.write_folder, name);
+  ReportRefusedFile(name, problem, *refused ? std::string() : e.persist.write_folder);
   return false;
 }
 

@@ -86,16 +86,23 @@ struct Engine;
 
 // Reads the file (at most `max_bytes`, a plain file only) and hands its
 // bytes to `parse`, which checks them all and says what is wrong. True when
-// the file was read and accepted; false when it is missing (`*refused`
-// false) or was refused, said on standard error (`*refused` true).
+// the file was read and accepted; false when it is missing or was refused,
+// said on standard error. `*refused` is true when the refused file is the
+// one a write at the end would replace (in the write folder); a refused
+// file of the game folder read in place of a per-game copy is not.
 bool ReadKeptFile(const Engine& e, std::string_view name, size_t max_bytes, bool* refused,
                   const std::function<bool(std::span<const uint8_t>, std::string*)>& parse);
 // Builds the file's bytes (nothing: the builder has said why not) and
 // replaces the file atomically. On failure the old file stays and standard
-// error says so. A file refused at the start of the run is not written
-// over, so that what it holds can still be recovered. Nothing thrown gets
+// error says so. A file refused at the start of the run (`refused`) is not
+// written over, so that what it holds can still be recovered. Nothing thrown gets
 // out: this runs while the program ends.
 bool WriteKeptFile(const Engine& e, std::string_view name, bool refused,
                    const std::function<std::optional<std::vector<uint8_t>>()>& build);
+
+// True when `name` is the temporary an interrupted write of one of the
+// game's files leaves: "save<slot>.dat", "gloval.sav", "envdata" or
+// "Velqflog.dat" (any case), a dot and six letters or digits.
+bool IsKeptFileTemporary(std::string_view name);
 
 }  // namespace velq

@@ -18,8 +18,8 @@ struct PersistState {
   bool file_log_on = false;           // filelog
   int32_t save_slot_count = 9;        // savenumber
   std::vector<std::string> file_log;  // names of pictures seen, upper-cased
-  // A file refused at the last read (damaged or foreign) is not written
-  // over at the end of the run.
+  // A file of the write folder refused at the last read (damaged or
+  // foreign) is not written over at the end of the run.
   bool global_file_refused = false;
   bool file_log_refused = false;
   bool environment_refused = false;

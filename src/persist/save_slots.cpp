@@ -12,6 +12,7 @@
 #include "core/readers.h"
 #include "graphics/graphics.h"
 #include "persist/persist.h"
+#include "persist/persist_files.h"
 #include "persist/save_layout.h"
 #include "persist/state_fields.h"
 #include "sound/sound.h"
@@ -152,6 +153,8 @@ const std::string& WriteFolder(Engine& e) {
   if (!p.write_folder_chosen) {
     p.write_folder = ChooseWriteFolder();
     p.write_folder_chosen = true;
+    // Before this run writes anything: what a killed run's save left.
+    RemoveLeftTemporaries(p.write_folder, IsKeptFileTemporary);
   }
   return p.write_folder;
 }

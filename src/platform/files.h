@@ -71,6 +71,18 @@ std::optional<std::string> ReadTextFile(std::string_view name, size_t limit, Fil
 // failure (the old file stays).
 bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes, const std::string& folder = "");
 
+// The same for a path on disk (no lookup). `path` itself is replaced: a
+// symbolic link there becomes a plain file (resolve it first to keep it).
+bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// The temporary of an atomic replacement is the file's name, a dot and six
+// random letters or digits (mkstemp's), flock()ed by its writer until it
+// is renamed. A run killed while it writes leaves one behind, unlocked.
+inline constexpr const char* kTemporarySuffixPattern = ".XXXXXX";
+// True when `name` has that form for `file` (its name ignoring ASCII case,
+// as a file found under another case is replaced in place).
+bool IsTemporaryOf(std::string_view name, std::string_view file);
+
 // A name taken from outside (an archive member, a plug-in's answer) reduced
 // to a plain file name that cannot leave the folder it is written in: the
 // part after the last separator, control bytes removed; "_" when nothing

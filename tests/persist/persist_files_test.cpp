@@ -351,5 +351,63 @@ TEST(WriteFolder, TheThreeFilesFollowTheGamesWriteFolder) {
   EXPECT_EQ(e.core.vars.num[200], 12);
 }
 
+// A read-only game folder that ships a damaged file: that file stays as it
+// is, but it is not the one a write replaces, so the per-game folder gets
+// the game's own copy (and the player a file they can move or delete). A
+// damaged copy in the per-game folder is the one a write would replace,
+// and is left alone.
+TEST(WriteFolder, ADamagedFileOfTheGameFolderDoesNotStopThePerGameCopy) {
+  const std::string bad_env = Le32(2) + Le32(1) + Le32(1) + Le32(0);
+  struct Case {
+    const char* file;
+    std::string damaged;
+  } cases[] = {
+      {"gloval.sav", std::string(65537, '\0')},
+      {"Velqflog.dat", "x\n"},
+      {"envdata", bad_env},
+  };
+  for (const Case& c : cases) {
+    for (bool in_own_folder : {false, true}) {
+      SCOPED_TRACE(std::string(c.file) + (in_own_folder ? " damaged in the per-game folder" : " damaged in the game"));
+      TempGame game;
+      test::ScopedChdir in(game.dir());
+      TempGame own;
+      (in_own_folder ? own : game).WriteBytes(c.file, c.damaged);
+      ShellFixture f;
+      Engine& e = f.e();
+      e.persist.write_folder = own.dir().string() + "/";
+      e.persist.global_save_on = e.persist.file_log_on = 1;
+      testing::internal::CaptureStderr();
+      ReadGlobalVariables(e);
+      ReadFileLog(e);
+      ReadEnvironment(e);
+      e.core.vars.num[300] = 7;
+      e.persist.file_log = {"SEEN.BMP"};
+      WriteGlobalVariables(e);
+      WriteEnvironment(e);
+      WriteFileLog(e);
+      const std::string errors = testing::internal::GetCapturedStderr();
+      EXPECT_NE(errors.find(std::string(c.file) + " is not used"), std::string::npos) << errors;
+      if (in_own_folder) {
+        EXPECT_EQ(own.ReadBytes(c.file), c.damaged);
+        EXPECT_NE(errors.find(std::string(c.file) + " was not used at the start"), std::string::npos) << errors;
+        continue;
+      }
+      EXPECT_EQ(game.ReadBytes(c.file), c.damaged);
+      EXPECT_NE(errors.find("own copy is kept in " + own.dir().string()), std::string::npos) << errors;
+      // The new copy is read at the next start, in place of the game's.
+      ASSERT_TRUE(fs::exists(own.dir() / c.file));
+      e.core.vars.num[300] = 0;
+      e.persist.file_log.clear();
+      testing::internal::CaptureStderr();
+      ReadGlobalVariables(e);
+      ReadFileLog(e);
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+      EXPECT_EQ(e.core.vars.num[300], 7);
+      EXPECT_EQ(e.persist.file_log, std::vector<std::string>{"SEEN.BMP"});
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velq

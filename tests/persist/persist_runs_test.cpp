@@ -202,6 +202,18 @@ TEST(PersistRuns, AnInterruptedWriteLeavesTheOldFile) {
     EXPECT_EQ(game.ReadBytes("gloval.sav"), old_file);
     if (killed) {
       EXPECT_EQ(status, 128 + SIGXFSZ);
+      // Its temporary is left behind; the next run removes it.
+      const auto Temporaries = [&game] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(game.dir()))
+          if (entry.path().filename().string().rfind("gloval.sav.", 0) == 0)
+            names.push_back(entry.path().filename().string());
+        return names;
+      };
+      EXPECT_EQ(Temporaries().size(), 1u);
+      const auto again = RunHeadless(game);
+      EXPECT_TRUE(Temporaries().empty()) << again.errors;
+      EXPECT_EQ(game.ReadBytes("gloval.sav").substr(500, 4), Le32(43));
     } else {
       EXPECT_EQ(status, 0);
       EXPECT_NE(c.Errors().find("gloval.sav could not be written"), std::string::npos);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/encoding.h"
 #include "support/test_game.h"
@@ -34,7 +35,7 @@ class SettingsTest : public ::testing::Test {
     config_.WriteBytes("velquorin/" + name, text);
   }
 
-  test::TempGame game_, config_;
+  test::TempGame game_, config_, dotfiles_;
   fs::path old_;
   std::optional<std::string> old_config_;
 };
@@ -128,9 +129,22 @@ TEST_F(SettingsTest, WritingValuesKeepsTheRestOfTheFile) {
        "\xEF\xBB\xBF[Software\\Velquorin]\nWindowPosition=1,1\nWindowPosition=2,2\n\n; next\n[B]\n",
        "\xEF\xBB\xBF[Software\\Velquorin]\nWindowPosition=-10,20\nWindowPosition=2,2\nWindowSize=1280x960\n\n; "
        "next\n[B]\n"},
+      // A CR LF file cut after the last line's CR: the line end is made
+      // whole, not doubled into CR CR LF.
+      {"CR LF, the last line in our section ending in a lone CR", "[Software\\Velquorin]\r\nWindowSize=1x1\r",
+       "[Software\\Velquorin]\r\nWindowSize=1280x960\r\nWindowPosition=-10,20\r\n"},
+      {"CR LF, the last line elsewhere ending in a lone CR", "[Other]\r\nA=1\r",
+       "[Other]\r\nA=1\r\n[Software\\Velquorin]\r\nWindowSize=1280x960\r\nWindowPosition=-10,20\r\n"},
+      {"one line ending in a lone CR", "; mine\r",
+       "; mine\r\n[Software\\Velquorin]\r\nWindowSize=1280x960\r\n"
+       "WindowPosition=-10,20\r\n"},
+      {"a lone CR kept where nothing follows", "[Software\\Velquorin]\r\nWindowPosition=1,1\r\nWindowSize=1x1\r",
+       "[Software\\Velquorin]\r\nWindowPosition=-10,20\r\nWindowSize=1280x960\r"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WithRegistryValues(c.before, "Software\\Velquorin", values), c.after) << c.name;
+    // Written again, nothing changes.
+    EXPECT_EQ(WithRegistryValues(c.after, "Software\\Velquorin", values), c.after) << c.name;
     WriteUserFile("registry.ini", c.before);
     if (c.before.empty()) fs::remove_all(config_.dir() / "velquorin");
     ASSERT_TRUE(WriteRegistryStrings("Software\\Velquorin", values)) << c.name;
@@ -149,6 +163,75 @@ TEST_F(SettingsTest, WritingRefusesWhatItCannotKeepWhole) {
   const RegistryValue values[] = {{"WindowSize", "640x480"}};
   EXPECT_FALSE(WriteRegistryStrings("Software\\Velquorin", values));
   EXPECT_EQ(fs::file_size(config_.dir() / "velquorin/registry.ini"), huge.size());
+}
+
+// Dotfile managers make registry.ini a link into the player's own folder
+// of settings: it stays a link, and the file it leads to gets the values.
+TEST_F(SettingsTest, ALinkedStoreStaysALinkAndItsFileIsReplaced) {
+  const RegistryValue values[] = {{"WindowSize", "800x600"}};
+  const fs::path link = config_.dir() / "velquorin/registry.ini";
+  struct Case {
+    const char* what;
+    std::string target;  // as the link holds it
+    bool chained;        // through a second link
+  } cases[] = {
+      {"absolute link", (dotfiles_.dir() / "registry.ini").string(), false},
+      {"relative link", fs::relative(dotfiles_.dir() / "registry.ini", link.parent_path()).string(), false},
+      {"a link to a link", (dotfiles_.dir() / "alias.ini").string(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dotfiles_.WriteBytes("registry.ini", "; mine\n[Software\\Velquorin]\nWindowSize=1x1\n");
+    fs::remove(dotfiles_.dir() / "alias.ini");
+    if (c.chained) fs::create_symlink(dotfiles_.dir() / "registry.ini", dotfiles_.dir() / "alias.ini");
+    fs::create_directories(link.parent_path());
+    fs::remove(link);
+    fs::create_symlink(c.target, link);
+    ASSERT_TRUE(WriteRegistryStrings("Software\\Velquorin", values));
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(fs::read_symlink(link).string(), c.target);
+    if (c.chained) {
+      EXPECT_TRUE(fs::is_symlink(dotfiles_.dir() / "alias.ini"));
+    }
+    EXPECT_EQ(dotfiles_.ReadBytes("registry.ini"), "; mine\n[Software\\Velquorin]\nWindowSize=800x600\n");
+    EXPECT_EQ(ReadRegistryString("Software\\Velquorin", "WindowSize"), "800x600");
+    // No temporary left on either side.
+    EXPECT_EQ(std::distance(fs::directory_iterator(link.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dotfiles_.dir()), fs::directory_iterator()), c.chained ? 2 : 1);
+  }
+}
+
+// A link that leads nowhere or round in a loop holds nothing to keep the
+// values in: the write fails softly, as for a store that cannot be
+// written, and the link is left as it was.
+TEST_F(SettingsTest, ALinkThatLeadsNowhereIsLeftAndTheWriteFails) {
+  const RegistryValue values[] = {{"WindowSize", "800x600"}};
+  const fs::path folder = config_.dir() / "velquorin";
+  fs::create_directories(folder);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+  } cases[] = {
+      {"dangling", [&] { fs::create_symlink(dotfiles_.dir() / "missing.ini", folder / "registry.ini"); }},
+      {"a loop of one", [&] { fs::create_symlink(folder / "registry.ini", folder / "registry.ini"); }},
+      {"a loop of two",
+       [&] {
+         fs::create_symlink(folder / "other.ini", folder / "registry.ini");
+         fs::create_symlink(folder / "registry.ini", folder / "other.ini");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    c.make();
+    const fs::path before = fs::read_symlink(folder / "registry.ini");
+    EXPECT_FALSE(WriteRegistryStrings("Software\\Velquorin", values));
+    EXPECT_TRUE(fs::is_symlink(folder / "registry.ini"));
+    EXPECT_EQ(fs::read_symlink(folder / "registry.ini"), before);
+    EXPECT_FALSE(fs::exists(dotfiles_.dir() / "missing.ini"));
+    EXPECT_EQ(ReadRegistryString("Software\\Velquorin", "WindowSize"), "");
+  }
 }
 
 }  // namespace

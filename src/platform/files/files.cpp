@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,19 +318,36 @@ std::optional<std::string> ReadTextFile(std::string_view name, size_t limit, Fil
 bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes, const std::string& folder) {
   std::optional<std::string> path = ResolvePath(name, folder);
   if (!path) path = NewFilePath(name, folder);
-  if (!path) return false;
+  return path && ReplaceFileAtomically(*path, bytes);
+}
+
+bool ReplaceFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
   // A fresh, unguessable name beside the target; never an existing file.
-  std::string temp = *path + ".XXXXXX";
+  std::string temp = path + kTemporarySuffixPattern;
   int fd = mkstemp(temp.data());
   if (fd < 0) return false;
-  bool ok = fchmod(fd, NewFileMode(*path)) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+  // Held until the temporary is renamed or gone: a later run that finds it
+  // locked knows its writer is alive (the kernel drops the lock of a
+  // killed one) and leaves it alone.
+  flock(fd, LOCK_EX);
+  bool ok = fchmod(fd, NewFileMode(path)) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
   ok = close(fd) == 0 && ok;
-  if (!ok || std::rename(temp.c_str(), path->c_str()) != 0) {
+  if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
     unlink(temp.c_str());
     return false;
   }
-  SyncDirectoryOf(*path);
+  SyncDirectoryOf(path);
   return true;
+}
+
+bool IsTemporaryOf(std::string_view name, std::string_view file) {
+  constexpr size_t kSuffix = std::char_traits<char>::length(kTemporarySuffixPattern);
+  if (name.size() != file.size() + kSuffix || name[file.size()] != '.') return false;
+  if (!EqualIgnoringAsciiCase(name.substr(0, file.size()), file)) return false;
+  const std::string_view random = name.substr(file.size() + 1);
+  // ASCII only, whatever the locale says a letter is.
+  return std::all_of(random.begin(), random.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 bool DeleteFile(std::string_view name, const std::string& folder) {

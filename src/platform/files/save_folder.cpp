@@ -1,5 +1,7 @@
 #include "platform/files/save_folder.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,11 +10,17 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/diagnostics.h"
 #include "platform/files.h"
+#include "platform/files/folder_entries.h"
 #include "platform/files/user_dirs.h"
 
 namespace velq {
 namespace {
+
+// A name on disk holds at most 255 bytes; the folder's name adds "-" and
+// 16 hex digits of hash to the game folder's own.
+constexpr size_t kMaxWriteFolderBaseBytes = 255 - 17;
 
 // FNV-1a, 64 bits: stable across runs and builds, which a folder name must be.
 uint64_t HashOf(std::string_view text) {
@@ -52,6 +60,33 @@ bool CurrentDirectoryWritable() {
   return true;
 }
 
+// The longest prefix of `name` of at most `max_bytes` that does not end
+// inside a UTF-8 character (names on disk are UTF-8).
+std::string CutOnWholeCharacter(const std::string& name, size_t max_bytes) {
+  size_t cut = max_bytes;
+  while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut);
+}
+
+bool Before(const timespec& a, const timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// Removes the temporary `name` of the open folder `folder` unless its
+// writer still holds its lock. `seen` is what the look found there: a file
+// swapped for another since is left alone, and neither the open nor the
+// removal follows a link.
+bool RemoveUnlessLocked(int folder, const std::string& name, const struct stat& seen) {
+  const int fd = openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool removed = false;
+  if (fstat(fd, &st) == 0 && st.st_dev == seen.st_dev && st.st_ino == seen.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0)
+    removed = unlinkat(folder, name.c_str(), 0) == 0;
+  close(fd);
+  return removed;
+}
+
 }  // namespace
 
 std::string WriteFolderName(std::string_view game_dir_abs) {
@@ -60,6 +95,9 @@ std::string WriteFolderName(std::string_view game_dir_abs) {
   if (base == "_" || base == "/") base = "game";
   char hash[17];
   std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(HashOf(game_dir_abs)));
+  // The hash keeps a cut name apart from every other; names that fit were
+  // never cut, so folders made before stay where they are.
+  if (base.size() > kMaxWriteFolderBaseBytes) base = CutOnWholeCharacter(base, kMaxWriteFolderBaseBytes);
   return base + "-" + hash;
 }
 
@@ -67,7 +105,15 @@ std::string ChooseWriteFolder() {
   if (CurrentDirectoryWritable()) return {};
   const std::string game_dir = CurrentFolder();
   if (game_dir.empty()) return {};
-  return PerGameFolder(game_dir);
+  std::string folder = PerGameFolder(game_dir);
+  // Otherwise every save fails with a box that cannot say why.
+  if (folder.empty()) {
+    const std::optional<std::string> data_home = DataHome();
+    Diagnostic("the game folder cannot be written, and no folder of its own could be made " +
+               (data_home ? "in " + *data_home + "/velquorin/" : std::string("(no usable $XDG_DATA_HOME or $HOME)")) +
+               "; saving will fail");
+  }
+  return folder;
 }
 
 std::string PerGameFolder(const std::string& game_dir) {
@@ -86,8 +132,24 @@ std::optional<std::vector<uint8_t>> ReadGameFile(const std::string& write_folder
   return ReadWholeFile(name, limit, why);
 }
 
+bool GameFileIsInWriteFolder(const std::string& write_folder, std::string_view name) {
+  return write_folder.empty() || ResolvePath(name, write_folder).has_value();
+}
+
 bool WriteGameFile(const std::string& write_folder, std::string_view name, const std::vector<uint8_t>& bytes) {
   return WriteFileAtomically(name, bytes, write_folder);
+}
+
+int RemoveLeftTemporaries(const std::string& write_folder, const std::function<bool(std::string_view)>& is_ours) {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  int removed = 0;
+  ForEachEntryAt(AT_FDCWD, write_folder.empty() ? "." : write_folder.c_str(),
+                 [&](int folder, const std::string& name, const struct stat& st) {
+                   if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || !Before(st.st_mtim, now)) return;
+                   if (is_ours(name) && RemoveUnlessLocked(folder, name, st)) ++removed;
+                 });
+  return removed;
 }
 
 std::optional<LocalFileTime> GameFileTime(const std::string& write_folder, std::string_view name) {

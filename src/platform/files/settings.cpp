@@ -132,6 +132,14 @@ bool EndsLine(const Line& line) {
   return line.end.find('\n') != std::string_view::npos;
 }
 
+// The line end of a line that something is written after: a last line
+// without one gets the file's. A lone CR there is what is left of a CR LF
+// cut short, not a character of the line: kept, the next edit would read
+// "\r\r\n" as a line ending in CR and change it again.
+std::string_view EndBeforeMore(const Line& line, std::string_view eol) {
+  return EndsLine(line) ? line.end : eol;
+}
+
 // The section a header line opens, or nothing for any other line.
 std::optional<std::string_view> SectionOf(std::string_view line) {
   line = Trim(line);
@@ -186,6 +194,21 @@ ValuePlaces FindValuePlaces(const std::vector<Line>& lines, std::string_view key
   return places;
 }
 
+// The file a path names once every symbolic link on the way is followed:
+// a player's registry.ini is often a link into a folder of dotfiles, and
+// replacing the link by a plain file would cut it off from there. Nothing
+// for a link that leads nowhere or round in a loop.
+std::optional<std::string> FileBehindLinks(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) return std::nullopt;
+  if (!S_ISLNK(st.st_mode)) return path;
+  char* real = realpath(path.c_str(), nullptr);
+  if (!real) return std::nullopt;
+  std::string resolved = real;
+  std::free(real);
+  return resolved;
+}
+
 std::string ConfigFolderFor(const std::string& dir) {
   // The folder holds what the player set; like the rest of the
   // configuration folder, it is the user's own.
@@ -204,7 +227,8 @@ std::string WithRegistryValues(std::string_view text, std::string_view key, std:
     text.remove_prefix(3);
   }
   std::vector<Line> lines = SplitLines(text);
-  const std::string_view eol = !lines.empty() && lines[0].end == "\r\n" ? "\r\n" : "\n";
+  // A file of one line cut after its CR was written with CR LF too.
+  const std::string_view eol = !lines.empty() && lines[0].end.substr(0, 1) == "\r" ? "\r\n" : "\n";
   const ValuePlaces places = FindValuePlaces(lines, key, values);
   std::string added;  // the missing lines, in the order given
   for (size_t v = 0; v < values.size(); ++v)
@@ -216,17 +240,14 @@ std::string WithRegistryValues(std::string_view text, std::string_view key, std:
     for (size_t v = 0; v < values.size(); ++v)
       if (places.lines[v] == i) body = replaced = EntryLine(values[v]);
     out += body;
-    out += lines[i].end;
+    const bool more_follows = (places.section_end == i || i + 1 == lines.size()) && !added.empty();
+    out += more_follows ? EndBeforeMore(lines[i], eol) : lines[i].end;
     if (places.section_end == i && !added.empty()) {
-      if (!EndsLine(lines[i])) out += eol;
       out += added;
       added.clear();
     }
   }
-  if (!added.empty()) {
-    if (!lines.empty() && !EndsLine(lines.back())) out += eol;
-    out += added;
-  }
+  out += added;
   return out;
 }
 
@@ -238,16 +259,23 @@ bool WriteRegistryStrings(std::string_view key, std::span<const RegistryValue> v
   auto dir = UserConfigDir();
   if (!dir) return false;
   const std::string folder = ConfigFolderFor(*dir);
-  FileError why = FileError::kNotFound;
   std::string text;
+  std::optional<std::string> target;  // where an existing file really is
   if (auto path = ResolvePath("registry.ini", folder)) {
-    auto bytes = ReadBoundedFile(*path, kTextFileLimit, &why);
+    target = FileBehindLinks(*path);
+    if (!target) return false;  // a dangling link or a loop: nothing to keep the values in
+    auto bytes = ReadBoundedFile(*target, kTextFileLimit);
     if (!bytes) return false;  // never replace a file we could not read
     text.assign(bytes->begin(), bytes->end());
   }
   const std::string edited = WithRegistryValues(text, key, values);
   if (edited == text) return true;
-  return WriteFileAtomically("registry.ini", std::vector<uint8_t>(edited.begin(), edited.end()), folder);
+  const std::vector<uint8_t> bytes(edited.begin(), edited.end());
+  return target ? ReplaceFileAtomically(*target, bytes) : WriteFileAtomically("registry.ini", bytes, folder);
+}
+
+std::optional<std::string> FindRegistryValue(std::string_view text, std::string_view key, std::string_view value) {
+  return FindEntry(text, key, value, KeyPathMatches, ValueNameMatches);
 }
 
 std::string ReadRegistryString(std::string_view key, std::string_view value) {
@@ -255,7 +283,7 @@ std::string ReadRegistryString(std::string_view key, std::string_view value) {
   if (!dir) return {};
   auto text = ReadBoundedText(*dir + "registry.ini", kTextFileLimit);
   if (!text) return {};
-  auto found = FindEntry(*text, Utf8FromSjis(key), Utf8FromSjis(value), KeyPathMatches, ValueNameMatches);
+  auto found = FindRegistryValue(*text, Utf8FromSjis(key), Utf8FromSjis(value));
   if (!found) return {};
   std::string sjis = Sjis(*found);
   // The value's first NUL ends it, as it ends a string read from the store.

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 
+#include "platform/files/folder_entries.h"
 #include "platform/files/user_dirs.h"
 
 namespace velq {
@@ -33,29 +34,6 @@ std::string BaseName(const std::string& dir_with_slash) {
 // Deeper than any folder this program makes; a planted deeper tree is
 // left alone rather than followed down without end.
 constexpr int kMaxRemoveDepth = 16;
-
-// Calls `visit(folder_fd, entry_name, entry_stat)` for every entry of the
-// folder `name` in the open folder `parent` (AT_FDCWD: the current one),
-// which is opened without following a link; false when it cannot be.
-// The entry's stat is its own (a link is not followed either).
-template <typename Visit>
-bool ForEachEntryAt(int parent, const char* name, Visit visit) {
-  const int fd = openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  DIR* dir = fdopendir(fd);
-  if (!dir) {
-    close(fd);
-    return false;
-  }
-  while (dirent* entry = readdir(dir)) {
-    const std::string child = entry->d_name;
-    struct stat st;
-    if (child == "." || child == ".." || fstatat(fd, child.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    visit(fd, child, st);
-  }
-  closedir(dir);
-  return true;
-}
 
 // Removes `name` in the open folder `parent` with everything in it, never
 // following a symbolic link (a link is removed as the link itself).
