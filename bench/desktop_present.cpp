@@ -1,6 +1,6 @@
 // The desktop backend's cost of showing a changed area: converting the
 // window picture to the toolkit's surface and asking for the redraw. Needs
-// a display (run it under xvfb-run); without one it reports an error.
+// a display (run it under scripts/with-xvfb.sh); without one it reports an error.
 #include <benchmark/benchmark.h>
 
 #include <memory>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Idle cost of a timed wait in the real window: a tiny game whose script is
-# `wait 10000` then `end` runs under xvfb-run. The processor time the
+# `wait 10000` then `end` runs under Xvfb. The processor time the
 # process uses while it waits is read from /proc (the schedstat of every
 # thread, in nanoseconds; utime + stime of /proc/PID/stat where that is
 # missing), and /usr/bin/time gives the whole run's processor time and peak
@@ -14,7 +14,9 @@ set -euo pipefail
 velquorin=${1:?usage: $0 path/to/velquorin [wait_ms]}
 wait_ms=${2:-10000}
 [ -x "$velquorin" ] || { echo "not an executable: $velquorin" >&2; exit 2; }
-command -v xvfb-run > /dev/null || { echo "xvfb-run is needed" >&2; exit 2; }
+# Each run gets an X server of its own on a free display.
+with_xvfb="$(cd "$(dirname "$0")/.." && pwd)/scripts/with-xvfb.sh"
+command -v Xvfb > /dev/null || { echo "Xvfb is needed" >&2; exit 2; }
 velquorin=$(cd "$(dirname "$velquorin")" && pwd)/$(basename "$velquorin")
 
 work=$(mktemp -d)
@@ -89,7 +91,7 @@ echo "$(( (end_ns - start_ns) / 1000000 )) $total $during ${window_ms:-0} $peak 
 EOF
 chmod +x "$work/measure.sh"
 
-run() { xvfb-run -a -s "-screen 0 1024x768x24" "$work/measure.sh" "$velquorin" "$1" "$2"; }
+run() { "$with_xvfb" 1024x768x24 "$work/measure.sh" "$velquorin" "$1" "$2"; }
 
 read -r idle_wall idle_total idle_during idle_window idle_peak idle_status < <(run "$work/idle" "$wait_ms")
 read -r none_wall none_total _ _ none_peak none_status < <(run "$work/none" 0)

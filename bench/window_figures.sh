@@ -24,7 +24,9 @@ build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-7}
 velquorin=$build/velquorin probe=$build/bench/window_probe
 for f in "$velquorin" "$probe"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 2; }; done
-command -v xvfb-run > /dev/null || { echo "xvfb-run is needed" >&2; exit 2; }
+# Each run gets an X server of its own on a free display.
+with_xvfb="$(cd "$(dirname "$0")/.." && pwd)/scripts/with-xvfb.sh"
+command -v Xvfb > /dev/null || { echo "Xvfb is needed" >&2; exit 2; }
 command -v convert > /dev/null || { echo "ImageMagick's convert is needed" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -70,7 +72,7 @@ export WORK=$work
 probe() {  # game, probe arguments...
   local g=$1
   shift
-  (cd "$work/$g" && xvfb-run -a -s "-screen 0 1024x768x24" "$work/session.sh" "$probe" "$@" "$velquorin" 2> /dev/null)
+  (cd "$work/$g" && "$with_xvfb" 1024x768x24 "$work/session.sh" "$probe" "$@" "$velquorin" 2> /dev/null)
 }
 
 # Median and spread of the values on standard input.

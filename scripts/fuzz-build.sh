@@ -21,8 +21,10 @@ if ! "$cxx" -fsanitize=fuzzer "$probe/p.cpp" -o "$probe/p" 2> /dev/null; then
   exit 77
 fi
 cc=${cxx/clang++/clang}
+# Warnings are errors here as in the test build: clang sees things GCC
+# does not.
 CC=$cc CXX=$cxx cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELQ_FUZZ=ON -DVELQ_TESTS=OFF -DVELQ_BENCH=OFF > /dev/null
+  -DVELQ_FUZZ=ON -DVELQ_WERROR=ON -DVELQ_TESTS=OFF -DVELQ_BENCH=OFF > /dev/null
 # Build output goes to standard error: standard output is the folder only.
 cmake --build build/fuzz --target fuzz_targets -j"${VELQ_JOBS:-$(nproc)}" >&2
 echo "$PWD/build/fuzz"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds every target with AddressSanitizer, UndefinedBehaviorSanitizer and
 # warnings as errors, then runs every test (window tests under Xvfb included),
-# then builds the fuzz targets with clang and smoke-runs each over its seeds.
-# Says each step on standard error.
+# then builds everything again optimised, warnings as errors, then builds the
+# fuzz targets with clang (warnings as errors) and smoke-runs each over its
+# seeds. Says each step on standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 say() { echo "test: $*" >&2; }
@@ -14,6 +15,10 @@ say "building every target"
 cmake --build build/test
 say "running every test (the window tests one at a time, under Xvfb)"
 ctest --test-dir build/test --output-on-failure -j"$(nproc)"
+# GCC finds some warnings only after inlining, which the debug build does not do.
+say "building every target again optimised, warnings as errors, in build/release-check"
+cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQ_WERROR=ON >/dev/null
+cmake --build build/release-check
 say "building the fuzz targets in build/fuzz and smoke-running each over its seeds"
 ./scripts/fuzz-smoke.sh
 say "done: every test passed"

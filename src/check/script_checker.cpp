@@ -40,7 +40,12 @@ bool IsDeclaration(std::string_view name) {
 }
 
 std::string Quoted(std::string_view sjis) {
-  return "\"" + Utf8FromSjis(sjis) + "\"";
+  // Appended piece by piece: GCC 12 misreads `"\"" + std::string` as an
+  // overlapping copy (-Wrestrict) when it inlines it.
+  std::string quoted = "\"";
+  quoted += Utf8FromSjis(sjis);
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace

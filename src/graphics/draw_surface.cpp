@@ -37,22 +37,17 @@ using Words16 = uint16_t __attribute__((vector_size(32)));
 using Bytes64 = uint8_t __attribute__((vector_size(64)));
 using Words32 = uint16_t __attribute__((vector_size(64)));
 
-// The helpers below take and give 256- and 512-bit vectors by value. They
-// are only ever inlined into the kernels built for such processors (never
-// called), so the warning that their calling convention differs without
-// those instructions does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic ignored "-Wpsabi"
-#endif
-
+// The helpers below hand their 256- and 512-bit vectors over by reference,
+// never by value: they are built outside the kernels' wide target, where a
+// vector passed by value would take a different calling convention from
+// the one inside (GCC and clang warn with -Wpsabi). Always inlined, so the
+// references cost nothing.
 template <typename V>
-[[gnu::always_inline]] inline V Load(const uint8_t* p) {
-  V v;
+[[gnu::always_inline]] inline void Load(const uint8_t* p, V& v) {
   std::memcpy(&v, p, sizeof v);
-  return v;
 }
 template <typename V>
-[[gnu::always_inline]] inline void Store(uint8_t* p, V v) {
+[[gnu::always_inline]] inline void Store(uint8_t* p, const V& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
@@ -75,20 +70,25 @@ struct StepTypes<64> {
 // in the word it already sits in, so nothing is unpacked or packed; the
 // quotient by 255 is the same integer division as everywhere else.
 template <typename B, typename W>
-[[gnu::always_inline]] inline B BlendVector(B d, B source, B rest_even, B rest_odd) {
+[[gnu::always_inline]] inline void BlendVector(B& d, const B& source, const B& rest_even, const B& rest_odd) {
   const W dw = reinterpret_cast<W>(d);
   const W low = static_cast<W>((dw & 0xFF) * reinterpret_cast<W>(rest_even)) / uint16_t{255};
   const W high = static_cast<W>((dw >> 8) * reinterpret_cast<W>(rest_odd)) / uint16_t{255};
-  return reinterpret_cast<B>(static_cast<W>(low | static_cast<W>(high << 8))) + source;
+  d = reinterpret_cast<B>(static_cast<W>(low | static_cast<W>(high << 8))) + source;
 }
 
+// One step: `out` = the blend of kStep bytes at d.
 template <int kStep>
-[[gnu::always_inline]] inline typename StepTypes<kStep>::B BlendStep(const uint8_t* d, const uint8_t* source,
-                                                                     const uint8_t* rest) {
+[[gnu::always_inline]] inline void BlendStep(const uint8_t* d, const uint8_t* source, const uint8_t* rest,
+                                             typename StepTypes<kStep>::B& out) {
   using B = typename StepTypes<kStep>::B;
   using W = typename StepTypes<kStep>::W;
-  const W r = reinterpret_cast<W>(Load<B>(rest));
-  return BlendVector<B, W>(Load<B>(d), Load<B>(source), reinterpret_cast<B>(r & 0xFF), reinterpret_cast<B>(r >> 8));
+  B r, s;
+  Load(rest, r);
+  Load(source, s);
+  Load(d, out);
+  const W rw = reinterpret_cast<W>(r);
+  BlendVector<B, W>(out, s, reinterpret_cast<B>(rw & 0xFF), reinterpret_cast<B>(rw >> 8));
 }
 
 // BlendShares kStep bytes a step. A run that is not a whole number of
@@ -109,9 +109,12 @@ template <int kStep>
   }
   const size_t tail_at = bytes - kStep;
   const bool ragged = bytes % kStep != 0;
-  typename StepTypes<kStep>::B tail;
-  if (ragged) tail = BlendStep<kStep>(d + tail_at, source + tail_at, rest + tail_at);
-  for (size_t i = 0; i + kStep <= bytes; i += kStep) Store(d + i, BlendStep<kStep>(d + i, source + i, rest + i));
+  typename StepTypes<kStep>::B tail, step;
+  if (ragged) BlendStep<kStep>(d + tail_at, source + tail_at, rest + tail_at, tail);
+  for (size_t i = 0; i + kStep <= bytes; i += kStep) {
+    BlendStep<kStep>(d + i, source + i, rest + i, step);
+    Store(d + i, step);
+  }
   if (ragged) Store(d + tail_at, tail);
 }
 
@@ -575,8 +578,8 @@ __attribute__((target(VELQ_AVX512))) void WidestPieces(const PlacedPicture& p, S
   DrawPiecesOf<64>(p, dst, first, last);
 }
 __attribute__((target(VELQ_AVX512))) const CopySpan* WidestCopies(const PlacedPicture& p, Surface& dst,
-                                                                  const CopySpan* first, const CopySpan* last,
-                                                                  int top, const ColumnSpan** kept) {
+                                                                  const CopySpan* first, const CopySpan* last, int top,
+                                                                  const ColumnSpan** kept) {
   return DrawCopySpansOf<64>(p, dst, first, last, top, kept);
 }
 #undef VELQ_AVX512
@@ -595,8 +598,8 @@ const std::vector<const DrawKernels*>& AvailableKernels() {
 #ifdef VELQ_WIDE_VECTORS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) k.push_back(&kWideKernels);
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+        __builtin_cpu_supports("avx512vbmi"))
       k.push_back(&kWidestKernels);
 #endif
     return k;

@@ -11,9 +11,8 @@
 set -euo pipefail
 source "$(dirname "$0")/window_lib.bash"
 if [ -z "${VELQ_IN_XVFB:-}" ]; then
-  command -v xvfb-run >/dev/null || { echo "xvfb-run is missing"; exit 77; }
-  VELQ_IN_XVFB=1 VELQ_SCREEN=wide xvfb-run -a -s "-screen 0 1920x1200x24" "$0" "$@"
-  VELQ_IN_XVFB=1 VELQ_SCREEN=square xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+  VELQ_IN_XVFB=1 VELQ_SCREEN=wide "$with_xvfb" 1920x1200x24 "$0" "$@"
+  VELQ_IN_XVFB=1 VELQ_SCREEN=square "$with_xvfb" 1280x1024x24 "$0" "$@"
   echo "scaling window: all checks passed"
   exit 0
 fi

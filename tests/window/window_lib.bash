@@ -1,13 +1,15 @@
 # Shared helpers for the window scripts (sourced; not a test itself).
 # Every script is called as: <script> <path to velquorin> <source dir>.
 
+# The helper that gives a command an X server of its own on a free display.
+with_xvfb="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/scripts/with-xvfb.sh"
+
 # Runs the calling script again inside its own X server. $1: screen size.
 run_in_xvfb() {
   local screen=$1
   shift
   if [ -z "${VELQ_IN_XVFB:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "xvfb-run is missing"; exit 77; }
-    VELQ_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 ${screen}x24" "$0" "$@"
+    VELQ_IN_XVFB=1 exec "$with_xvfb" "${screen}x24" "$0" "$@"
   fi
 }
 

@@ -34,14 +34,18 @@ RgbPicture Field() {
   return p;
 }
 
+}  // namespace
+
 RgbPicture OpeningFrame(int i) {
-  RgbPicture p(320, 240);
-  const double t = i / 45.0;
+  RgbPicture p(kOpeningWidth, kOpeningHeight);
+  const double t = i / static_cast<double>(kOpeningFrames);
   for (int y = 0; y < 240; ++y) p.FillRect(0, y, 320, 1, Rgb(40 + 180 * t, 30 + 120 * t + y / 4.0, 90 + y / 3.0));
   p.FillRect(0, 190, 320, 50, Rgb(30, 90 + 40 * t, 40));
   Disc(p, 20 + 280 * t, 170, 20, 0xF0E040);
   return p;
 }
+
+namespace {
 
 std::string Star() {
   std::vector<uint8_t> pixels(64 * 64, 0);
@@ -89,7 +93,12 @@ std::string Chime() {
 
 bool WriteMediaSet(const std::string& dir) {
   const std::string at = dir + "/";
-  bool ok = WriteAvi(at + "opening.avi", "msvideo1", 320, 240, 45, 15, OpeningFrame, 523);
+  // Motion JPEG, every frame whole, colour at every pixel, a fine fixed
+  // quantiser: the sky's gradient stays smooth and nothing lingers behind
+  // the moving sun. (Microsoft Video 1 cuts the gradient into bands of its
+  // 15-bit colours and leaves blocks of old sky where it skips them.)
+  bool ok = WriteAvi(at + "opening.avi", "mjpeg", kOpeningWidth, kOpeningHeight, kOpeningFrames, kOpeningFps,
+                     OpeningFrame, 523, VideoQuality{.quantiser = 3, .full_chroma = true});
   ok = WriteFile(at + "sky.png", EncodePng(Sky())) && ok;
   ok = WriteFile(at + "field.jpg", EncodeJpeg(Field())) && ok;
   ok = WriteFile(at + "star.gif", Star()) && ok;

@@ -5,10 +5,17 @@
 
 #include <string>
 
+#include "media/media_writer.h"
+
 namespace velq::media {
 
+// The demo movie's pictures: kOpeningFrames of them at kOpeningFps, each
+// kOpeningWidth x kOpeningHeight; OpeningFrame(i) draws picture i.
+inline constexpr int kOpeningFrames = 45, kOpeningFps = 15, kOpeningWidth = 320, kOpeningHeight = 240;
+RgbPicture OpeningFrame(int i);
+
 // Writes into `dir` (which must exist):
-//   opening.avi  320x240, Microsoft Video 1, 15 frames a second, 3 s, with a
+//   opening.avi  320x240, Motion JPEG (4:4:4), 15 frames a second, 3 s, with a
 //                sound track: a ball rolling across a sunrise;
 //   sky.png      640x480 background: a blue gradient with a white moon at
 //                (480, 120);

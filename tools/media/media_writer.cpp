@@ -220,14 +220,28 @@ struct AviWriter {
   }
 };
 
-AVCodecContext* OpenVideoEncoder(const AVCodec* codec, int width, int height, int fps) {
+// The encoder's pixel format: its first, or with `full_chroma` the first
+// of the 4:4:4 ones it takes.
+AVPixelFormat VideoFormat(const AVCodec* codec, bool full_chroma) {
+  if (!codec->pix_fmts) return AV_PIX_FMT_YUV420P;
+  if (full_chroma)
+    for (const AVPixelFormat* f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+      if (*f == AV_PIX_FMT_YUVJ444P || *f == AV_PIX_FMT_YUV444P) return *f;
+  return codec->pix_fmts[0];
+}
+
+AVCodecContext* OpenVideoEncoder(const AVCodec* codec, int width, int height, int fps, const VideoQuality& quality) {
   AVCodecContext* c = avcodec_alloc_context3(codec);
   c->width = width;
   c->height = height;
   c->time_base = AVRational{1, fps};
   c->framerate = AVRational{fps, 1};
-  c->pix_fmt = codec->pix_fmts ? codec->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+  c->pix_fmt = VideoFormat(codec, quality.full_chroma);
   c->gop_size = 12;
+  if (quality.quantiser > 0) {
+    c->flags |= AV_CODEC_FLAG_QSCALE;
+    c->global_quality = FF_QP2LAMBDA * quality.quantiser;
+  }
   c->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
   if (avcodec_open2(c, codec, nullptr) < 0) avcodec_free_context(&c);
   return c;
@@ -282,6 +296,8 @@ bool WriteFrames(AviWriter& w, int frames, const std::function<RgbPicture(int)>&
     ok = av_frame_make_writable(f) == 0;
     sws_scale(sws, src, src_stride, 0, c->height, f->data, f->linesize);
     f->pts = i;
+    // A fixed quantiser is read from each frame.
+    f->quality = c->global_quality;
     ok = ok && w.Send(c, w.video_stream, f);
   }
   av_frame_free(&f);
@@ -292,12 +308,12 @@ bool WriteFrames(AviWriter& w, int frames, const std::function<RgbPicture(int)>&
 }  // namespace
 
 bool WriteAvi(const std::string& path, const std::string& codec_name, int width, int height, int frames, int fps,
-              const std::function<RgbPicture(int)>& frame, int tone_hz) {
+              const std::function<RgbPicture(int)>& frame, int tone_hz, const VideoQuality& quality) {
   const AVCodec* codec = avcodec_find_encoder_by_name(codec_name.c_str());
   if (!codec) return false;
   AviWriter w;
   if (avformat_alloc_output_context2(&w.format, nullptr, "avi", path.c_str()) < 0) return false;
-  w.video = OpenVideoEncoder(codec, width, height, fps);
+  w.video = OpenVideoEncoder(codec, width, height, fps, quality);
   if (!w.video) return false;
   w.video_stream = avformat_new_stream(w.format, nullptr);
   avcodec_parameters_from_context(w.video_stream->codecpar, w.video);

@@ -36,13 +36,24 @@ std::string EncodeArchive(const std::string& format, const Members& members);
 // An LZH archive, level-0 headers, members stored (-lh0-).
 std::string EncodeLzh(const Members& members);
 
+// How closely a movie's encoder keeps to its pictures; the defaults are the
+// encoder's own.
+struct VideoQuality {
+  // A fixed quantiser for every frame (lower is closer; 2 to 31 for
+  // "mjpeg"), or 0 for the encoder's own rate control.
+  int quantiser = 0;
+  // Colour at every pixel (4:4:4) where the encoder can, rather than its
+  // first format, which for "mjpeg" shares colour between 2x2 pixels.
+  bool full_chroma = false;
+};
+
 // Writes a movie of `frames` pictures at `fps` to `path` with the libavcodec
 // encoder `codec` ("msvideo1", "mjpeg", "cinepak") in an AVI container;
 // `frame(i)` draws picture i. With `tone_hz` above 0 a mono sound track of
 // that tone is added. Returns false when the encoder is missing or writing
 // fails.
 bool WriteAvi(const std::string& path, const std::string& codec, int width, int height, int frames, int fps,
-              const std::function<RgbPicture(int)>& frame, int tone_hz = 0);
+              const std::function<RgbPicture(int)>& frame, int tone_hz = 0, const VideoQuality& quality = {});
 
 bool WriteFile(const std::string& path, const std::string& bytes);
 

@@ -92,16 +92,23 @@ std::optional<WaveSound> ParseWave(const uint8_t* data, size_t size) {
 }
 
 std::vector<uint8_t> EncodeWave16(const std::vector<int16_t>& stereo, uint32_t rate_hz) {
+  constexpr size_t kHeaderBytes = 44;
   const uint32_t data_bytes = static_cast<uint32_t>(stereo.size() * 2);
-  std::vector<uint8_t> out;
+  // Sized once and written in place: growing the vector a few bytes at a
+  // time would only copy it over and over.
+  std::vector<uint8_t> out(kHeaderBytes + size_t{data_bytes});
+  size_t at = 0;
   auto put32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i) out[at++] = static_cast<uint8_t>(v >> (8 * i));
   };
   auto put16 = [&](uint16_t v) {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    out[at++] = static_cast<uint8_t>(v);
+    out[at++] = static_cast<uint8_t>(v >> 8);
   };
-  auto tag = [&](const char* t) { out.insert(out.end(), t, t + 4); };
+  auto tag = [&](const char* t) {
+    std::memcpy(&out[at], t, 4);
+    at += 4;
+  };
   tag("RIFF");
   put32(36 + data_bytes);
   tag("WAVE");

@@ -162,7 +162,13 @@ std::string EntryLine(const RegistryValue& value) {
   std::string_view text = value.second;
   // Blanks at either end, or quotes around it, would be taken off on reading.
   const bool quote = Trim(text) != text || (text.size() >= 2 && text.front() == '"' && text.back() == '"');
-  return name + "=" + (quote ? "\"" + std::string(text) + "\"" : std::string(text));
+  // Appended piece by piece: GCC 12 misreads `"\"" + std::string` as an
+  // overlapping copy (-Wrestrict) when it inlines it.
+  std::string line = name + "=";
+  if (quote) line += '"';
+  line += text;
+  if (quote) line += '"';
+  return line;
 }
 
 // Where each value's line is, in the sections for `key`: the first line of
