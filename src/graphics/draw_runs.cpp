@@ -214,9 +214,8 @@ void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
 
 // Whether runs found for these very pixels fit the way `s` draws them.
 bool FitsPixels(const DrawRuns& r, const Surface& s, uint32_t key, int alpha) {
-  return r.pixels == s.Pixels().data() && r.bytes == s.Pixels().size() && r.width == s.width &&
-         r.height == s.height && r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode &&
-         r.key == key && r.alpha == alpha;
+  return r.pixels == s.Pixels().data() && r.bytes == s.Pixels().size() && r.width == s.width && r.height == s.height &&
+         r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode && r.key == key && r.alpha == alpha;
 }
 
 bool Fits(const DrawRuns& r, const Surface& s, uint32_t key, int alpha) {

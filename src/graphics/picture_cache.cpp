@@ -52,7 +52,7 @@ size_t PictureCache::Room() {
   Prune();
   size_t held = 0;
   for (const Entry& entry : entries_) held += entry.pixel_bytes;
-  return held >= kDecodedPictureBudget ? 0 : kDecodedPictureBudget - held;
+  return held >= budget_bytes_ ? 0 : budget_bytes_ - held;
 }
 
 }  // namespace velq

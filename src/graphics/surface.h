@@ -25,7 +25,6 @@ struct PaletteEntry {
 
 struct DrawRuns;
 
-
 // A number that changes with every change of a picture's pixels, palette or
 // size: kept layers and run memos compare it to know they still hold. It
 // only ever grows, also when one picture is assigned over another, so a
@@ -135,7 +134,9 @@ class Surface {
                     std::vector<PaletteEntry> palette);
   // The store, when other pictures may hold it too or the cache may hand it
   // out: its run memos may then be shared. Nothing otherwise.
-  PixelStore* SharedStore() const { return store_ && (store_->as_decoded || store_.use_count() > 1) ? store_.get() : nullptr; }
+  PixelStore* SharedStore() const {
+    return store_ && (store_->as_decoded || store_.use_count() > 1) ? store_.get() : nullptr;
+  }
 
   // Drawing remembers where a keyed or masked picture's visible pixels lie
   // (draw_runs.h), so later draws copy whole runs without looking at every
