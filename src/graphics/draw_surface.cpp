@@ -575,8 +575,8 @@ __attribute__((target(VELQ_AVX512))) void WidestPieces(const PlacedPicture& p, S
   DrawPiecesOf<64>(p, dst, first, last);
 }
 __attribute__((target(VELQ_AVX512))) const CopySpan* WidestCopies(const PlacedPicture& p, Surface& dst,
-                                                                  const CopySpan* first, const CopySpan* last, int top,
-                                                                  const ColumnSpan** kept) {
+                                                                  const CopySpan* first, const CopySpan* last,
+                                                                  int top, const ColumnSpan** kept) {
   return DrawCopySpansOf<64>(p, dst, first, last, top, kept);
 }
 #undef VELQ_AVX512
@@ -595,8 +595,8 @@ const std::vector<const DrawKernels*>& AvailableKernels() {
 #ifdef VELQ_WIDE_VECTORS
     __builtin_cpu_init();
     if (__builtin_cpu_supports("avx2")) k.push_back(&kWideKernels);
-    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-        __builtin_cpu_supports("avx512vbmi"))
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+        __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi"))
       k.push_back(&kWidestKernels);
 #endif
     return k;
