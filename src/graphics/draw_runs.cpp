@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "graphics/blend.h"
 
@@ -231,6 +232,29 @@ void Remember(const Surface& s, std::shared_ptr<const DrawRuns> runs) {
   s.draw_runs_version = s.Version();
 }
 
+// What runs are found for, without any runs yet.
+DrawRuns DrawRunsHead(const Surface& s, uint32_t key, int alpha) {
+  DrawRuns r;
+  r.pixels = s.Pixels().data();
+  r.bytes = s.Pixels().size();
+  r.width = s.width, r.height = s.height, r.bits = s.bits_per_pixel, r.cells = s.cell_count;
+  r.mode = s.mode, r.key = key, r.alpha = alpha;
+  return r;
+}
+
+std::shared_ptr<DrawRuns> FindRuns(const Surface& s, uint32_t key, int alpha) {
+  auto r = std::make_shared<DrawRuns>(DrawRunsHead(s, key, alpha));
+  r->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
+  if (s.mode == TransparencyMode::kAlpha)
+    FindMasked(s, alpha, r.get());
+  else if (s.bits_per_pixel == 8)
+    FindKeyed8(s, key, r.get());
+  else
+    FindKeyed24(s, key, r.get());
+  r->row_first[s.height] = static_cast<uint32_t>(r->runs.size());
+  return r;
+}
+
 }  // namespace
 
 uint32_t DrawKey(const Surface& s) {
@@ -255,19 +279,22 @@ const DrawRuns& RunsFor(const Surface& s) {
         Remember(s, memo);
         return *s.draw_runs;
       }
-  auto r = std::make_shared<DrawRuns>();
-  r->pixels = s.Pixels().data();
-  r->bytes = s.Pixels().size();
-  r->width = s.width, r->height = s.height, r->bits = s.bits_per_pixel, r->cells = s.cell_count;
-  r->mode = s.mode, r->key = key, r->alpha = alpha;
-  r->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
-  if (s.mode == TransparencyMode::kAlpha)
-    FindMasked(s, alpha, r.get());
-  else if (s.bits_per_pixel == 8)
-    FindKeyed8(s, key, r.get());
-  else
-    FindKeyed24(s, key, r.get());
-  r->row_first[s.height] = static_cast<uint32_t>(r->runs.size());
+  // The stale memo goes first: its memory may be wanted for the new one.
+  s.draw_runs.reset();
+  std::shared_ptr<DrawRuns> r;
+  try {
+    r = FindRuns(s, key, alpha);
+  } catch (const std::bad_alloc&) {
+    // No memory is left for the runs of a huge picture (many alphas of
+    // one, say): it is drawn as nothing this time rather than ending the
+    // run, and its runs are looked for again at its next draw.
+    auto none = std::make_shared<DrawRuns>();
+    *none = DrawRunsHead(s, key, alpha);
+    none->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
+    s.draw_runs = std::move(none);
+    s.draw_runs_version = 0;  // never the version of a picture with an image
+    return *s.draw_runs;
+  }
   if (store) {
     if (store->run_memos.size() >= kStoreMemos) store->run_memos.erase(store->run_memos.begin());
     store->run_memos.push_back(r);
