@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstring>
+#include <new>
 
 namespace velq {
 namespace {
@@ -108,7 +109,7 @@ void ConvertToTrueColor(const BmpHeader& h, const uint8_t* src, size_t src_strid
 
 }  // namespace
 
-bool ReadBmp(const std::vector<uint8_t>& b, Surface& out) {
+bool ReadBmp(const std::vector<uint8_t>& b, Surface& out, size_t memory_bytes) {
   out.Release();
   BmpHeader h;
   if (!ReadHeader(b, &h)) return false;
@@ -130,7 +131,11 @@ bool ReadBmp(const std::vector<uint8_t>& b, Surface& out) {
   const size_t image_bytes = stride * h.height;
   const size_t start = PixelStart(h, palette_end, image_bytes, b.size());
   if (start > b.size() || image_bytes > b.size() - start) return false;
-  if (h.bits == 16 || h.bits == 32) {
+  // 16- and 32-bit pictures are kept at 24 bits.
+  const bool converted = h.bits == 16 || h.bits == 32;
+  const size_t kept_bytes = converted ? (size_t{24} * h.width + 31) / 32 * 4 * h.height : image_bytes;
+  if (kept_bytes > memory_bytes) throw std::bad_alloc();
+  if (converted) {
     ConvertToTrueColor(h, b.data() + start, stride, out);
     return true;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "graphics/blend.h"
 
@@ -212,10 +213,46 @@ void FindMasked(const Surface& s, int alpha, DrawRuns* r) {
   }
 }
 
+// Whether runs found for these very pixels fit the way `s` draws them.
+bool FitsPixels(const DrawRuns& r, const Surface& s, uint32_t key, int alpha) {
+  return r.pixels == s.Pixels().data() && r.bytes == s.Pixels().size() && r.width == s.width && r.height == s.height &&
+         r.bits == s.bits_per_pixel && r.cells == s.cell_count && r.mode == s.mode && r.key == key && r.alpha == alpha;
+}
+
 bool Fits(const DrawRuns& r, const Surface& s, uint32_t key, int alpha) {
-  return r.version == s.Version() && r.pixels == s.Pixels().data() && r.bytes == s.Pixels().size() &&
-         r.width == s.width && r.height == s.height && r.bits == s.bits_per_pixel && r.cells == s.cell_count &&
-         r.mode == s.mode && r.key == key && r.alpha == alpha;
+  return s.draw_runs_version == s.Version() && FitsPixels(r, s, key, alpha);
+}
+
+// A store keeps this many memos for the pictures that hold it (one per way
+// of drawing it; the same picture in many sprites needs one).
+constexpr size_t kStoreMemos = 4;
+
+void Remember(const Surface& s, std::shared_ptr<const DrawRuns> runs) {
+  s.draw_runs = std::move(runs);
+  s.draw_runs_version = s.Version();
+}
+
+// What runs are found for, without any runs yet.
+DrawRuns DrawRunsHead(const Surface& s, uint32_t key, int alpha) {
+  DrawRuns r;
+  r.pixels = s.Pixels().data();
+  r.bytes = s.Pixels().size();
+  r.width = s.width, r.height = s.height, r.bits = s.bits_per_pixel, r.cells = s.cell_count;
+  r.mode = s.mode, r.key = key, r.alpha = alpha;
+  return r;
+}
+
+std::shared_ptr<DrawRuns> FindRuns(const Surface& s, uint32_t key, int alpha) {
+  auto r = std::make_shared<DrawRuns>(DrawRunsHead(s, key, alpha));
+  r->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
+  if (s.mode == TransparencyMode::kAlpha)
+    FindMasked(s, alpha, r.get());
+  else if (s.bits_per_pixel == 8)
+    FindKeyed8(s, key, r.get());
+  else
+    FindKeyed24(s, key, r.get());
+  r->row_first[s.height] = static_cast<uint32_t>(r->runs.size());
+  return r;
 }
 
 }  // namespace
@@ -233,21 +270,36 @@ const DrawRuns& RunsFor(const Surface& s) {
   // Only an alpha picture's runs depend on its alpha.
   const int alpha = masked && s.alpha != -1 ? std::clamp<int>(s.alpha, 0, 255) : -1;
   if (s.draw_runs && Fits(*s.draw_runs, s, key, alpha)) return *s.draw_runs;
-  auto r = std::make_shared<DrawRuns>();
-  r->version = s.Version();
-  r->pixels = s.Pixels().data();
-  r->bytes = s.Pixels().size();
-  r->width = s.width, r->height = s.height, r->bits = s.bits_per_pixel, r->cells = s.cell_count;
-  r->mode = s.mode, r->key = key, r->alpha = alpha;
-  r->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
-  if (s.mode == TransparencyMode::kAlpha)
-    FindMasked(s, alpha, r.get());
-  else if (s.bits_per_pixel == 8)
-    FindKeyed8(s, key, r.get());
-  else
-    FindKeyed24(s, key, r.get());
-  r->row_first[s.height] = static_cast<uint32_t>(r->runs.size());
-  s.draw_runs = std::move(r);
+  // Pictures holding the same store share its memos: a store is never
+  // written while it keeps any.
+  PixelStore* store = s.SharedStore();
+  if (store)
+    for (const auto& memo : store->run_memos)
+      if (FitsPixels(*memo, s, key, alpha)) {
+        Remember(s, memo);
+        return *s.draw_runs;
+      }
+  // The stale memo goes first: its memory may be wanted for the new one.
+  s.draw_runs.reset();
+  std::shared_ptr<DrawRuns> r;
+  try {
+    r = FindRuns(s, key, alpha);
+  } catch (const std::bad_alloc&) {
+    // No memory is left for the runs of a huge picture (many alphas of
+    // one, say): it is drawn as nothing this time rather than ending the
+    // run, and its runs are looked for again at its next draw.
+    auto none = std::make_shared<DrawRuns>();
+    *none = DrawRunsHead(s, key, alpha);
+    none->row_first.assign(static_cast<size_t>(s.height) + 1, 0);
+    s.draw_runs = std::move(none);
+    s.draw_runs_version = 0;  // never the version of a picture with an image
+    return *s.draw_runs;
+  }
+  if (store) {
+    if (store->run_memos.size() >= kStoreMemos) store->run_memos.erase(store->run_memos.begin());
+    store->run_memos.push_back(r);
+  }
+  Remember(s, std::move(r));
   return *s.draw_runs;
 }
 

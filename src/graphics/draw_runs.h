@@ -21,8 +21,8 @@ struct DrawRun {
 };
 
 struct DrawRuns {
-  // What the runs were found for; any difference means they are stale.
-  uint64_t version = 0;
+  // What the runs were found for; any difference means they are stale
+  // (and the holder's pixel version, kept beside its memo).
   const uint8_t* pixels = nullptr;
   size_t bytes = 0;
   int32_t width = 0, height = 0, bits = 0, cells = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/button_table.h"
+#include "graphics/picture_cache.h"
 #include "graphics/surface.h"
 #include "platform/pixel_rect.h"
 
@@ -80,6 +81,9 @@ struct GraphicsState {
   // it still widens the area toward what is added after it.
   PixelRect dirty;
   bool tolerate_missing_images = false;  // a missing image yields a blank 1x1 picture
+  // The pictures loaded from files that are still held, shared between
+  // every use of the same file.
+  PictureCache picture_cache;
   std::array<EffectEntry, kEffectCount> effect_table = DefaultEffectTable();
   int32_t effect_blank_ms = 30;  // pause after every transition but the instant one
   TransparencyMode transparency_default = TransparencyMode::kLeftUp;  // transmode

@@ -1,4 +1,5 @@
 // Loading a picture named by the script, with its tag, into a Surface.
+#include <new>
 #include <optional>
 #include <string>
 
@@ -70,20 +71,54 @@ LoadFailure CannotOpen(std::string_view file) {
 
 // `extension_of` is the name whose extension chooses the decoder: the file
 // itself, or for an archive extract the part after the temporary
-// directory, whose own path may hold a "." on this system.
+// directory, whose own path may hold a "." on this system. A picture held
+// already from the same bytes through the same decoder is shared, not
+// decoded again; a new one gets what room the budget of held pictures
+// leaves, and more fails as memory running out (std::bad_alloc).
 std::optional<LoadFailure> Decode(Engine& e, Surface& surface, const std::string& file, std::string_view extension_of) {
   const std::string ext = ExtensionOf(extension_of);
-  if (ext == "bmp") {
-    std::optional<std::vector<uint8_t>> bytes = ReadFetchedFile(e, file, kPictureFileLimit);
-    if (!bytes) return CannotOpen(file);
-    if (!ReadBmp(*bytes, surface))
-      return LoadFailure{Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file)};
-    return std::nullopt;
+  const bool bmp = ext == "bmp";
+  std::optional<std::string> library;
+  if (!bmp) {
+    library = FindImagePlugin(e, ext);
+    if (!library) return CannotOpen(file);
+    surface.Release();
+    if (!LoadPlugin(e, *library)) return std::nullopt;
   }
-  std::optional<std::string> library = FindImagePlugin(e, ext);
-  if (!library) return CannotOpen(file);
+  std::optional<std::vector<uint8_t>> bytes = ReadFetchedFile(e, file, kPictureFileLimit);
+  if (!bytes) return bmp ? std::optional(CannotOpen(file)) : std::nullopt;
+  // The BMP reader and each plug-in slot are decoders of their own.
+  const std::string decoder = bmp ? std::string("bmp") : "spi|" + *library;
+  PictureCache& cache = e.graphics.picture_cache;
   surface.Release();
-  DecodeWithPlugin(e, surface, file, *library);
+  if (cache.Take(decoder, *bytes, surface)) return std::nullopt;
+  if (bmp) {
+    if (!ReadBmp(*bytes, surface, cache.Room()))
+      return LoadFailure{Sjis("ロードエラー"), FormatMessage(Sjis("ファイル%sの形式が正しくありません。"), file)};
+  } else {
+    DecodeWithPlugin(e, surface, *bytes, *library, cache.Room());
+  }
+  if (surface.HasImage()) cache.Remember(decoder, *bytes, surface);
+  return std::nullopt;
+}
+
+// Finds and decodes the file of a load whose tag has been read.
+std::optional<LoadFailure> FindAndDecode(Engine& e, Surface& surface, std::string& file) {
+  TemporaryCopy extract{e, {}};
+  if (!FileExists(file)) {
+    if (FetchFromArchive(e, &file)) {
+      extract.path = file;
+    } else if (e.graphics.tolerate_missing_images) {
+      surface.Create(1, 1, 24);
+      return std::nullopt;
+    } else {
+      return CannotOpen(file);
+    }
+  }
+  std::string_view extension_of = file;
+  if (IsArchiveExtract(e, extension_of)) extension_of.remove_prefix(e.shell.temp_dir.size());
+  if (auto failure = Decode(e, surface, file, extension_of)) return failure;
+  if (!surface.HasImage()) return LoadFailure{Sjis(kErrorTitle), Sjis("ロード失敗!")};
   return std::nullopt;
 }
 
@@ -106,22 +141,15 @@ std::optional<LoadFailure> LoadImage(Engine& e, Surface& surface, std::string_vi
   ApplyTag(e, tag, surface);
   std::string file(name.substr(file_start));
   if (log) LogImageName(e, file);
-  TemporaryCopy extract{e, {}};
-  if (!FileExists(file)) {
-    if (FetchFromArchive(e, &file)) {
-      extract.path = file;
-    } else if (e.graphics.tolerate_missing_images) {
-      surface.Create(1, 1, 24);
-      return std::nullopt;
-    } else {
-      return CannotOpen(file);
-    }
+  // A picture memory cannot hold, however large a game makes it, is one
+  // that cannot be opened: the run never ends on it unasked.
+  const std::string asked = file;
+  try {
+    return FindAndDecode(e, surface, file);
+  } catch (const std::bad_alloc&) {
+    surface.Release();
+    return CannotOpen(asked);
   }
-  std::string_view extension_of = file;
-  if (IsArchiveExtract(e, extension_of)) extension_of.remove_prefix(e.shell.temp_dir.size());
-  if (auto failure = Decode(e, surface, file, extension_of)) return failure;
-  if (!surface.HasImage()) return LoadFailure{Sjis(kErrorTitle), Sjis("ロード失敗!")};
-  return std::nullopt;
 }
 
 }  // namespace

@@ -107,26 +107,26 @@ std::optional<std::string> FindImagePlugin(const Engine& e, std::string_view ext
   return std::nullopt;
 }
 
-void DecodeWithPlugin(Engine& e, Surface& surface, std::string_view file, std::string_view library) {
+void DecodeWithPlugin(Engine& e, Surface& surface, std::span<const uint8_t> bytes, std::string_view library,
+                      size_t memory_bytes) {
   surface.Release();
   if (!LoadPlugin(e, library)) return;
-  std::optional<std::vector<uint8_t>> bytes = ReadFetchedFile(e, file, kPictureFileLimit);
-  if (!bytes) return;
-  std::optional<DecodedPicture> picture = DecodePicture(*bytes);
+  std::optional<DecodedPicture> picture = DecodePicture(bytes, memory_bytes);
   if (!picture) return;
-  surface.Create(picture->width, picture->height, picture->bits_per_pixel);
   // The decoders lay rows out as pictures are kept; anything else is no
   // picture at all.
-  if (picture->pixels.size() != surface.Pixels().size()) {
-    surface.Release();
-    return;
-  }
-  std::copy(picture->pixels.begin(), picture->pixels.end(), surface.MutablePixels().begin());
-  for (size_t i = 0; i < surface.Palette().size() && i < picture->palette.size(); ++i) {
+  const size_t stride = (static_cast<size_t>(picture->bits_per_pixel) * picture->width + 31) / 32 * 4;
+  if (picture->pixels.size() != stride * static_cast<size_t>(picture->height)) return;
+  std::vector<PaletteEntry> palette(picture->bits_per_pixel == 8 ? 256 : 0);
+  for (size_t i = 0; i < palette.size() && i < picture->palette.size(); ++i) {
     const uint32_t rgb = picture->palette[i];
-    surface.MutablePalette()[i] =
+    palette[i] =
         PaletteEntry{static_cast<uint8_t>(rgb), static_cast<uint8_t>(rgb >> 8), static_cast<uint8_t>(rgb >> 16), 0};
   }
+  // The decoded rows become the picture's own: no second copy is made.
+  auto store = std::make_shared<PixelStore>();
+  store->bytes = std::move(picture->pixels);
+  surface.AdoptDecoded(std::move(store), picture->width, picture->height, picture->bits_per_pixel, std::move(palette));
 }
 
 }  // namespace velq

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -48,10 +49,13 @@ void DeleteExtract(const Engine& e, std::string_view path);
 // registration winning; nothing when none is.
 std::optional<std::string> FindImagePlugin(const Engine& e, std::string_view extension);
 
-// Decodes `file` into `surface` with the built-in picture providers (PNG,
-// JPEG, GIF, chosen by content) once `library` has a plug-in slot; leaves
-// the surface without an image when there is none, or the file is not a
-// picture they read, is damaged or too large.
-void DecodeWithPlugin(Engine& e, Surface& surface, std::string_view file, std::string_view library);
+// Decodes the bytes of a picture file into `surface` with the built-in
+// picture providers (PNG, JPEG, GIF, chosen by content) once `library` has
+// a plug-in slot; leaves the surface without an image when there is none,
+// or the file is not a picture they read, is damaged or too large. A
+// picture whose pixels need more than `memory_bytes`, or memory running
+// out, leaves by std::bad_alloc, the surface without an image.
+void DecodeWithPlugin(Engine& e, Surface& surface, std::span<const uint8_t> bytes, std::string_view library,
+                      size_t memory_bytes);
 
 }  // namespace velq

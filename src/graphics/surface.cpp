@@ -4,34 +4,47 @@
 #include <cstring>
 
 namespace velq {
+namespace {
+
+int32_t PaletteSizeFor(int32_t bits) {
+  return bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : (bits == 16 || bits == 24 || bits == 32) ? 0 : 2;
+}
+
+}  // namespace
 
 void Surface::Create(int32_t w, int32_t h, int32_t bits) {
   // The pixel buffer keeps its capacity: an engine start re-creates the
-  // same screen surfaces every time, and a reset loop must stay cheap.
-  draw_runs.reset();
-  PixelsChanged();
+  // same screen surfaces every time, and a reset loop must stay cheap. A
+  // store other pictures hold, or one the cache may hand out, is theirs:
+  // this picture then starts one of its own.
+  const int32_t stride = ((bits * w + 31) / 32) * 4;
+  const auto bytes = static_cast<size_t>(stride) * static_cast<size_t>(h);
+  std::shared_ptr<PixelStore> store;
+  if (store_ && store_.use_count() == 1 && !store_->as_decoded && store_->bytes.capacity() >= bytes) store = store_;
+  // When memory runs out the picture is left without an image, never with
+  // a size its pixels do not have.
+  Release();
+  if (store) {
+    store->run_memos.clear();
+    store->bytes.assign(bytes, 0);
+  } else {
+    store = std::make_shared<PixelStore>();
+    store->bytes.resize(bytes);  // zero already: see ZeroedAllocator
+  }
+  palette_.assign(static_cast<size_t>(PaletteSizeFor(bits)), PaletteEntry{});
+  store_ = std::move(store);
   width = w;
   height = h;
   bits_per_pixel = bits;
-  palette_size = bits == 1 ? 2 : bits == 4 ? 16 : bits == 8 ? 256 : (bits == 16 || bits == 24 || bits == 32) ? 0 : 2;
-  image_size = Stride() * h;
-  const auto bytes = static_cast<size_t>(image_size);
-  if (pixels_.capacity() >= bytes) {
-    pixels_.assign(bytes, 0);
-  } else {
-    PixelBuffer fresh;
-    fresh.resize(bytes);  // zero already: see ZeroedAllocator
-    pixels_.swap(fresh);
-  }
+  palette_size = PaletteSizeFor(bits);
+  image_size = stride * h;
   known_zero_ = true;
-  palette_.assign(static_cast<size_t>(palette_size), PaletteEntry{});
 }
 
 void Surface::Release() {
   draw_runs.reset();
   PixelsChanged();
-  pixels_.clear();
-  pixels_.shrink_to_fit();
+  store_.reset();
   palette_.clear();
   known_zero_ = false;
   bits_per_pixel = 0;
@@ -86,7 +99,34 @@ void Surface::CopyPixels(const Surface& src) {
   if (width != src.width || height != src.height || bits_per_pixel != src.bits_per_pixel)
     Create(src.width, src.height, src.bits_per_pixel);
   PixelsChanged();
-  std::copy(src.pixels_.begin(), src.pixels_.end(), pixels_.begin());
+  const PixelBuffer& from = src.Pixels();
+  std::copy(from.begin(), from.end(), OwnPixels().begin());
+}
+
+void Surface::Unshare() {
+  auto copy = std::make_shared<PixelStore>();
+  copy->bytes.resize(store_->bytes.size());
+  std::copy(store_->bytes.begin(), store_->bytes.end(), copy->bytes.begin());
+  store_ = std::move(copy);
+}
+
+std::shared_ptr<PixelStore> Surface::ShareDecoded() {
+  if (!store_ || !HasImage()) return nullptr;
+  store_->as_decoded = true;
+  return store_;
+}
+
+void Surface::AdoptDecoded(std::shared_ptr<PixelStore> store, int32_t w, int32_t h, int32_t bits,
+                           std::vector<PaletteEntry> palette) {
+  draw_runs.reset();
+  PixelsChanged();
+  store_ = std::move(store);
+  width = w;
+  height = h;
+  bits_per_pixel = bits;
+  palette_size = PaletteSizeFor(bits);
+  image_size = Stride() * h;
+  palette_ = std::move(palette);
 }
 
 void Surface::CopyRect(int x, int y, int w, int h, const Surface& src, int sx, int sy) {

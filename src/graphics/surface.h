@@ -25,29 +25,6 @@ struct PaletteEntry {
 
 struct DrawRuns;
 
-// Memory for pixels, zeroed by the system, whose elements a resize leaves
-// as they are: a fresh buffer is already zero, and its pages stay out of
-// resident memory until something is drawn on them (a work picture no
-// transition has used yet costs nothing). Only Surface resizes one, and it
-// clears memory it reuses itself.
-template <typename T>
-struct ZeroedAllocator {
-  using value_type = T;
-  ZeroedAllocator() = default;
-  template <typename U>
-  ZeroedAllocator(const ZeroedAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(AllocateZeroed(n * sizeof(T))); }
-  void deallocate(T* p, size_t) { FreeZeroed(p); }
-  // Called for elements made without a value (resize): left as they are.
-  // Elements made from a value are built the usual way.
-  template <typename U>
-  void construct(U* p) {
-    ::new (static_cast<void*>(p)) U;
-  }
-  bool operator==(const ZeroedAllocator&) const = default;
-};
-using PixelBuffer = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
-
 // A number that changes with every change of a picture's pixels, palette or
 // size: kept layers and run memos compare it to know they still hold. It
 // only ever grows, also when one picture is assigned over another, so a
@@ -65,6 +42,20 @@ class PixelVersion {
 
  private:
   uint64_t value_ = 0;
+};
+
+// The pixel rows of a picture. Pictures loaded from the same file hold one
+// store between them (graphics/picture_cache.h) instead of a copy each; the
+// first write to a store held by more than one picture gives the writer a
+// copy of its own, so a write never shows in another picture.
+struct PixelStore {
+  PixelBuffer bytes;
+  // The store is the picture as decoded, and the cache may hand it to
+  // later loads; the first write clears it.
+  bool as_decoded = false;
+  // Run memos found for these pixels (graphics/draw_runs.h), shared by the
+  // pictures holding them; emptied by the first write.
+  std::vector<std::shared_ptr<const DrawRuns>> run_memos;
 };
 
 class Surface {
@@ -87,7 +78,7 @@ class Surface {
   AnimationMode animation_mode = AnimationMode::kLoop;
 
   // image_size bytes; empty when no image.
-  const PixelBuffer& Pixels() const { return pixels_; }
+  const PixelBuffer& Pixels() const { return store_ ? store_->bytes : NoPixels(); }
   // palette_size entries.
   const std::vector<PaletteEntry>& Palette() const { return palette_; }
   // Every way to write the pixels or the palette goes through one of the
@@ -96,7 +87,7 @@ class Surface {
   // once, not across a composition.
   std::span<uint8_t> MutablePixels() {
     PixelsChanged();
-    return pixels_;
+    return OwnPixels();
   }
   std::vector<PaletteEntry>& MutablePalette() {
     PixelsChanged();
@@ -110,9 +101,9 @@ class Surface {
   // one is for writing.
   uint8_t* Row(int y) {
     PixelsChanged();
-    return pixels_.data() + static_cast<size_t>(height - 1 - y) * Stride();
+    return OwnPixels().data() + static_cast<size_t>(height - 1 - y) * Stride();
   }
-  const uint8_t* Row(int y) const { return pixels_.data() + static_cast<size_t>(height - 1 - y) * Stride(); }
+  const uint8_t* Row(int y) const { return Pixels().data() + static_cast<size_t>(height - 1 - y) * Stride(); }
 
   // Releases any image and makes a blank one of the given size and depth.
   void Create(int32_t w, int32_t h, int32_t bits);
@@ -134,19 +125,52 @@ class Surface {
   // first when the two differ; the tag fields stay.
   void CopyPixels(const Surface& src);
 
+  // The store of a loaded picture, for the cache to hand to later loads;
+  // nothing when there is no image. Marks it as the picture as decoded.
+  std::shared_ptr<PixelStore> ShareDecoded();
+  // Takes a store another load decoded, with the size, depth and palette it
+  // was decoded with; the tag fields stay. The pixels are not copied.
+  void AdoptDecoded(std::shared_ptr<PixelStore> store, int32_t w, int32_t h, int32_t bits,
+                    std::vector<PaletteEntry> palette);
+  // The store, when other pictures may hold it too or the cache may hand it
+  // out: its run memos may then be shared. Nothing otherwise.
+  PixelStore* SharedStore() const {
+    return store_ && (store_->as_decoded || store_.use_count() > 1) ? store_.get() : nullptr;
+  }
+
   // Drawing remembers where a keyed or masked picture's visible pixels lie
   // (draw_runs.h), so later draws copy whole runs without looking at every
   // pixel. The memo checks the version, buffer, size, depth, mode, key,
   // alpha and cells.
   mutable std::shared_ptr<const DrawRuns> draw_runs;
+  mutable uint64_t draw_runs_version = 0;  // Version() when draw_runs was found or taken
 
  private:
   void PixelsChanged() {
     version_.Bump();
     known_zero_ = false;
   }
+  static const PixelBuffer& NoPixels() {
+    static const PixelBuffer none;
+    return none;
+  }
+  // The buffer to write: a copy of its own first when the store is held by
+  // another picture too; a store only this picture holds stops being the
+  // picture as decoded.
+  PixelBuffer& OwnPixels() {
+    if (!store_) {
+      store_ = std::make_shared<PixelStore>();
+    } else if (store_.use_count() > 1) {
+      Unshare();
+    } else if (store_->as_decoded || !store_->run_memos.empty()) {
+      store_->as_decoded = false;
+      store_->run_memos.clear();
+    }
+    return store_->bytes;
+  }
+  void Unshare();
 
-  PixelBuffer pixels_;
+  std::shared_ptr<PixelStore> store_;
   std::vector<PaletteEntry> palette_;
   PixelVersion version_;
   bool known_zero_ = false;  // every byte of `pixels_` is 0

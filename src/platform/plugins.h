@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/zeroed_memory.h"
+
 namespace velq {
 
 // Largest picture a provider decodes: a side and the pixel bytes. Anything
@@ -23,13 +25,17 @@ inline constexpr size_t kMaxPictureBytes = size_t{256} << 20;
 struct DecodedPicture {
   int32_t width = 0, height = 0;
   int32_t bits_per_pixel = 24;
-  std::vector<uint8_t> pixels;
+  PixelBuffer pixels;
   std::vector<uint32_t> palette;
 };
 
 // Decodes PNG, JPEG or GIF (its first frame), chosen by the bytes, not by
 // any name. Nothing for another format, a damaged file or one too large.
-std::optional<DecodedPicture> DecodePicture(std::span<const uint8_t> bytes);
+// A picture within the size limits whose pixels need more than
+// `memory_bytes` is decoded no further and fails as memory running out
+// does: with std::bad_alloc, which also leaves this function when memory
+// does run out. Nothing is left behind either way.
+std::optional<DecodedPicture> DecodePicture(std::span<const uint8_t> bytes, size_t memory_bytes = kMaxPictureBytes);
 
 // Largest member an archive provider writes out; a member that unpacks to
 // more (a zip bomb) is not extracted.

@@ -210,8 +210,12 @@ void LoadDefaultLookbackButtons(Engine& e) {
   if (l.buttons_loaded) return;
   static constexpr std::array<const char*, 4> kNames = {"uoncur.bmp", "uoffcur.bmp", "doncur.bmp", "doffcur.bmp"};
   std::string title, message;
-  for (size_t i = 0; i < kNames.size(); ++i)
+  for (size_t i = 0; i < kNames.size(); ++i) {
+    // Asked for like every other picture, so the file log has it whether
+    // or not the game ships it.
+    LogTaggedImageName(e, kNames[i]);
     if (!TryLoadTaggedImage(e, l.buttons[i], kNames[i], &title, &message)) l.buttons[i].Release();
+  }
 }
 
 void cmd_lookbackbutton(Engine& e) {

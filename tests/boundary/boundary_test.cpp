@@ -61,11 +61,11 @@ const char* const kEngineFolders[] = {"core", "shell", "graphics", "text", "soun
 // threads or the clock (<fstream>, <iostream>, <filesystem>, <thread>,
 // <cstdio>, <chrono>, ...) belongs behind the platform seam.
 const std::set<std::string> kEngineStandardHeaders = {
-    "algorithm",     "array",   "bit",         "cmath",       "cstddef",
-    "cstdint",       "cstring", "deque",       "functional",  "initializer_list",
-    "limits",        "map",     "memory",      "numeric",     "optional",
-    "span",          "string",  "string_view", "type_traits", "unordered_map",
-    "unordered_set", "utility", "vector"};
+    "algorithm",     "array",         "bit",     "cmath",       "cstddef",
+    "cstdint",       "cstring",       "deque",   "functional",  "initializer_list",
+    "limits",        "map",           "memory",  "new",         "numeric",
+    "optional",      "span",          "string",  "string_view", "type_traits",
+    "unordered_map", "unordered_set", "utility", "vector"};
 
 struct Include {
   char delimiter;  // '<' or '"'

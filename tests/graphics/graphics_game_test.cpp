@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/script_keys.h"
 #include "graphics_test_util.h"
 #include "support/test_game.h"
 
@@ -54,6 +55,35 @@ TEST(GraphicsGame, PlaysEveryCommandAndTransitionToTheEnd) {
   EXPECT_EQ(png.At(320, 400), 0x00C000u);
   EXPECT_EQ(png.At(305, 305), 0xFFFFFFu);                                                   // sprite 3's white half
   EXPECT_EQ(png.At(505, 5), static_cast<uint32_t>((505 / 3) << 16 | (5 / 2) << 8 | 0x40));  // sprite 2 cleared
+}
+
+// Velqflog.dat as the game writes it: the count, then each name quoted and
+// masked byte by byte.
+std::string FileLogBytes(const std::vector<std::string>& names) {
+  std::string out = std::to_string(names.size()) + "\n";
+  for (const std::string& name : names) {
+    out += '"';
+    for (char c : name) out += static_cast<char>(c ^ kScrambleKey1);
+    out += '"';
+  }
+  return out;
+}
+
+// The default lookback buttons are asked for at engine start, after the log
+// is read, and the wait cursors at the reset: all of them are logged, found
+// or not, before the game's own pictures.
+TEST(GraphicsGame, DefaultPicturesGoIntoTheFileLogInTheOrderTheyAreAskedFor) {
+  TempGame game;
+  game.WriteBytes("pic.bmp", MakeBmp({}));
+  game.WriteScript("0.txt", "*define\nfilelog\ngame\n*start\nbg \"pic.bmp\", 1\nend\n");
+  const std::string expected =
+      FileLogBytes({"UONCUR.BMP", "UOFFCUR.BMP", "DONCUR.BMP", "DOFFCUR.BMP", "CURSOR0.BMP", "CURSOR1.BMP", "PIC.BMP"});
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run == 0 ? "first run" : "second run, reading the log back");
+    const RunResult r = RunHeadless(game);
+    ASSERT_EQ(r.status, 0) << r.transcript << r.errors;
+    EXPECT_EQ(game.ReadBytes("Velqflog.dat"), expected);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "graphics/graphics.h"
 #include "graphics/image_tag.h"
 #include "graphics_test_util.h"
+#include "support/huge_picture.h"
 #include "support/test_game.h"
 
 namespace velq::test {
@@ -266,6 +267,81 @@ TEST_F(LoadTest, MissingImagesAreToleratedWhenAllowedAndNamesAreLogged) {
   EXPECT_EQ(Load(s, "red.bmp"), "");
   EXPECT_EQ(Load(s, "Red.bmp"), "");
   EXPECT_EQ(e.persist.file_log, (std::vector<std::string>{"GONE.BMP", "RED.BMP"}));
+}
+
+// Every use of one file holds one copy of its pixels, whatever its tag; a
+// write to one use changes that use alone, and a later load still gets
+// the file's own pixels.
+TEST_F(LoadTest, UsesOfOneFileShareItsPixelsUntilOneIsWritten) {
+  Engine& e = fx_.engine();
+  Surface& a = e.graphics.sprite_surfaces[0];
+  Surface& b = e.graphics.sprite_surfaces[1];
+  EXPECT_EQ(Load(a, "red.bmp"), "");
+  EXPECT_EQ(Load(b, ":c;red.bmp"), "");
+  EXPECT_EQ(a.Pixels().data(), b.Pixels().data());
+  EXPECT_EQ(a.mode, TransparencyMode::kLeftUp);
+  EXPECT_EQ(b.mode, TransparencyMode::kCopy);
+  const uint64_t version = a.Version();
+  SetPixel(a, 1, 0, 0x00FF00);
+  EXPECT_NE(a.Version(), version);
+  EXPECT_NE(a.Pixels().data(), b.Pixels().data());
+  EXPECT_EQ(PixelOf(a, 1, 0), 0x00FF00u);
+  EXPECT_EQ(PixelOf(b, 1, 0), 0xFF0000u);
+  Surface c;
+  EXPECT_EQ(Load(c, "red.bmp"), "");
+  EXPECT_EQ(c.Pixels().data(), b.Pixels().data());
+  EXPECT_EQ(PixelOf(c, 1, 0), 0xFF0000u);
+  // The one holder left of a store writes in place, and the cache forgets
+  // it: the next load decodes the file again.
+  b.Release();
+  SetPixel(c, 2, 0, 0x0000FF);
+  Surface d;
+  EXPECT_EQ(Load(d, "red.bmp"), "");
+  EXPECT_NE(d.Pixels().data(), c.Pixels().data());
+  EXPECT_EQ(PixelOf(d, 2, 0), 0xFF0000u);
+  // Another file with other bytes is a picture of its own.
+  BmpLayout blue = RedSpec();
+  blue.color = [](int, int) { return 0x0000FFu; };
+  game_.WriteBytes("blue.bmp", MakeBmp(blue));
+  EXPECT_EQ(Load(a, "blue.bmp"), "");
+  EXPECT_EQ(PixelOf(a, 0, 0), 0x0000FFu);
+}
+
+// Memory running out while a picture is loaded, or the pictures held
+// passing their bound, is the load error of that picture: never an end
+// the run did not choose. Whatever else is held stays as it was.
+TEST_F(LoadTest, APictureMemoryCannotHoldIsTheLoadError) {
+  Engine& e = fx_.engine();
+  // Room for one picture of 7 x 2 (rows of 21 bytes padded to 24), or for
+  // the red one of 6 x 2 (rows of 18 bytes padded to 20), not both.
+  e.graphics.picture_cache = PictureCache(24 * 2);
+  BmpLayout wide = RedSpec();
+  wide.width = 7;
+  game_.WriteBytes("wide.bmp", MakeBmp(wide));
+  game_.WriteBytes("wide.png", test::UniformPng(7, 2, 0x00FF00));
+  e.graphics.image_plugins.push_back("ifpng.spi|png");
+  Surface held, s;
+  EXPECT_EQ(Load(held, "red.bmp"), "");
+  EXPECT_EQ(Load(s, ":c;red.bmp"), "");  // shared: takes nothing more
+  struct Case {
+    const char* name;
+    const char* fatal;
+  } cases[] = {
+      {"wide.bmp", "ロードエラー: ファイルwide.bmpを開けません。"},
+      {":a;wide.png", "ロードエラー: ファイルwide.pngを開けません。"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Load(s, c.name), c.fatal);
+    EXPECT_FALSE(s.HasImage()) << c.name;
+    std::string title, message;
+    EXPECT_FALSE(TryLoadTaggedImage(e, s, c.name, &title, &message));
+    EXPECT_EQ(title + ": " + message, Sjis(c.fatal));
+  }
+  EXPECT_EQ(PixelOf(held, 5, 1), 0xFF0000u);
+  // Once the held picture is let go, there is room again.
+  held.Release();
+  EXPECT_EQ(Load(s, "wide.bmp"), "");
+  EXPECT_EQ(s.width, 7);
 }
 
 }  // namespace

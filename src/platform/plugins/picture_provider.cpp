@@ -5,6 +5,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
@@ -18,15 +19,17 @@ size_t StrideOf(int32_t width, int32_t bits) {
   return ((static_cast<size_t>(bits) * static_cast<size_t>(width) + 31) / 32) * 4;
 }
 
-// Makes room for a picture of this size, or refuses one too large.
-bool Allocate(DecodedPicture& out, int64_t width, int64_t height, int32_t bits) {
+// Makes room for a picture of this size, or refuses one too large; throws
+// std::bad_alloc for one that needs more than `memory_bytes`.
+bool Allocate(DecodedPicture& out, int64_t width, int64_t height, int32_t bits, size_t memory_bytes) {
   if (width <= 0 || height <= 0 || width > kMaxPictureSide || height > kMaxPictureSide) return false;
   const size_t bytes = StrideOf(static_cast<int32_t>(width), bits) * static_cast<size_t>(height);
   if (bytes > kMaxPictureBytes) return false;
+  if (bytes > memory_bytes) throw std::bad_alloc();
   out.width = static_cast<int32_t>(width);
   out.height = static_cast<int32_t>(height);
   out.bits_per_pixel = bits;
-  out.pixels.assign(bytes, 0);
+  out.pixels.resize(bytes);  // zero already: see ZeroedAllocator
   return true;
 }
 
@@ -34,26 +37,30 @@ uint8_t* RowFromTop(DecodedPicture& p, int32_t y) {
   return p.pixels.data() + StrideOf(p.width, p.bits_per_pixel) * static_cast<size_t>(p.height - 1 - y);
 }
 
-std::optional<DecodedPicture> DecodePng(std::span<const uint8_t> bytes) {
+// Frees what libpng holds for a picture however its reading ends (a
+// finished read has freed it already, which png_image_free allows).
+struct PngImage {
   png_image image;
-  std::memset(&image, 0, sizeof image);
-  image.version = PNG_IMAGE_VERSION;
+  PngImage() {
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+  }
+  ~PngImage() { png_image_free(&image); }
+};
+
+std::optional<DecodedPicture> DecodePng(std::span<const uint8_t> bytes, size_t memory_bytes) {
+  PngImage png;
+  png_image& image = png.image;
   if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return std::nullopt;
   // Transparency is the tag's business: the colour of every pixel is kept,
   // whatever its alpha.
   image.format = PNG_FORMAT_BGR;
   DecodedPicture out;
-  if (!Allocate(out, image.width, image.height, 24)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
+  if (!Allocate(out, image.width, image.height, 24, memory_bytes)) return std::nullopt;
   // A negative stride makes libpng put the first row at the end of the
   // buffer: bottom-up, as the engine keeps pictures.
   const auto stride = static_cast<png_int_32>(StrideOf(out.width, 24));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), -stride, nullptr)) {
-    png_image_free(&image);
-    return std::nullopt;
-  }
+  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), -stride, nullptr)) return std::nullopt;
   return out;
 }
 
@@ -68,8 +75,9 @@ struct JpegErrors {
 void JpegQuiet(j_common_ptr) {}
 
 // Everything between setjmp and the last libjpeg call is plain data, so the
-// jump out of an error skips no destructor.
-bool DecodeJpegInto(std::span<const uint8_t> bytes, DecodedPicture& out) {
+// jump out of an error skips no destructor. Memory that runs out in our
+// own allocation leaves as std::bad_alloc, after libjpeg has let go.
+bool DecodeJpegInto(std::span<const uint8_t> bytes, DecodedPicture& out, size_t memory_bytes) {
   jpeg_decompress_struct info;
   JpegErrors errors;
   info.err = jpeg_std_error(&errors.manager);
@@ -83,7 +91,14 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, DecodedPicture& out) {
   jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_EXT_BGR;
-  if (!Allocate(out, info.image_width, info.image_height, 24)) {
+  bool room = false;
+  try {
+    room = Allocate(out, info.image_width, info.image_height, 24, memory_bytes);
+  } catch (const std::bad_alloc&) {
+    jpeg_destroy_decompress(&info);
+    throw;
+  }
+  if (!room) {
     jpeg_destroy_decompress(&info);
     return false;
   }
@@ -97,9 +112,9 @@ bool DecodeJpegInto(std::span<const uint8_t> bytes, DecodedPicture& out) {
   return true;
 }
 
-std::optional<DecodedPicture> DecodeJpeg(std::span<const uint8_t> bytes) {
+std::optional<DecodedPicture> DecodeJpeg(std::span<const uint8_t> bytes, size_t memory_bytes) {
   DecodedPicture out;
-  if (!DecodeJpegInto(bytes, out)) return std::nullopt;
+  if (!DecodeJpegInto(bytes, out, memory_bytes)) return std::nullopt;
   return out;
 }
 
@@ -159,14 +174,14 @@ bool ReadFirstFrame(GifFileType* gif, DecodedPicture& out) {
   return true;
 }
 
-std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes) {
+std::optional<DecodedPicture> DecodeGif(std::span<const uint8_t> bytes, size_t memory_bytes) {
   GifSource source{bytes};
   int error = 0;
   GifCloser closer{DGifOpen(&source, GifRead, &error)};
   GifFileType* gif = closer.gif;
   if (!gif) return std::nullopt;
   DecodedPicture out;
-  if (!Allocate(out, gif->SWidth, gif->SHeight, 8)) return std::nullopt;
+  if (!Allocate(out, gif->SWidth, gif->SHeight, 8, memory_bytes)) return std::nullopt;
   std::fill(out.pixels.begin(), out.pixels.end(), static_cast<uint8_t>(gif->SBackGroundColor));
   for (;;) {
     GifRecordType record;
@@ -192,10 +207,10 @@ bool StartsWith(std::span<const uint8_t> bytes, std::string_view magic) {
 
 }  // namespace
 
-std::optional<DecodedPicture> DecodePicture(std::span<const uint8_t> bytes) {
-  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return DecodePng(bytes);
-  if (StartsWith(bytes, "\xff\xd8\xff")) return DecodeJpeg(bytes);
-  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return DecodeGif(bytes);
+std::optional<DecodedPicture> DecodePicture(std::span<const uint8_t> bytes, size_t memory_bytes) {
+  if (StartsWith(bytes, "\x89PNG\r\n\x1a\n")) return DecodePng(bytes, memory_bytes);
+  if (StartsWith(bytes, "\xff\xd8\xff")) return DecodeJpeg(bytes, memory_bytes);
+  if (StartsWith(bytes, "GIF87a") || StartsWith(bytes, "GIF89a")) return DecodeGif(bytes, memory_bytes);
   return std::nullopt;
 }
 
