@@ -17,10 +17,10 @@ const std::string kUtf8Game =
 
 struct EncodingCase {
   const char* name;
-  std::string file;   // 0.txt as it is on disk
-  std::string image;  // the image before its NUL, UTF-8 (converted for the comparison); "" when fatal
-  std::string fatal;  // the fatal line, or ""
-  bool converted;     // the conversion is said on standard error
+  std::string file;       // 0.txt as it is on disk
+  std::string image;      // the image before its NUL, UTF-8 (converted for the comparison); "" when fatal
+  std::string fatal;      // the fatal line, or ""
+  bool converted;         // the conversion is said on standard error
   std::string note = "";  // what standard error says of a line that is not UTF-8, "" for nothing
 };
 
@@ -146,10 +146,11 @@ TEST(ScriptEncodingTest, ALineThatIsNotUtf8IsNotedAndSaidOncePerRun) {
   run.Load();
   run.Load();
   const std::string errors = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(errors,
-            "velquorin: the script is UTF-8 (1.txt): converted to Shift-JIS on load\n"
-            "velquorin: 1.txt:3: 1.txtの3行目はUTF-8として正しくありません。 (read as Shift-JIS, like any other line of "
-            "the file that is not UTF-8)\n");
+  EXPECT_EQ(
+      errors,
+      "velquorin: the script is UTF-8 (1.txt): converted to Shift-JIS on load\n"
+      "velquorin: 1.txt:3: 1.txtの3行目はUTF-8として正しくありません。 (read as Shift-JIS, like any other line of "
+      "the file that is not UTF-8)\n");
   const ScriptImage& script = run.core().script;
   ASSERT_EQ(script.encoding_notes.size(), 1u);
   const ScriptLocation where = LocateInScript(script, script.encoding_notes[0].pos);
