@@ -77,7 +77,7 @@ TEST_P(ScriptEncodingTest, Utf8FilesAreConvertedAndShiftJisIsLeftAlone) {
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(run.Fatal(), c.fatal);
   if (!c.fatal.empty()) return;
-  EXPECT_EQ(end, std::nullopt);
+  ASSERT_EQ(end, std::nullopt) << run.Fatal();
   const auto& text = run.core().script.text;
   const std::string image(text.begin(), text.end() - 1);
   // Untouched files are compared byte for byte with what was written.
