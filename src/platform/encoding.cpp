@@ -383,29 +383,27 @@ std::optional<std::string> Cp932FromUtf8Script(std::string_view utf8, Cp932Failu
   Converter converter("CP932", "UTF-8");
   std::string out;
   out.reserve(utf8.size());
-  size_t at = utf8.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+  const size_t start = utf8.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
+  size_t at = start;
+  uint32_t code_point = 0;
   while (at < utf8.size()) {
-    // The well-formed lines up to the next line that is not, in one call.
-    // `at` is the start of the text or an LF, so the line holding the
-    // error starts after the last LF before it, or at `at`.
-    const size_t error = Utf8ErrorAt(utf8, at);
-    size_t line = utf8.size();
-    if (error != std::string_view::npos) {
-      const size_t lf = utf8.rfind('\n', error);
-      line = (lf == std::string_view::npos || lf < at) ? at : lf + 1;
-    }
-    const int why = converter.ok() ? converter.ConvertUntilError(utf8.substr(0, line), &at, &out) : EILSEQ;
-    if (why != 0) {
-      FillFailure(utf8, at, failure);
+    const int why = converter.ok() ? converter.ConvertUntilError(utf8, &at, &out) : EILSEQ;
+    if (why == 0) break;
+    if (!converter.ok() || DecodeUtf8(utf8, at, &code_point) != 0) {
+      FillFailure(utf8, at, failure);  // a character CP932 has not
       return std::nullopt;
     }
-    if (error == std::string_view::npos) break;
-    // That line as it is; its LF starts what follows.
-    size_t end = utf8.find('\n', line);
-    if (end == std::string_view::npos) end = utf8.size();
+    // No UTF-8 there: its line is kept as it is, from its start. What was
+    // converted of it goes; its start is just after the text's last LF,
+    // since no CP932 character holds the byte of one.
+    const size_t lf = utf8.rfind('\n', at);
+    const size_t line = lf == std::string_view::npos ? start : lf + 1;
+    const size_t kept = out.rfind('\n');
+    out.resize(kept == std::string::npos ? 0 : kept + 1);
+    const size_t end = std::min(utf8.find('\n', at), utf8.size());
     if (!*foreign) *foreign = ForeignLine{line, out.size()};
     out.append(utf8.substr(line, end - line));
-    at = end;
+    at = end;  // the LF, if any, is converted with what follows
   }
   return out;
 }
