@@ -32,9 +32,9 @@ inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 // and the UTF-8 form of Japanese is often valid Shift-JIS too (never the
 // other way round but by accident). A file is taken as UTF-8 when:
 // - it starts with a byte-order mark; or
-// - its lines holding non-ASCII bytes are mostly well-formed UTF-8 (a
-//   Shift-JIS line pasted in is allowed for), and those lines either are
-//   not Shift-JIS text at all, or read as more ordinary Japanese in UTF-8
+// - more than half of its lines holding non-ASCII bytes are well-formed
+//   UTF-8 (Shift-JIS lines pasted in are allowed for), and those lines are
+//   either no Shift-JIS text at all, or read as more ordinary Japanese in UTF-8
 //   than in Shift-JIS (kana, common kanji, full-width punctuation and
 //   ASCII score high; rare kanji, isolated half-width katakana, Latin,
 //   Greek and Cyrillic letters, private and unassigned codes score low).
