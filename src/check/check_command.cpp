@@ -1,5 +1,6 @@
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,17 @@ std::vector<std::string> FindingLines(const ScriptImage& script, const std::vect
   return lines;
 }
 
+// The lines of UTF-8 files that are not UTF-8, as the loader noted them,
+// among the other findings in script order (a note goes before a finding
+// on the same line: it may be why the line reads wrong).
+void AddEncodingNotes(const ScriptImage& script, std::vector<CheckFinding>& findings) {
+  for (const ScriptEncodingNote& note : script.encoding_notes) {
+    const auto after = std::find_if(findings.begin(), findings.end(),
+                                    [&](const CheckFinding& finding) { return finding.pos >= note.pos; });
+    findings.insert(after, CheckFinding{note.pos, note.message});
+  }
+}
+
 }  // namespace
 
 CheckReport CheckGameScript() {
@@ -50,6 +62,7 @@ CheckReport CheckGameScript() {
     // after it are unknown, so nothing else is reported.
     findings = {CheckFinding{engine->core.script.pos, EngineMessage(platform)}};
   }
+  AddEncodingNotes(engine->core.script, findings);
   report.findings = FindingLines(engine->core.script, findings);
   return report;
 }

@@ -2,8 +2,9 @@
 // the game does, scans its labels and reads every statement with the
 // interpreter's own readers, without running any command: jumps to labels
 // that do not exist, names that are not commands, commands of the wrong
-// phase, malformed parameters, and picture, sound and movie files named by
-// literal strings that cannot be found.
+// phase, malformed parameters, picture, sound and movie files named by
+// literal strings that cannot be found, and the first line of each UTF-8
+// script file that is not UTF-8 (the loader's note of it).
 #pragma once
 
 #include <string>

@@ -27,6 +27,8 @@ struct ScriptImage {
   uint32_t pos = 0;        // the one read position shared by every reader
   // The files the image was read from, for naming a position's file and line.
   std::vector<ScriptSource> sources;
+  // The first line of each UTF-8 file that is not UTF-8, in image order.
+  std::vector<ScriptEncodingNote> encoding_notes;
   // Where the statement (or the label) being read began: the place a fatal
   // error names. The read position may already stand on the next line.
   uint32_t statement_pos = kNoStatement;

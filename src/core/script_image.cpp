@@ -59,14 +59,35 @@ std::string CodePointName(uint32_t code_point) {
   return "U+" + digits;
 }
 
+// What one load builds before it becomes the image.
+struct LoadedScript {
+  std::vector<char> text;
+  std::vector<ScriptSource> sources;
+  std::vector<std::string> converted;  // the files that were UTF-8
+  std::vector<ScriptEncodingNote> notes;
+  std::vector<std::string> notes_said;  // the same, as standard error says them: "FILE:LINE: message"
+};
+
+// What the author is told of a UTF-8 file's line that is not UTF-8. The
+// game goes on, as it did when such a file was read whole as Shift-JIS,
+// but only that line is read so: it is most likely Shift-JIS pasted in
+// from an older file, and the rest of the file shows as written.
+std::string ForeignLineMessage(const std::string& name, uint32_t line) {
+  return Utf8FromSjis(FileLineMessage("%sの%d行目はUTF-8として正しくありません。", name, line)) +
+         " (read as Shift-JIS, like any other line of the file that is not UTF-8)";
+}
+
 // A UTF-8 script file in the image's encoding; Shift-JIS text is handed
 // back as it is. A character Shift-JIS cannot hold ends the run, naming
-// where it stands, since the game could not show it.
-void ConvertIfUtf8(Engine& e, const std::string& looked_up, std::string& file, std::vector<std::string>& converted) {
-  if (!IsUtf8Script(file)) return;
+// where it stands, since the game could not show it. The note of its
+// first line that is not UTF-8 comes back, placed in the new text.
+std::optional<ScriptEncodingNote> ConvertIfUtf8(Engine& e, const std::string& looked_up, std::string& file,
+                                                LoadedScript& script) {
+  if (!IsUtf8Script(file)) return std::nullopt;
   const std::string name = NameOnDisk(looked_up);
   Cp932Failure failure;
-  std::optional<std::string> sjis = Cp932FromUtf8(file, &failure);
+  std::optional<ForeignLine> foreign;
+  std::optional<std::string> sjis = Cp932FromUtf8Script(file, &failure, &foreign);
   if (!sjis) {
     const uint32_t line = LineAt(file, failure.offset);
     if (failure.code_point == 0)
@@ -75,25 +96,30 @@ void ConvertIfUtf8(Engine& e, const std::string& looked_up, std::string& file, s
     FatalError(e, Sjis(kErrorTitle),
                FormatMessage(FileLineMessage("%sの%d行目の文字%sはShift-JISで表せません。", name, line), code));
   }
+  std::optional<ScriptEncodingNote> note;
+  if (foreign) {
+    const uint32_t line = LineAt(file, foreign->file_offset);
+    note = ScriptEncodingNote{static_cast<uint32_t>(foreign->text_offset), ForeignLineMessage(name, line)};
+    script.notes_said.push_back(name + ":" + std::to_string(line) + ": " + note->message);
+  }
   file = std::move(*sjis);
-  converted.push_back(name);
+  script.converted.push_back(name);
+  return note;
 }
 
 // Appends one script file's text and the LF that ends it, noting where it
-// lies.
-void AppendSource(std::vector<char>& text, std::vector<ScriptSource>& sources, const std::string& name,
-                  std::string_view file) {
-  sources.push_back(ScriptSource{NameOnDisk(name), static_cast<uint32_t>(text.size())});
-  text.insert(text.end(), file.begin(), file.end());
-  text.push_back('\n');
+// lies and where its note, if any, falls in the image.
+void AppendSource(LoadedScript& script, const std::string& name, std::string_view file,
+                  std::optional<ScriptEncodingNote> note) {
+  const auto start = static_cast<uint32_t>(script.text.size());
+  script.sources.push_back(ScriptSource{NameOnDisk(name), start});
+  script.text.insert(script.text.end(), file.begin(), file.end());
+  script.text.push_back('\n');
+  if (note) {
+    note->pos += start;
+    script.notes.push_back(std::move(*note));
+  }
 }
-
-// What one load builds before it becomes the image.
-struct LoadedScript {
-  std::vector<char> text;
-  std::vector<ScriptSource> sources;
-  std::vector<std::string> converted;  // the files that were UTF-8
-};
 
 // A UTF-8 file may take half as much again as the Shift-JIS text it
 // becomes (three bytes for two), and what the image's limit counts is that
@@ -119,9 +145,9 @@ void LoadNumberedFiles(Engine& e, LoadedScript& script) {
     auto file = ReadTextFile(name, ReadLimit(room), &why);
     if (!file && why == FileError::kNotFound) continue;
     if (!file) CannotReadScript(e, name, why);
-    ConvertIfUtf8(e, name, *file, script.converted);
+    std::optional<ScriptEncodingNote> note = ConvertIfUtf8(e, name, *file, script);
     CheckRoom(e, script, *file);
-    AppendSource(script.text, script.sources, name, *file);
+    AppendSource(script, name, *file, std::move(note));
   }
 }
 
@@ -134,9 +160,9 @@ void LoadScrambledFile(Engine& e, LoadedScript& script, const char* name, bool f
   if (!file) CannotReadScript(e, name, why);
   ApplyScramble(*file, five_byte_key);
   std::string text(file->begin(), file->end());
-  ConvertIfUtf8(e, name, text, script.converted);
+  std::optional<ScriptEncodingNote> note = ConvertIfUtf8(e, name, text, script);
   CheckRoom(e, script, text);
-  AppendSource(script.text, script.sources, name, text);
+  AppendSource(script, name, text, std::move(note));
 }
 
 // A folder without any script is most likely not the game's folder at
@@ -163,6 +189,7 @@ bool GameHasScript() {
 void LoadScript(Engine& e) {
   LoadedScript script;
   e.core.script.sources.clear();
+  e.core.script.encoding_notes.clear();
   e.core.script.statement_pos = kNoStatement;
   if (FileExists("0.txt")) {
     LoadNumberedFiles(e, script);
@@ -178,12 +205,14 @@ void LoadScript(Engine& e) {
     std::string names;
     for (const std::string& name : script.converted) names += (names.empty() ? "" : ", ") + name;
     Diagnostic("the script is UTF-8 (" + names + "): converted to Shift-JIS on load");
+    for (const std::string& said : script.notes_said) Diagnostic(said);
     e.core.utf8_conversion_said = true;
   }
   script.text.push_back('\0');
   script.text.shrink_to_fit();
   e.core.script.text = std::move(script.text);
   e.core.script.sources = std::move(script.sources);
+  e.core.script.encoding_notes = std::move(script.notes);
   e.core.script.pos = 0;
 }
 

@@ -17,7 +17,10 @@ struct Engine;
 // `sources` records each file read and where it starts in the image.
 // A file that is UTF-8 (see IsUtf8Script) is converted to Shift-JIS first,
 // with one line on standard error; a character Shift-JIS cannot hold is
-// fatal, naming the file and line. A folder with no script file at all is
+// fatal, naming the file and line. A line of such a file that is not UTF-8
+// is kept as it is (Shift-JIS), and the first one of each file is noted in
+// `encoding_notes` and said on standard error, "FILE:LINE: message". What
+// is said is said once a run, however often definereset loads. A folder with no script file at all is
 // fatal too, naming the folder and the names looked for.
 void LoadScript(Engine& e);
 

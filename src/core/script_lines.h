@@ -19,6 +19,14 @@ struct ScriptSource {
   uint32_t start = 0;
 };
 
+// A line of a UTF-8 script file that is not UTF-8, read as Shift-JIS as
+// it stands: where it starts in the image, and what is said of it (UTF-8,
+// naming its file and line as the loader's own messages do).
+struct ScriptEncodingNote {
+  uint32_t pos = 0;
+  std::string message;
+};
+
 struct ScriptLocation {
   std::string file;   // as on disk; empty when the image has no file
   uint32_t line = 0;  // 1-based

@@ -28,12 +28,22 @@ bool IsCp932(std::string_view bytes);
 
 inline constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
-// Script files are Shift-JIS, but authors on modern editors save UTF-8.
-// A file is taken as UTF-8 when it starts with a byte-order mark, or when
-// it holds non-ASCII text that is well-formed UTF-8 and not code page 932
-// text; anything else, bytes valid both ways included, is Shift-JIS and is
-// used untouched. (A mark followed by CP932 text that is not UTF-8 is
-// CP932 too: such a file is a Shift-JIS one that happens to start so.)
+// Script files are Shift-JIS, but authors on modern editors save UTF-8,
+// and the UTF-8 form of Japanese is often valid Shift-JIS too (never the
+// other way round but by accident). A file is taken as UTF-8 when:
+// - it starts with a byte-order mark; or
+// - more than half of its lines holding non-ASCII bytes are well-formed
+//   UTF-8 (Shift-JIS lines pasted in are allowed for), and those lines are
+//   either no Shift-JIS text at all, or read as more ordinary Japanese in UTF-8
+//   than in Shift-JIS (kana, common kanji, full-width punctuation and
+//   ASCII score high; rare kanji, isolated half-width katakana, Latin,
+//   Greek and Cyrillic letters, private and unassigned codes score low).
+//   A tie, or a UTF-8 reading holding a character Shift-JIS cannot show,
+//   keeps the file Shift-JIS.
+// Anything else is Shift-JIS and is used untouched. Reading a real
+// Shift-JIS file as UTF-8 takes a file that is valid both ways and whose
+// Shift-JIS reading is the stranger text: in practice only a line or two
+// of rare kanji and stray half-width katakana.
 bool IsUtf8Script(std::string_view bytes);
 
 // Where and why a strict conversion stopped: the byte offset in its input
@@ -49,6 +59,22 @@ struct Cp932Failure {
 // has no CP932 form. The result is never longer than the input (every
 // CP932 character takes at most as many bytes as its UTF-8 form).
 std::optional<std::string> Cp932FromUtf8(std::string_view utf8, Cp932Failure* failure);
+
+// The first line of a UTF-8 script that is not UTF-8, by its offset in
+// the file and in the converted text.
+struct ForeignLine {
+  size_t file_offset = 0;
+  size_t text_offset = 0;
+};
+
+// A script file IsUtf8Script took as UTF-8, in CP932: as Cp932FromUtf8,
+// except that a line that is not well-formed UTF-8 (most likely Shift-JIS
+// pasted in from an older file) is kept byte for byte, as it would have
+// been read in a Shift-JIS file, and the first such line is noted in
+// `*foreign` (left alone when there is none). Line feeds stay where they
+// are, so the lines of the result are the lines of the file.
+std::optional<std::string> Cp932FromUtf8Script(std::string_view utf8, Cp932Failure* failure,
+                                               std::optional<ForeignLine>* foreign);
 
 // Case folding in scripts and file names is ASCII only: no other byte,
 // Shift-JIS trail bytes included, is ever changed.

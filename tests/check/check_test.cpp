@@ -192,6 +192,15 @@ const std::vector<CheckCase>& Cases() {
        "*define\r\ngame\r\n*start\r\ngoto *b\r\n",
        {{"1.TXT", "\r\n\r\nbogus\r\nend\r\n"}},
        {"0.txt:4: goto: no label *b to jump to", "1.TXT:3: unknown command \"bogus\""}},
+      // A UTF-8 file with Shift-JIS lines pasted in: the first is named,
+      // before what else is found on it and after.
+      {"ShiftJisLineInAUtf8File",
+       "*define\ngame\n*start\ngoto *b\n",
+       {{"1.txt", "こんにちは。\\\nようこそ。\\\n" + Sjis("古い行。\\\n") + "goto *nowhere\n" +
+                      Sjis("もう一つ古い行。\\\n") + "さようなら。\\\n*b\nend\n"}},
+       {"1.txt:3: 1.txtの3行目はUTF-8として正しくありません。 (read as Shift-JIS, like any other line of the file "
+        "that is not UTF-8)",
+        "1.txt:4: goto: no label *nowhere to jump to"}},
   };
   return cases;
 }

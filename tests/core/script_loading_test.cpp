@@ -17,10 +17,11 @@ const std::string kUtf8Game =
 
 struct EncodingCase {
   const char* name;
-  std::string file;   // 0.txt as it is on disk
-  std::string image;  // the image before its NUL, UTF-8 (converted for the comparison); "" when fatal
-  std::string fatal;  // the fatal line, or ""
-  bool converted;     // the conversion is said on standard error
+  std::string file;       // 0.txt as it is on disk
+  std::string image;      // the image before its NUL, UTF-8 (converted for the comparison); "" when fatal
+  std::string fatal;      // the fatal line, or ""
+  bool converted;         // the conversion is said on standard error
+  std::string note = "";  // what standard error says of a line that is not UTF-8, "" for nothing
 };
 
 void PrintTo(const EncodingCase& c, std::ostream* out) {
@@ -28,15 +29,23 @@ void PrintTo(const EncodingCase& c, std::ostream* out) {
 }
 
 const std::string kBom = "\xEF\xBB\xBF";
+const std::string kBrokenLine =
+    "0.txt:2: 0.txtの2行目はUTF-8として正しくありません。 (read as Shift-JIS, like any other line of the file that is "
+    "not UTF-8)";
+const std::string kPastedLine =
+    "0.txt:8: 0.txtの8行目はUTF-8として正しくありません。 (read as Shift-JIS, like any other line of the file that is "
+    "not UTF-8)";
 
 std::vector<EncodingCase> EncodingCases() {
   return {
       {"utf8_text", kUtf8Game, kUtf8Game + "\n", "", true},
       {"utf8_crlf", "*define\r\ngame\r\n*start\r\n日本語です。\r\nend\r\n",
        "*define\ngame\n*start\n日本語です。\nend\n\n", "", true},
-      // Bytes that read as CP932 too stay as they are, unless a byte-order
-      // mark says UTF-8; the mark never reaches the image.
-      {"valid_both_ways", "こんにちは\n", "", "", false},
+      // Bytes that read as CP932 too are UTF-8 when that is the ordinary
+      // text ("縺薙ｓ縺ｫ縺｡縺ｯ" is not), with or without a byte-order mark;
+      // the mark never reaches the image.
+      {"valid_both_ways", "こんにちは\n", "こんにちは\n\n", "", true},
+      {"valid_both_ways_page_wait", "「こんにちは」\\", "「こんにちは」\\\n", "", true},
       {"bom_short_text", kBom + "こんにちは\n", "こんにちは\n\n", "", true},
       {"bom_ascii", kBom + "*define\ngame\n", "*define\ngame\n\n", "", true},
       // The wave dash of Linux editors is the CP932 one.
@@ -49,8 +58,11 @@ std::vector<EncodingCase> EncodingCases() {
        "エラー: 0.txtの4行目の文字U+1F600はShift-JISで表せません。", false},
       {"hangul", "*define\ngame\n*start\n\xEC\x95\x88\xEB\x85\x95\nend\n", "",
        "エラー: 0.txtの4行目の文字U+C548はShift-JISで表せません。", false},
-      {"bom_broken_utf8", kBom + "*define\n\xE3\x81\n", "", "エラー: 0.txtの2行目はUTF-8として正しくありません。",
-       false},
+      // A line that is not UTF-8 is read as the Shift-JIS it most likely
+      // is (E3 81 is "縺"), and said, the rest of the file as UTF-8.
+      {"bom_broken_utf8", kBom + "*define\n\xE3\x81\n", "*define\n縺\n\n", "", true, kBrokenLine},
+      {"pasted_shift_jis_line", kUtf8Game + Sjis("日本語の行。\\\n") + "さようなら。\\\n",
+       kUtf8Game + "日本語の行。\\\nさようなら。\\\n\n", "", true, kPastedLine},
   };
 }
 
@@ -65,7 +77,7 @@ TEST_P(ScriptEncodingTest, Utf8FilesAreConvertedAndShiftJisIsLeftAlone) {
   const std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(run.Fatal(), c.fatal);
   if (!c.fatal.empty()) return;
-  EXPECT_EQ(end, std::nullopt);
+  ASSERT_EQ(end, std::nullopt) << run.Fatal();
   const auto& text = run.core().script.text;
   const std::string image(text.begin(), text.end() - 1);
   // Untouched files are compared byte for byte with what was written.
@@ -74,6 +86,10 @@ TEST_P(ScriptEncodingTest, Utf8FilesAreConvertedAndShiftJisIsLeftAlone) {
       errors.find("velquorin: the script is UTF-8 (0.txt): converted to Shift-JIS on load\n") != std::string::npos,
       c.converted)
       << errors;
+  if (c.note.empty())
+    EXPECT_EQ(errors.find("UTF-8として"), std::string::npos) << errors;
+  else
+    EXPECT_NE(errors.find("velquorin: " + c.note + "\n"), std::string::npos) << errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ScriptEncodingTest, testing::ValuesIn(EncodingCases()),
@@ -117,6 +133,31 @@ TEST(ScriptEncodingTest, EachFileOnItsOwnAndSaidOncePerRun) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "velquorin: the script is UTF-8 (velq_sec.dat): converted to Shift-JIS on load\n");
   EXPECT_EQ(std::string(dat.core().script.text.begin(), dat.core().script.text.end()), Sjis(kUtf8Game + "\n") + '\0');
+}
+
+// The first line of each UTF-8 file that is not UTF-8 is noted where it
+// stands in the image, and said once a run with the conversion.
+TEST(ScriptEncodingTest, ALineThatIsNotUtf8IsNotedAndSaidOncePerRun) {
+  CoreRun run;
+  run.game().WriteScript("0.txt", "*define\ngame\n*start\n日本語\n");
+  const std::string pasted = Sjis("古い行です。\\\n");
+  run.game().WriteBytes("1.txt", "新しい行です。\\\nもう一行。\\\n" + pasted + pasted + "最後の行。\\\nend\n");
+  testing::internal::CaptureStderr();
+  run.Load();
+  run.Load();
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(
+      errors,
+      "velquorin: the script is UTF-8 (1.txt): converted to Shift-JIS on load\n"
+      "velquorin: 1.txt:3: 1.txtの3行目はUTF-8として正しくありません。 (read as Shift-JIS, like any other line of "
+      "the file that is not UTF-8)\n");
+  const ScriptImage& script = run.core().script;
+  ASSERT_EQ(script.encoding_notes.size(), 1u);
+  const ScriptLocation where = LocateInScript(script, script.encoding_notes[0].pos);
+  EXPECT_EQ(where.file, "1.txt");
+  EXPECT_EQ(where.line, 3u);
+  EXPECT_EQ(std::string(script.text.begin() + script.encoding_notes[0].pos, script.text.end() - 1),
+            Sjis("古い行です。\\\n古い行です。\\\n最後の行。\\\nend\n\n"));
 }
 
 // The limit counts the Shift-JIS text a UTF-8 file becomes: a file larger
