@@ -239,7 +239,11 @@ std::string WithRegistryValues(std::string_view text, std::string_view key, std:
   std::string added;  // the missing lines, in the order given
   for (size_t v = 0; v < values.size(); ++v)
     if (!places.lines[v]) added += EntryLine(values[v]) + std::string(eol);
-  if (!places.section_end && !added.empty()) added = "[" + std::string(key) + "]" + std::string(eol) + added;
+  if (!places.section_end && !added.empty()) {
+    std::string header = "[";
+    header.append(key).append("]").append(eol);
+    added.insert(0, header);
+  }
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view body = lines[i].body;
     std::string replaced;
