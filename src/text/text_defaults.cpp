@@ -36,7 +36,8 @@ void ClearTextSurfaces(Engine& e) {
 
 namespace {
 
-// The name stays empty: it records only a cursor the script chose.
+// The pictures of the fresh cursors. Their file names stay empty: a name
+// records only a cursor the script chose.
 void LoadDefaultCursors(Engine& e) {
   TextState& t = e.text;
   const bool tolerate = e.graphics.tolerate_missing_images;
