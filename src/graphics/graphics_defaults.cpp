@@ -6,13 +6,10 @@
 namespace velq {
 
 void SetGraphicsEngineStartDefaults(Engine& e) {
-  e.graphics.transparency_default = TransparencyMode::kLeftUp;
-  e.graphics.image_plugins.clear();
-  e.graphics.archives.clear();
-  e.graphics.effect_table = DefaultEffectTable();
   // A new start of the engine brings the standard arrow back.
   if (e.graphics.custom_cursor) e.platform.SetCursor("", nullptr);
-  e.graphics.custom_cursor = false;
+  GraphicsStartDefaults& settings = e.graphics;
+  settings = GraphicsStartDefaults{};
 }
 
 void ResetGraphicsForPlay(Engine& e) {
@@ -27,14 +24,19 @@ void ResetGraphicsForPlay(Engine& e) {
 
 void ResetPicturesForPlay(Engine& e) {
   PictureState& p = e.graphics.pictures;
-  p.background_name = "black";
-  for (StandingPicture& s : p.standing) s.name.clear();
-  for (SpriteInfo& s : p.sprites) {
-    s.x = s.y = 0;
-    s.name.clear();
+  PicturePlayDefaults& play = p;
+  play = PicturePlayDefaults{};
+  // Each entry starts afresh but for what stays with it.
+  for (StandingPicture& s : p.standing) {
+    const int32_t x = s.x, y = s.y;
+    s = StandingPicture{};
+    s.x = x, s.y = y;
   }
-  p.monochrome = 0;
-  p.nega = 0;
+  for (SpriteInfo& s : p.sprites) {
+    const int32_t visible = s.visible;
+    s = SpriteInfo{};
+    s.visible = visible;
+  }
 }
 
 }  // namespace velq

@@ -31,14 +31,20 @@ struct SpriteInfo {
   int32_t visible = 0;
 };
 
-struct PictureState {
+// Put back by every play reset, with the names and sprite positions of
+// `standing` and `sprites` (what goes with them stays: nothing shows
+// without a name).
+struct PicturePlayDefaults {
   std::string background_name = "black";
+  int32_t monochrome = 0;
+  int32_t nega = 0;
+};
+
+struct PictureState : PicturePlayDefaults {
   std::array<StandingPicture, 3> standing;
   std::array<SpriteInfo, kSpriteCount> sprites;
   int32_t humanz = 127;
-  int32_t monochrome = 0;
   int32_t mono_red = 0, mono_green = 0, mono_blue = 0;
-  int32_t nega = 0;
   int32_t bg_offset_x = -1, bg_offset_y = 0, bg_offset_width = 0, bg_offset_height = 0;
 };
 
@@ -59,7 +65,20 @@ inline std::array<EffectEntry, kEffectCount> DefaultEffectTable() {
   return table;
 }
 
-struct GraphicsState {
+// The settings of the define-block commands: every start of the engine
+// puts back a fresh value (and the standard arrow with `custom_cursor`).
+struct GraphicsStartDefaults {
+  bool custom_cursor = false;  // a cursor of mousecursor is in use
+  std::array<EffectEntry, kEffectCount> effect_table = DefaultEffectTable();
+  TransparencyMode transparency_default = TransparencyMode::kLeftUp;  // transmode
+  // "library|extension", lower case, in registration order (spi).
+  std::vector<std::string> image_plugins;
+  // "archive|library", lower case, in registration order (arc).
+  std::vector<std::string> archives;
+};
+
+// The part above is a base, so every field keeps its one name.
+struct GraphicsState : GraphicsStartDefaults {
   Surface display;  // what the window shows
   Surface screen;   // target of composition
   Surface background;
@@ -68,7 +87,6 @@ struct GraphicsState {
   Surface work;
   Surface button;  // the lit pictures of the buttons (btndef)
   ButtonTable buttons;
-  bool custom_cursor = false;  // a cursor of mousecursor is in use
   PictureState pictures;
   // What the last composition found hidden, reused while the same pictures
   // stand in the same places (graphics/compose_plan.h).
@@ -84,15 +102,9 @@ struct GraphicsState {
   // The pictures loaded from files that are still held, shared between
   // every use of the same file.
   PictureCache picture_cache;
-  std::array<EffectEntry, kEffectCount> effect_table = DefaultEffectTable();
-  int32_t effect_blank_ms = 30;  // pause after every transition but the instant one
-  TransparencyMode transparency_default = TransparencyMode::kLeftUp;  // transmode
-  int32_t standing_baseline_y = 480;                                  // underline
-  uint32_t timer_base_ms = 0;                                         // resettimer
-  // "library|extension", lower case, in registration order (spi).
-  std::vector<std::string> image_plugins;
-  // "archive|library", lower case, in registration order (arc).
-  std::vector<std::string> archives;
+  int32_t effect_blank_ms = 30;          // pause after every transition but the instant one
+  int32_t standing_baseline_y = 480;     // underline
+  uint32_t timer_base_ms = 0;            // resettimer
   // The library names registered so far, one slot each, first come first;
   // a slot's index is its handle. No library is ever loaded from the game:
   // a name only stands for the built-in providers.

@@ -28,7 +28,8 @@ inline constexpr size_t kDecodedPictureBudget = size_t{1} << 30;
 
 class PictureCache {
  public:
-  explicit PictureCache(size_t budget_bytes = kDecodedPictureBudget) : budget_bytes_(budget_bytes) {}
+  PictureCache() = default;
+  explicit PictureCache(size_t budget_bytes) : budget_bytes_(budget_bytes) {}
   // Gives `surface` (already released) the pixels of a held picture decoded
   // by `decoder` (the extension's reader: "bmp" or a plug-in library) from
   // exactly these file bytes. False when none is held.
@@ -50,7 +51,7 @@ class PictureCache {
   };
   // Forgets pictures nobody holds any longer, or that were written to.
   void Prune();
-  size_t budget_bytes_;
+  size_t budget_bytes_ = kDecodedPictureBudget;
   std::vector<Entry> entries_;
 };
 

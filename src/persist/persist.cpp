@@ -5,7 +5,8 @@
 namespace velq {
 
 void ResetPersistAtEngineStart(Engine& e) {
-  e.persist.save_slot_count = 9;
+  PersistStartDefaults& settings = e.persist;
+  settings = PersistStartDefaults{};
 }
 
 }  // namespace velq

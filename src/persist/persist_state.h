@@ -13,10 +13,15 @@ namespace velq {
 // string variables) makes it grow once.
 inline constexpr size_t kSnapshotCapacity = 65'536;
 
-struct PersistState {
+// Put back by every start of the engine, before the define block.
+struct PersistStartDefaults {
+  int32_t save_slot_count = 9;  // savenumber
+};
+
+// The switches of the define block stay set once set, across restarts too.
+struct PersistState : PersistStartDefaults {
   bool global_save_on = false;        // globalon
   bool file_log_on = false;           // filelog
-  int32_t save_slot_count = 9;        // savenumber
   std::vector<std::string> file_log;  // names of pictures seen, upper-cased
   // A file of the write folder refused at the last read (damaged or
   // foreign) is not written over at the end of the run.

@@ -49,13 +49,12 @@ bool Stage(Engine& e, Surface& surface, const std::string& name) {
 
 // A missing cursor picture becomes a blank one, as at the start of a play.
 bool StageCursors(Engine& e, const SavedGame& g, StagedPictures& staged) {
-  static const char* const kDefaults[] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
   const bool defaults = g.cursor_names[0].empty();
   const int32_t tolerate = e.graphics.tolerate_missing_images;
   e.graphics.tolerate_missing_images = 1;
   bool ok = true;
   for (size_t k = 0; k < 2 && ok; ++k)
-    ok = Stage(e, staged.cursors[k], defaults ? std::string(kDefaults[k]) : g.cursor_names[k]);
+    ok = Stage(e, staged.cursors[k], defaults ? std::string(kDefaultWaitCursorTags[k]) : g.cursor_names[k]);
   e.graphics.tolerate_missing_images = tolerate;
   return ok;
 }

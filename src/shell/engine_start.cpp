@@ -10,21 +10,13 @@
 #include "graphics/graphics.h"
 #include "persist/persist.h"
 #include "shell/main_menu.h"
+#include "shell/shell.h"
 #include "sound/sound.h"
 #include "text/system_menu.h"
 #include "text/text.h"
 
 namespace velq {
 namespace {
-
-// The shell's own part: no click pending, the menu's normal text speed and
-// WAVE switched on.
-void ResetShellAtEngineStart(Engine& e) {
-  e.shell.left_click = false;
-  e.shell.right_click = false;
-  e.shell.text_speed_setting = 1;
-  e.shell.wave_enabled = 1;
-}
 
 void LoadScriptAndRunDefine(Engine& e) {
   LoadScript(e);

@@ -1,5 +1,6 @@
 // Putting the play back to its beginning: before the game starts, for the
-// command `reset`, the right-click menu's reset and a pending request.
+// command `reset`, the right-click menu's reset and a pending request; and
+// the shell's own defaults.
 #include "core/engine.h"
 #include "core/script_image.h"
 #include "core/variables.h"
@@ -10,6 +11,16 @@
 
 namespace velq {
 
+void ResetShellAtEngineStart(Engine& e) {
+  ShellStartDefaults& settings = e.shell;
+  settings = ShellStartDefaults{};
+}
+
+void ResetShellForPlay(Engine& e) {
+  ShellPlayDefaults& play = e.shell;
+  play = ShellPlayDefaults{};
+}
+
 // Each subsystem puts back its own part, in the order of the reset's steps
 // where one can be seen: the sound stops first, the window goes black before
 // the play's variables are cleared and the script jumps to *start.
@@ -18,7 +29,7 @@ void Reset(Engine& e) {
   StopEverySoundNow(e);
   ResetSoundForPlay(e);
   ResetTextForPlay(e);
-  e.shell.skip_to_choice = false;
+  ResetShellForPlay(e);
   ResetGraphicsForPlay(e);
   ClearTextSurfaces(e);
   ResetPicturesForPlay(e);

@@ -24,4 +24,9 @@ ExitReason EngineRun(Engine& e);
 // Puts the play back to its beginning and continues at *start.
 void Reset(Engine& e);
 
+// The shell's part of every start of the engine (ShellStartDefaults) and of
+// every play reset (ShellPlayDefaults).
+void ResetShellAtEngineStart(Engine& e);
+void ResetShellForPlay(Engine& e);
+
 }  // namespace velq

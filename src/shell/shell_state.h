@@ -35,17 +35,27 @@ inline constexpr uint32_t kMainTimerPeriodMs = 100;
 // In full screen the menu bar shows while the pointer is above this row.
 inline constexpr int kMenuRevealRows = 20;
 
-struct ShellState {
+// Put back by every start of the engine: no click pending, the menu's
+// normal text speed and WAVE switched on.
+struct ShellStartDefaults {
+  bool left_click = false;
+  bool right_click = false;
+  int32_t text_speed_setting = 1;  // 0 slow, 1 normal, 2 fast
+  int32_t wave_enabled = 1;
+};
+
+// Put back by every play reset.
+struct ShellPlayDefaults {
+  bool skip_to_choice = false;
+};
+
+// The parts above are bases, so every field keeps its one name.
+struct ShellState : ShellStartDefaults, ShellPlayDefaults {
   MessageKind last_message = MessageKind::kPaint;
   bool has_last_message = false;
   int32_t mouse_x = 0, mouse_y = 0;  // last mouse position
   int32_t click_x = 0, click_y = 0;  // last button press or release
-  bool left_click = false;
-  bool right_click = false;
-  bool skip_to_choice = false;
   int32_t page_mode = 0;
-  int32_t text_speed_setting = 1;  // 0 slow, 1 normal, 2 fast
-  int32_t wave_enabled = 1;
   std::vector<std::string> font_table = std::vector<std::string>(kMaxFonts);  // Shift-JIS names
   uint32_t checked_font_id = kMenuFontDefault;
   int32_t font_enum_count = 0;  // every family reported, listed or not

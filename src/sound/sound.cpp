@@ -13,7 +13,8 @@ void StopMovie(Engine& e) {
 }  // namespace
 
 void StopEverySound(Engine& e) {
-  e.sound.loop_cd = e.sound.loop_midi = e.sound.loop_wave = e.sound.loop_mp3 = 0;
+  SoundLoopFlags& loops = e.sound;
+  loops = SoundLoopFlags{};
   StopCd(e);
   StopMidi(e);
   StopWave(e);
@@ -58,25 +59,19 @@ void RestartSavedSound(Engine& e) {
   if (!mp3.empty()) PlayMp3(e, mp3, 1);
 }
 
+// The WAVE and MP3 names are empty already when the engine starts (the
+// stop of every channel comes first), so the whole part can be put back.
 void ResetSoundAtEngineStart(Engine& e) {
-  SoundState& s = e.sound;
-  s.cd_track = -1;
-  s.midi_name.clear();
-  s.cd_fade_time_ms = 1000;
-  for (std::string& voice : s.click_voice) voice.clear();
-  for (std::string& voice : s.select_voice) voice.clear();
-  for (std::string& voice : s.menu_select_voice) voice.clear();
-  for (std::string& voice : s.lookback_voice) voice.clear();
-  s.sound_plugins.clear();
+  SoundPieces& pieces = e.sound;
+  pieces = SoundPieces{};
+  SoundStartDefaults& settings = e.sound;
+  settings = SoundStartDefaults{};
   TellMainTimerWork(e);
 }
 
 void ResetSoundForPlay(Engine& e) {
-  SoundState& s = e.sound;
-  s.cd_track = -1;
-  s.mp3_name.clear();
-  s.wave_name.clear();
-  s.midi_name.clear();
+  SoundPieces& pieces = e.sound;
+  pieces = SoundPieces{};
 }
 
 }  // namespace velq

@@ -21,12 +21,35 @@ struct SoundTempFile {
   bool owned = false;
 };
 
-struct SoundState {
+// The loop flags, cleared before every stop of everything so that no
+// piece comes round again.
+struct SoundLoopFlags {
   int32_t loop_cd = 0, loop_midi = 0, loop_wave = 0, loop_mp3 = 0;
+};
+
+// What the channels were last given to play (a save keeps it): every play
+// reset and every start of the engine put back a fresh value.
+struct SoundPieces {
   int32_t cd_track = -1;  // -1: none
   std::string midi_name, wave_name, mp3_name;
-  int32_t cd_fade_time_ms = 1000;
+};
 
+// The settings of the define-block commands: every start of the engine
+// puts back a fresh value.
+struct SoundStartDefaults {
+  int32_t cd_fade_time_ms = 1000;
+  // "library|extension" entries of soundpressplgin, lower-cased.
+  static constexpr size_t kMaxSoundPlugins = 50;
+  std::vector<std::string> sound_plugins;
+  std::array<std::string, 2> click_voice;        // inside a page, end of a page
+  std::array<std::string, 3> select_voice;       // shown, pointer moved, chosen
+  std::array<std::string, 7> menu_select_voice;  // open, cancel, moved, chosen, refused, yes, no
+  std::array<std::string, 1> lookback_voice;     // page turned
+};
+
+// The parts above are bases, so every field keeps its one name; what the
+// channels' own operations keep is declared here.
+struct SoundState : SoundLoopFlags, SoundPieces, SoundStartDefaults {
   // The CD "device": the game's track files under cd/.
   bool cd_open = false, cd_playing = false;
   int32_t cd_track_count = 0;
@@ -41,15 +64,6 @@ struct SoundState {
   bool wave_started = false;
   // How often the looping WAVE and MP3 had come round when last looked at.
   uint32_t wave_rounds_shown = 0, mp3_rounds_shown = 0;
-
-  // "library|extension" entries of soundpressplgin, lower-cased.
-  static constexpr size_t kMaxSoundPlugins = 50;
-  std::vector<std::string> sound_plugins;
-
-  std::array<std::string, 2> click_voice;        // inside a page, end of a page
-  std::array<std::string, 3> select_voice;       // shown, pointer moved, chosen
-  std::array<std::string, 7> menu_select_voice;  // open, cancel, moved, chosen, refused, yes, no
-  std::array<std::string, 1> lookback_voice;     // page turned
 
   // The running MP3 piece (its thread), when one plays; none when its file
   // could not be read or holds no sound. It is stopped when the engine

@@ -9,25 +9,10 @@
 namespace velq {
 
 void ResetTextAtEngineStart(Engine& e) {
-  TextState& t = e.text;
-  t.reset_requested = false;
-  t.game_loaded = false;
-  t.system_menu_active = false;
-  t.erase_on_picture_change = 1;
-  t.speed_table = {40, 10, 0};
-  t.window_effect = 1;
-  t.window_effect_ms = 0;
-  t.window_effect_mask.clear();
-  t.click_chars.clear();
-  t.click_lines = 0;
-  t.right_click_mode = 0;
-  t.default_face = Sjis("ＭＳ ゴシック");
-  t.select_highlight_color = 0xFFFFFF;
-  t.select_normal_color = 0xAAAAAA;
-  t.menu = MenuLook{};
-  t.script_menu.clear();
-  t.lookback = LookbackLook{};
-  t.save_names = SaveMenuNames{Sjis("＜セーブ＞"), Sjis("＜ロード＞"), Sjis("しおり")};
+  TextStartDefaults& settings = e.text;
+  settings = TextStartDefaults{};
+  TextResetFlags& flags = e.text;
+  flags = TextResetFlags{};
 }
 
 void CreateGlyphBuffer(Engine& e) {
@@ -51,39 +36,14 @@ void ClearTextSurfaces(Engine& e) {
 
 namespace {
 
-void ResetTextWindow(TextState& t) {
-  TextWindow& w = t.window;
-  w.text_x = 8;
-  w.text_y = 16;
-  w.columns = 23;
-  w.rows = 16;
-  w.char_width = w.char_height = 26;
-  w.pitch_x = 26;
-  w.pitch_y = 28;
-  w.speed_ms = 20;
-  w.window_color = 0x999999;
-  w.left = 0;
-  w.top = 0;
-  w.right = 640;
-  w.bottom = 480;
-  t.cursor = TextCursor{};
-  t.text_window_shown = false;
-}
-
+// The pictures of the fresh cursors. Their file names stay empty: a name
+// records only a cursor the script chose.
 void LoadDefaultCursors(Engine& e) {
   TextState& t = e.text;
-  t.wait_kind = WaitKind::kNone;
-  static const char* const kDefaultCursors[] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
   const bool tolerate = e.graphics.tolerate_missing_images;
   e.graphics.tolerate_missing_images = true;
-  for (size_t k = 0; k < t.wait_cursors.size(); ++k) {
-    WaitCursor& c = t.wait_cursors[k];
-    c.relative = 1;
-    c.dx = c.dy = 0;
-    // The name stays empty: it records only a cursor the script chose.
-    c.file_name.clear();
-    LoadTaggedImage(e, c.image, kDefaultCursors[k]);
-  }
+  for (size_t k = 0; k < t.wait_cursors.size(); ++k)
+    LoadTaggedImage(e, t.wait_cursors[k].image, kDefaultWaitCursorTags[k]);
   e.graphics.tolerate_missing_images = tolerate;
 }
 
@@ -91,22 +51,14 @@ void LoadDefaultCursors(Engine& e) {
 
 void ResetTextForPlay(Engine& e) {
   TextState& t = e.text;
-  t.text_mode_on = 1;
-  t.erase_on_picture_change = 1;
-  t.window.window_image_name.clear();
+  TextPlayDefaults& play = t;
+  play = TextPlayDefaults{};
+  TextResetFlags& flags = t;
+  flags = TextResetFlags{};
+  TextWindowLayout& layout = t.window;
+  layout = TextWindowLayout{};
   t.current_face = t.selected_face;
-  t.right_click_enabled = 1;
-  t.game_loaded = false;
-  t.reset_requested = false;
-  t.system_menu_active = false;
-  t.autoclick_on = false;
-  t.autoclick_ms = 0;
-  t.window.bold = 1;
-  t.window.shadow = 1;
-  ClearHistory(e);
-  t.color_red = t.color_green = t.color_blue = 255;
   LoadDefaultCursors(e);
-  ResetTextWindow(t);
 }
 
 }  // namespace velq

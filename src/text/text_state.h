@@ -5,9 +5,11 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "graphics/surface.h"
+#include "platform/encoding.h"
 
 namespace velq {
 
@@ -16,8 +18,9 @@ struct TextCursor {
   int32_t row = 0;
 };
 
-// Geometry and look of the text window (reset defaults shown).
-struct TextWindow {
+// Geometry and look of the text window: the values every play reset puts
+// back.
+struct TextWindowLayout {
   int32_t text_x = 8, text_y = 16;
   int32_t columns = 23, rows = 16;
   int32_t char_width = 26, char_height = 26;
@@ -27,11 +30,16 @@ struct TextWindow {
   int32_t shadow = 1;
   int32_t window_color = 0x999999;  // 0xRRGGBB tint, or -1: window image
   std::string window_image_name;
-  Surface window_image;
   // Kept with the right and bottom edge inside, as setwindow and save files
   // give them; Rect() is the same area as every other rectangle.
   int32_t left = 0, top = 0, right = 640, bottom = 480;
   PixelRect Rect() const { return PixelRect::FromInclusive(left, top, right, bottom); }
+};
+
+// The picture a window image last loaded outlives the reset: a loaded game
+// that names no image still draws it.
+struct TextWindow : TextWindowLayout {
+  Surface window_image;
 };
 
 // Everything the text display drew, for the lookback: two bytes a cell,
@@ -45,6 +53,10 @@ struct TextHistory {
 
 // One of the two click-wait cursors: index 0 for waits inside a page,
 // 1 for waits that end a page.
+// Their defaults are the images of kDefaultWaitCursorTags, loaded afresh
+// by every play reset.
+inline constexpr std::array<std::string_view, 2> kDefaultWaitCursorTags = {":l/3,160,2;cursor0.bmp",
+                                                                           ":l/3,160,2;cursor1.bmp"};
 struct WaitCursor {
   Surface image;
   std::string file_name;
@@ -90,7 +102,9 @@ struct LookbackLook {
 
 // The captions of the save and load slot lists (savename).
 struct SaveMenuNames {
-  std::string save_caption, load_caption, slot_word;  // Shift-JIS
+  std::string save_caption = Sjis("＜セーブ＞");
+  std::string load_caption = Sjis("＜ロード＞");
+  std::string slot_word = Sjis("しおり");
 };
 
 // The text page put aside while a system menu screen covers it.
@@ -99,50 +113,65 @@ struct PageBackup {
   std::vector<uint8_t> mask;
 };
 
-struct TextState {
-  TextWindow window;
-  TextCursor cursor;
-  uint8_t color_red = 255, color_green = 255, color_blue = 255;
-  int32_t text_mode_on = 1;
-  int32_t erase_on_picture_change = 1;
-  bool text_window_shown = false;
-  bool text_in_composition = false;
-  Surface text_layer;                                                       // 640x480x24, colour times coverage
-  std::vector<uint8_t> coverage_mask = std::vector<uint8_t>(640 * 480, 0);  // row (479 - y)
-  Surface glyph_buffer;
+// The settings of the define-block commands: every start of the engine
+// puts back a fresh value of this part, before the define block.
+struct TextStartDefaults {
   std::array<int32_t, 3> speed_table = {40, 10, 0};
   // Characters after which an automatic click wait follows, and the number
   // of last rows on which that wait ends the page instead.
   std::string click_chars;  // Shift-JIS double-byte characters, at most 255 bytes
   int32_t click_lines = 0;
-  TextHistory history;
   // Window transition used to show and hide the text window.
   int32_t window_effect = 1;
   int32_t window_effect_ms = 0;
   std::string window_effect_mask;
-  std::string default_face;   // Shift-JIS; "ＭＳ ゴシック" at engine start
-  std::string selected_face;  // chosen in the font menu
-  std::string current_face;   // used for drawing
-  // Click wait.
-  std::array<WaitCursor, 2> wait_cursors;
-  WaitKind wait_kind = WaitKind::kNone;
-  int32_t wait_cursor_x = 0, wait_cursor_y = 0;  // where the next ClickWait shows its cursor
-  int32_t right_click_mode = 0;                  // 0 erase window, 1 script menu, -1 lookback, -2 off
-  int32_t right_click_enabled = 1;
-  // Choices.
-  std::array<ChoiceEntry, kChoiceCapacity> choices;
+  std::string default_face = Sjis("ＭＳ ゴシック");
+  int32_t right_click_mode = 0;  // 0 erase window, 1 script menu, -1 lookback, -2 off
   uint32_t select_highlight_color = 0xFFFFFF, select_normal_color = 0xAAAAAA;  // 0xRRGGBB
   MenuLook menu;
   std::vector<ScriptMenuEntry> script_menu;
   LookbackLook lookback;
   SaveMenuNames save_names;
-  PageBackup page_backup;
-  // Shared with the system menu and the interpreter.
+};
+
+// The play's own state: every play reset puts back a fresh value of this
+// part (and then loads the default wait cursors' images).
+struct TextPlayDefaults {
+  TextCursor cursor;
+  uint8_t color_red = 255, color_green = 255, color_blue = 255;
+  int32_t text_mode_on = 1;
+  bool text_window_shown = false;
+  TextHistory history;
+  std::array<WaitCursor, 2> wait_cursors;
+  WaitKind wait_kind = WaitKind::kNone;
+  int32_t right_click_enabled = 1;
+  bool autoclick_on = false;
+  int32_t autoclick_ms = 0;
+};
+
+// Put back by both the engine start and the play reset. The three requests
+// are shared with the system menu and the interpreter.
+struct TextResetFlags {
+  int32_t erase_on_picture_change = 1;
   bool reset_requested = false;
   bool game_loaded = false;
   bool system_menu_active = false;
-  bool autoclick_on = false;
-  int32_t autoclick_ms = 0;
+};
+
+// The parts above are bases, so every field keeps its one name; what no
+// reset puts back is declared here.
+struct TextState : TextStartDefaults, TextPlayDefaults, TextResetFlags {
+  TextWindow window;  // its layout is put back by the play reset
+  bool text_in_composition = false;
+  Surface text_layer;                                                       // 640x480x24, colour times coverage
+  std::vector<uint8_t> coverage_mask = std::vector<uint8_t>(640 * 480, 0);  // row (479 - y)
+  Surface glyph_buffer;
+  std::string selected_face;                     // chosen in the font menu
+  std::string current_face;                      // used for drawing; the selected face at every play reset
+  int32_t wait_cursor_x = 0, wait_cursor_y = 0;  // where the next ClickWait shows its cursor
+  // Choices.
+  std::array<ChoiceEntry, kChoiceCapacity> choices;
+  PageBackup page_backup;
 };
 
 }  // namespace velq
