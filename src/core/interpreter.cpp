@@ -8,6 +8,7 @@
 #include "core/script_image.h"
 #include "persist/persist.h"
 #include "platform/encoding.h"
+#include "shell/input.h"
 #include "shell/shell.h"
 #include "text/text.h"
 
@@ -61,11 +62,7 @@ void RunTextLine(Engine& e, RunMode mode) {
 // a left click the window procedure has already recorded.
 void CheckTrap(Engine& e) {
   if (e.core.trap_label.empty()) return;
-  bool fired = e.platform.RemoveMessages({MessageKind::kLButtonUp}, 1) > 0;
-  if (!fired && e.shell.left_click) {
-    e.shell.left_click = false;
-    fired = true;
-  }
+  const bool fired = e.platform.RemoveMessages({MessageKind::kLButtonUp}, 1) > 0 || TakeLeftClick(e);
   if (!fired) return;
   const std::string label = std::move(e.core.trap_label);
   e.core.trap_label.clear();

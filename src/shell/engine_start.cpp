@@ -9,6 +9,7 @@
 #include "core/variables.h"
 #include "graphics/graphics.h"
 #include "persist/persist.h"
+#include "shell/input.h"
 #include "shell/main_menu.h"
 #include "sound/sound.h"
 #include "text/system_menu.h"
@@ -20,8 +21,7 @@ namespace {
 // The shell's own part: no click pending, the menu's normal text speed and
 // WAVE switched on.
 void ResetShellAtEngineStart(Engine& e) {
-  e.shell.left_click = false;
-  e.shell.right_click = false;
+  DropClicks(e);
   e.shell.text_speed_setting = 1;
   e.shell.wave_enabled = 1;
 }

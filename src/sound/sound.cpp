@@ -12,9 +12,9 @@ void StopMovie(Engine& e) {
 
 }  // namespace
 
-void StopEverySound(Engine& e) {
+void StopEverySound(Engine& e, CdStop how) {
   e.sound.loop_cd = e.sound.loop_midi = e.sound.loop_wave = e.sound.loop_mp3 = 0;
-  StopCd(e);
+  StopCd(e, how);
   StopMidi(e);
   StopWave(e);
   StopMp3(e);
@@ -28,10 +28,7 @@ void PollLoopingSound(Engine& e) {
 }
 
 void StopEverySoundNow(Engine& e) {
-  const int32_t fade_ms = e.sound.cd_fade_time_ms;
-  e.sound.cd_fade_time_ms = 0;
-  StopEverySound(e);
-  e.sound.cd_fade_time_ms = fade_ms;
+  StopEverySound(e, CdStop::kAtOnce);
 }
 
 void RestartSavedSound(Engine& e) {
@@ -44,12 +41,7 @@ void RestartSavedSound(Engine& e) {
   s.midi_name.clear();
   s.wave_name.clear();
   s.mp3_name.clear();
-  if (track != -1) {
-    const int32_t fade_ms = s.cd_fade_time_ms;
-    s.cd_fade_time_ms = 0;
-    PlayCd(e, track, loop_cd);
-    s.cd_fade_time_ms = fade_ms;
-  }
+  if (track != -1) PlayCd(e, track, loop_cd, CdStop::kAtOnce);
   if (!midi.empty()) PlayMidi(e, midi, loop_midi);
   if (!wave.empty() && loop_wave)
     PlayWave(e, wave, 1);
