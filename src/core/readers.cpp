@@ -31,24 +31,39 @@ void Store(ReadBuffer& out, std::string_view bytes) {
   out.bytes[out.length] = '\0';
 }
 
-int32_t ReadDigits(Engine& e, int32_t sign) {
+// Fills in the failure; false, so that a Try form can return it.
+bool Fail(ReadFailure* failure, std::string title, std::string message) {
+  failure->title = std::move(title);
+  failure->message = std::move(message);
+  return false;
+}
+
+bool SyntaxFailure(ReadFailure* failure, std::string message) {
+  return Fail(failure, Sjis(kSyntaxErrorTitle), std::move(message));
+}
+
+bool TryReadDigits(Engine& e, int32_t sign, int32_t* value, ReadFailure* failure) {
   const char* text = Text(e);
   uint32_t& pos = e.core.script.pos;
   const uint32_t start = pos;
-  uint32_t value = 0;
+  uint32_t digits = 0;
   while (IsDigit(text[pos])) {
-    if (pos - start == kMaxDigits) {
-      FatalError(e, Sjis(kSyntaxErrorTitle),
-                 FormatMessage(Sjis("数字が長すぎます。:%s"), std::string_view(text + start, kMaxDigits + 1)));
-    }
-    value = value * 10 + static_cast<uint32_t>(text[pos] - '0');
+    if (pos - start == kMaxDigits)
+      return SyntaxFailure(
+          failure, FormatMessage(Sjis("数字が長すぎます。:%s"), std::string_view(text + start, kMaxDigits + 1)));
+    digits = digits * 10 + static_cast<uint32_t>(text[pos] - '0');
     ++pos;
   }
   SkipBlanks(e);
-  return static_cast<int32_t>(sign < 0 ? 0u - value : value);
+  *value = static_cast<int32_t>(sign < 0 ? 0u - digits : digits);
+  return true;
 }
 
 }  // namespace
+
+void ReadFailed(Engine& e, const ReadFailure& failure) {
+  FatalError(e, failure.title, failure.message);
+}
 
 std::string_view CutToBuffer(std::string_view s) {
   if (s.size() < ReadBuffer::kCapacity) return s;
@@ -79,7 +94,7 @@ void SkipBlanksAndNewlines(Engine& e) {
   e.core.script.pos = pos;
 }
 
-std::string_view ReadToken(Engine& e, ReadBuffer& out) {
+bool TryReadToken(Engine& e, ReadBuffer& out, ReadFailure* failure) {
   SkipBlanks(e);
   const char* text = Text(e);
   uint32_t& pos = e.core.script.pos;
@@ -90,25 +105,34 @@ std::string_view ReadToken(Engine& e, ReadBuffer& out) {
     out.bytes[n++] = c;
     ++pos;
     if (n > kMaxTokenLength) {
-      FatalError(e, Sjis("命令エラー"), FormatMessage(Sjis("長すぎるトークンです:%s"), std::string_view(out.bytes, n)));
+      Fail(failure, Sjis("命令エラー"), FormatMessage(Sjis("長すぎるトークンです:%s"), std::string_view(out.bytes, n)));
+      out.bytes[0] = '\0';
+      out.length = 0;
+      return false;
     }
   }
   out.bytes[n] = '\0';
   out.length = n;
   SkipBlanks(e);
+  return true;
+}
+
+std::string_view ReadToken(Engine& e, ReadBuffer& out) {
+  ReadFailure failure;
+  if (!TryReadToken(e, out, &failure)) ReadFailed(e, failure);
   return out.view();
 }
 
 namespace {
 
-// A number alias at `pos`: the token and its value, fatal when no alias
-// of that name exists.
-int32_t ReadNumberAlias(Engine& e) {
+// A number alias at `pos`: the token and its value; a failure when no
+// alias of that name exists.
+bool TryReadNumberAlias(Engine& e, int32_t* value, ReadFailure* failure) {
   ReadBuffer token;
-  int32_t value = 0;
-  if (!FindNumberAlias(e, ReadToken(e, token), &value))
-    FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("数字がくるべきところに数字がありません。"));
-  return value;
+  if (!TryReadToken(e, token, failure)) return false;
+  if (!FindNumberAlias(e, token.view(), value))
+    return SyntaxFailure(failure, Sjis("数字がくるべきところに数字がありません。"));
+  return true;
 }
 
 }  // namespace
@@ -116,7 +140,7 @@ int32_t ReadNumberAlias(Engine& e) {
 // `%` nests (`%%3` is the variable numbered by %3); the chain is counted
 // first and resolved innermost first, so a long run of `%` in a damaged
 // script cannot exhaust the stack.
-int32_t ReadNumber(Engine& e) {
+bool TryReadNumber(Engine& e, int32_t* value, ReadFailure* failure) {
   SkipBlanks(e);
   const char* text = Text(e);
   uint32_t& pos = e.core.script.pos;
@@ -126,74 +150,116 @@ int32_t ReadNumber(Engine& e) {
     ++indirections;
     SkipBlanks(e);
   }
-  int32_t value;
+  int32_t n = 0;
   const char c = text[pos];
+  bool read;
   if (c == '-') {
     ++pos;
-    value = ReadDigits(e, -1);
+    read = TryReadDigits(e, -1, &n, failure);
   } else if (c == '+' || IsDigit(c)) {
     if (c == '+') ++pos;
-    value = ReadDigits(e, 1);
+    read = TryReadDigits(e, 1, &n, failure);
   } else {
-    value = ReadNumberAlias(e);
+    read = TryReadNumberAlias(e, &n, failure);
   }
+  if (!read) return false;
   for (; indirections > 0; --indirections) {
-    value = e.core.vars.num[CheckVariableNumber(e, value)];
+    if (!TryCheckVariableNumber(n, failure)) return false;
+    n = e.core.vars.num[n];
     SkipBlanks(e);
   }
+  *value = n;
+  return true;
+}
+
+int32_t ReadNumber(Engine& e) {
+  int32_t value = 0;
+  ReadFailure failure;
+  if (!TryReadNumber(e, &value, &failure)) ReadFailed(e, failure);
   return value;
 }
 
-std::string_view ReadString(Engine& e, ReadBuffer& out) {
-  SkipBlanks(e);
+namespace {
+
+bool TryReadQuoted(Engine& e, ReadBuffer& out, ReadFailure* failure) {
   const char* text = Text(e);
   uint32_t& pos = e.core.script.pos;
-  const char c = text[pos];
+  const uint32_t start = ++pos;
+  while (text[pos] != '"') {
+    if (text[pos] == '\n' || text[pos] == '\0') return SyntaxFailure(failure, Sjis("文字列中に改行が有ります。"));
+    ++pos;
+    if (pos - start > kMaxStringLength)
+      return SyntaxFailure(failure,
+                           FormatMessage(Sjis("文字列が長すぎます。:%s"), std::string_view(text + start, pos - start)));
+  }
+  Store(out, std::string_view(text + start, pos - start));
+  ++pos;
+  return true;
+}
+
+bool TryReadStringAlias(Engine& e, ReadBuffer& out, ReadFailure* failure) {
+  ReadBuffer token;
+  std::string_view value;
+  if (!TryReadToken(e, token, failure)) return false;
+  if (!FindStringAlias(e, token.view(), &value))
+    return SyntaxFailure(failure, Sjis("文字列が来るべきところに文字列がありません。"));
+  Store(out, CutToBuffer(value));
+  return true;
+}
+
+}  // namespace
+
+bool TryReadString(Engine& e, ReadBuffer& out, ReadFailure* failure) {
+  SkipBlanks(e);
+  uint32_t& pos = e.core.script.pos;
+  const char c = Text(e)[pos];
   if (c == '$') {
     ++pos;
-    const int32_t n = CheckVariableNumber(e, ReadNumber(e));
+    int32_t n = 0;
+    if (!TryReadNumber(e, &n, failure) || !TryCheckVariableNumber(n, failure)) return false;
     Store(out, CutToBuffer(e.core.vars.str[n]));
-  } else if (c == '"') {
-    const uint32_t start = ++pos;
-    while (text[pos] != '"') {
-      if (text[pos] == '\n' || text[pos] == '\0')
-        FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("文字列中に改行が有ります。"));
-      ++pos;
-      if (pos - start > kMaxStringLength) {
-        FatalError(e, Sjis(kSyntaxErrorTitle),
-                   FormatMessage(Sjis("文字列が長すぎます。:%s"), std::string_view(text + start, pos - start)));
-      }
-    }
-    Store(out, std::string_view(text + start, pos - start));
-    ++pos;
-  } else {
-    ReadBuffer token;
-    std::string_view value;
-    if (!FindStringAlias(e, ReadToken(e, token), &value))
-      FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("文字列が来るべきところに文字列がありません。"));
-    Store(out, CutToBuffer(value));
+  } else if (!(c == '"' ? TryReadQuoted(e, out, failure) : TryReadStringAlias(e, out, failure))) {
+    return false;
   }
   SkipBlanks(e);
+  return true;
+}
+
+std::string_view ReadString(Engine& e, ReadBuffer& out) {
+  ReadFailure failure;
+  if (!TryReadString(e, out, &failure)) ReadFailed(e, failure);
   return out.view();
 }
 
-std::string_view ReadLabel(Engine& e, ReadBuffer& out) {
+bool TryReadLabel(Engine& e, ReadBuffer& out, std::string_view* name, ReadFailure* failure) {
   SkipBlanks(e);
   uint32_t& pos = e.core.script.pos;
   const char c = Text(e)[pos];
   if (c == '*') {
     ++pos;
-    return ReadToken(e, out);
+    if (!TryReadToken(e, out, failure)) return false;
+    *name = out.view();
+    return true;
   }
   if (c == '$' || c == '"') {
-    std::string_view s = ReadString(e, out);
+    if (!TryReadString(e, out, failure)) return false;
+    const std::string_view s = out.view();
     if (s.empty() || s[0] != '*') {
-      FatalError(e, Sjis("実行時エラー"),
-                 Sjis("ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。"));
+      return Fail(
+          failure, Sjis("実行時エラー"),
+          Sjis("ラベル名を指定すべきところで文字列が代わりに指定されましたが、文字列の先頭が*ではありません。"));
     }
-    return s.substr(1);
+    *name = s.substr(1);
+    return true;
   }
-  FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("ラベル名が来るべきところにラベル名が来ませんでした。"));
+  return SyntaxFailure(failure, Sjis("ラベル名が来るべきところにラベル名が来ませんでした。"));
+}
+
+std::string_view ReadLabel(Engine& e, ReadBuffer& out) {
+  std::string_view name;
+  ReadFailure failure;
+  if (!TryReadLabel(e, out, &name, &failure)) ReadFailed(e, failure);
+  return name;
 }
 
 bool ParseColorDigits(std::string_view digits, uint32_t* value) {
@@ -222,15 +288,34 @@ uint32_t ReadColorDigits(Engine& e, std::string_view digits) {
   return value;
 }
 
-uint32_t ReadColor(Engine& e, uint32_t at) {
+namespace {
+
+bool TryReadColor(Engine& e, uint32_t at, uint32_t* color, ReadFailure* failure) {
   // The image ends in a NUL, which is no digit: the scan stops there.
   const char* text = Text(e) + at;
-  return ReadColorDigits(e, std::string_view(text, strnlen(text, 6)));
+  if (ParseColorDigits(std::string_view(text, strnlen(text, 6)), color)) return true;
+  return SyntaxFailure(failure, Sjis(kColorErrorMessage));
+}
+
+}  // namespace
+
+uint32_t ReadColor(Engine& e, uint32_t at) {
+  uint32_t color = 0;
+  ReadFailure failure;
+  if (!TryReadColor(e, at, &color, &failure)) ReadFailed(e, failure);
+  return color;
+}
+
+bool TryReadColorAtPos(Engine& e, uint32_t* color, ReadFailure* failure) {
+  if (!TryReadColor(e, e.core.script.pos + 1, color, failure)) return false;
+  e.core.script.pos += 7;
+  return true;
 }
 
 uint32_t ReadColorAtPos(Engine& e) {
-  const uint32_t color = ReadColor(e, e.core.script.pos + 1);
-  e.core.script.pos += 7;
+  uint32_t color = 0;
+  ReadFailure failure;
+  if (!TryReadColorAtPos(e, &color, &failure)) ReadFailed(e, failure);
   return color;
 }
 
@@ -244,10 +329,17 @@ char TargetMarker(Engine& e) {
   return e.core.script.ByteAtPos();
 }
 
-int32_t ReadVariableTarget(Engine& e, char marker, const char* utf8_message) {
-  if (TargetMarker(e) != marker) FatalError(e, Sjis(kSyntaxErrorTitle), Sjis(utf8_message));
+bool TryReadVariableTarget(Engine& e, char marker, const char* utf8_message, int32_t* n, ReadFailure* failure) {
+  if (TargetMarker(e) != marker) return SyntaxFailure(failure, Sjis(utf8_message));
   ++e.core.script.pos;
-  return CheckVariableNumber(e, ReadNumber(e));
+  return TryReadNumber(e, n, failure) && TryCheckVariableNumber(*n, failure);
+}
+
+int32_t ReadVariableTarget(Engine& e, char marker, const char* utf8_message) {
+  int32_t n = 0;
+  ReadFailure failure;
+  if (!TryReadVariableTarget(e, marker, utf8_message, &n, &failure)) ReadFailed(e, failure);
+  return n;
 }
 
 bool TakeOptionalComma(Engine& e) {
@@ -257,18 +349,27 @@ bool TakeOptionalComma(Engine& e) {
   return true;
 }
 
-void ExpectComma(Engine& e) {
+bool TryExpectComma(Engine& e, ReadFailure* failure) {
   SkipBlanks(e);
   uint32_t& pos = e.core.script.pos;
-  const char c = Text(e)[pos];
-  if (c != ',') FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("コンマが必要なところにコンマが有りません。"));
+  if (Text(e)[pos] != ',') return SyntaxFailure(failure, Sjis("コンマが必要なところにコンマが有りません。"));
   ++pos;
+  return true;
+}
+
+void ExpectComma(Engine& e) {
+  ReadFailure failure;
+  if (!TryExpectComma(e, &failure)) ReadFailed(e, failure);
+}
+
+bool TryCheckVariableNumber(int32_t n, ReadFailure* failure) {
+  if (n >= 0 && n < kVariableCount) return true;
+  return SyntaxFailure(failure, FormatMessage(Sjis("変数番号%dは範囲外です（0～4095）。"), static_cast<long long>(n)));
 }
 
 int32_t CheckVariableNumber(Engine& e, int32_t n) {
-  if (n < 0 || n >= kVariableCount)
-    FatalError(e, Sjis(kSyntaxErrorTitle),
-               FormatMessage(Sjis("変数番号%dは範囲外です（0～4095）。"), static_cast<long long>(n)));
+  ReadFailure failure;
+  if (!TryCheckVariableNumber(n, &failure)) ReadFailed(e, failure);
   return n;
 }
 
