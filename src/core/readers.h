@@ -9,8 +9,8 @@
 // script and reports each problem instead of ending at the first. A Try
 // form reads exactly as its reader and stops where that one would end the
 // run, with `pos` left there; it then returns false with the error the run
-// would have shown in `*failure` (allocating only then). The readers are
-// their Try forms followed by ReadFailed.
+// would have shown in `*failure` (allocating only then). A reader and its
+// Try form are one body with two ways to fail, so they cannot drift apart.
 #pragma once
 
 #include <cstdint>
