@@ -54,13 +54,13 @@ CheckReport CheckGameScript() {
     return report;
   }
   std::vector<CheckFinding> findings;
-  try {
-    ScanLabels(*engine);
-    findings = ScriptChecker(*engine, platform).Run();
-  } catch (const EngineExit&) {
+  ReadFailure failure;
+  if (TryScanLabels(*engine, &failure)) {
+    findings = ScriptChecker(*engine).Run();
+  } else {
     // A duplicate label or too many: the game cannot start, and the labels
     // after it are unknown, so nothing else is reported.
-    findings = {CheckFinding{engine->core.script.pos, EngineMessage(platform)}};
+    findings = {CheckFinding{engine->core.script.pos, FindingText(failure)}};
   }
   AddEncodingNotes(engine->core.script, findings);
   report.findings = FindingLines(engine->core.script, findings);

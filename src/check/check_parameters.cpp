@@ -1,12 +1,12 @@
 // The parameters the checker reads of each command: the ones that name a
 // label or a file, and what stands before them, read with the same readers
-// in the same order as the command reads them. A command not listed here
-// has nothing to check; its statement is skipped whole.
+// in the same order as the command reads them, in their non-throwing form
+// (ScriptChecker::Number and the others). A command not listed here has
+// nothing to check; its statement is skipped whole.
 #include <array>
 #include <string_view>
 
 #include "check/script_checker.h"
-#include "core/conditions.h"
 #include "core/engine.h"
 #include "core/readers.h"
 
@@ -19,10 +19,11 @@ struct Checker {
   ScriptChecker& c;
   std::string_view name;
   Engine& e() { return c.engine(); }
-  void Comma() { ExpectComma(e()); }
+  void Comma() { c.Comma(); }
+  int32_t Number() { return c.Number(); }
   void File(Kind kind) { c.CheckFileParameter(name, kind); }
   void Files(Kind kind, int count) {
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && !c.Failed(); ++i) {
       if (i > 0) Comma();
       File(kind);
     }
@@ -34,7 +35,8 @@ struct Checker {
 bool Conditions(Checker& k) {
   Engine& e = k.e();
   for (;;) {
-    EvaluateCondition(e);
+    k.c.Condition();
+    if (k.c.Failed()) return true;
     SkipBlanks(e);
     if (ByteAtPos(e) != '&') return true;
     e.core.script.pos += e.core.script.text[e.core.script.pos + 1] == '&' ? 2 : 1;
@@ -48,12 +50,14 @@ bool Choices(Checker& k, bool with_targets) {
   ReadBuffer text;
   for (bool first = true;; first = false) {
     if (!first) k.Comma();
+    if (k.c.Failed()) return true;
     SkipBlanksAndNewlines(e);
-    ReadString(e, text);
+    k.c.String(text);
     if (with_targets) {
       k.Comma();
       k.c.CheckLabelParameter(k.name);
     }
+    if (k.c.Failed()) return true;
     SkipBlanksAndNewlines(e);
     if (ByteAtPos(e) != ',') return true;
   }
@@ -73,10 +77,10 @@ bool Background(Checker& k) {
   SkipBlanks(e);
   const uint32_t start = e.core.script.pos;
   if (ByteAtPos(e) == '#') {
-    ReadColorAtPos(e);
+    k.c.ColorAtPos();
   } else if (ByteAtPos(e) != '"') {
     ReadBuffer word;
-    const std::string_view token = ReadToken(e, word);
+    const std::string_view token = k.c.Token(word);
     if (token != "black" && token != "white") e.core.script.pos = start;
   }
   if (e.core.script.pos == start) k.File(Kind::kPicture);
@@ -100,7 +104,7 @@ bool Standing(Checker& k) {
     if (k.name == "ld")
       k.File(Kind::kPicture);
     else
-      ReadNumber(k.e());
+      k.Number();
   }
   k.Comma();
   k.c.CheckEffectParameter(k.name);
@@ -117,7 +121,7 @@ bool ClearStanding(Checker& k) {
 // A number, then the picture (lsp, lsph, setcursor, abssetcursor); the
 // numbers behind it name no file.
 bool NumberThenPicture(Checker& k) {
-  ReadNumber(k.e());
+  k.Number();
   k.Comma();
   k.File(Kind::kPicture);
   return false;
@@ -135,7 +139,7 @@ bool MouseCursor(Checker& k) {
 bool MaskAfter(Checker& k, int32_t effect) {
   if (effect == 1) return true;
   k.Comma();
-  ReadNumber(k.e());
+  k.Number();
   if (effect != 15 && effect != 18) return true;
   k.Comma();
   k.File(Kind::kPicture);
@@ -143,20 +147,20 @@ bool MaskAfter(Checker& k, int32_t effect) {
 }
 
 bool WindowEffect(Checker& k) {
-  return MaskAfter(k, ReadNumber(k.e()));
+  return MaskAfter(k, k.Number());
 }
 
 bool Effect(Checker& k) {
-  ReadNumber(k.e());
+  k.Number();
   k.Comma();
-  return MaskAfter(k, ReadNumber(k.e()));
+  return MaskAfter(k, k.Number());
 }
 
 // setwindow: eleven numbers, then a #colour or the window picture.
 bool SetWindow(Checker& k) {
   for (int i = 0; i < 11; ++i) {
     if (i > 0) k.Comma();
-    ReadNumber(k.e());
+    k.Number();
   }
   k.Comma();
   if (ByteAtPos(k.e()) != '#') k.File(Kind::kPicture);
@@ -178,7 +182,7 @@ constexpr std::array kRows = {
     Row{"selgosub", [](Checker& k) { return Choices(k, true); }},
     Row{"selnum",
         [](Checker& k) {
-          ReadVariableTarget(k.e(), '%', "selnumの第一引数は数値変数です。");
+          k.c.VariableTarget('%', "selnumの第一引数は数値変数です。");
           k.Comma();
           return Choices(k, false);
         }},

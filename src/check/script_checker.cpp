@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "check/check_platform.h"
+#include "core/conditions.h"
 #include "core/engine.h"
 #include "core/interpreter.h"
 #include "core/readers.h"
+#include "core/variables.h"
 #include "graphics/image_tag.h"
 #include "graphics/plugins.h"
 #include "platform/encoding.h"
@@ -35,8 +36,12 @@ const CommandEntry* FindCommand(std::string_view name) {
 // Commands whose only effect is a name table of the engine the later
 // statements read through (aliases, archives). The first walk runs them on
 // the checker's own engine, as the define block would before the game.
-bool IsDeclaration(std::string_view name) {
-  return name == "numalias" || name == "stralias" || name == "arc";
+using Declaration = bool (*)(Engine&, ReadFailure*);
+Declaration FindDeclaration(std::string_view name) {
+  if (name == "numalias") return TryDeclareNumberAlias;
+  if (name == "stralias") return TryDeclareStringAlias;
+  if (name == "arc") return TryRegisterArchive;
+  return nullptr;
 }
 
 std::string Quoted(std::string_view sjis) {
@@ -50,6 +55,10 @@ std::string Quoted(std::string_view sjis) {
 
 }  // namespace
 
+std::string FindingText(const ReadFailure& failure) {
+  return Utf8FromSjis(failure.title) + ": " + Utf8FromSjis(failure.message);
+}
+
 void SkipStatement(Engine& e) {
   const std::vector<char>& text = e.core.script.text;
   uint32_t& pos = e.core.script.pos;
@@ -62,7 +71,7 @@ void SkipStatement(Engine& e) {
   }
 }
 
-ScriptChecker::ScriptChecker(Engine& e, CheckPlatform& platform) : e_(e), platform_(platform) {
+ScriptChecker::ScriptChecker(Engine& e) : e_(e) {
   for (const LabelEntry& entry : e.core.labels.entries) labels_.insert(entry.name);
 }
 
@@ -113,13 +122,14 @@ void ScriptChecker::Walk(bool declarations) {
 // on, as a jump to the label runs it.
 void ScriptChecker::LabelLine() {
   ReadBuffer name;
-  try {
-    const std::string_view label = ReadLabel(e_, name);
-    if (label == "define") phase_ = Phase::kDefine;
-    if (label == "start") phase_ = Phase::kGame, seen_start_ = true;
-  } catch (const EngineExit&) {
+  std::string_view label;
+  ReadFailure failure;
+  if (!TryReadLabel(e_, name, &label, &failure)) {
     SkipToLineEnd(e_);  // the label scan has reported it already
+    return;
   }
+  if (label == "define") phase_ = Phase::kDefine;
+  if (label == "start") phase_ = Phase::kGame, seen_start_ = true;
 }
 
 void ScriptChecker::CheckTextLine() {
@@ -129,30 +139,28 @@ void ScriptChecker::CheckTextLine() {
     SkipToLineEnd(e_);
     return;
   }
-  try {
-    velq::TextLine line;
-    ExpandTextLine(e_, line);
-  } catch (const EngineExit&) {
-    ReportEngineError(at);
-  }
+  velq::TextLine line;
+  ReadFailure failure;
+  if (!Keep(TryExpandTextLine(e_, line, &failure), failure)) ReportFailure(at);
 }
 
 void ScriptChecker::Command(bool declarations) {
   const uint32_t at = e_.core.script.pos;
   ReadBuffer token;
-  std::string name;
-  try {
-    name = ReadToken(e_, token);
-  } catch (const EngineExit&) {
-    if (declarations)
+  ReadFailure failure;
+  if (!TryReadToken(e_, token, &failure)) {
+    if (declarations) {
       SkipToLineEnd(e_);  // the second walk reports it
-    else
-      ReportEngineError(at);
+    } else {
+      Keep(false, failure);
+      ReportFailure(at);
+    }
     return;
   }
+  const std::string name(token.view());
   const CommandEntry* entry = FindCommand(name);
   if (declarations) {
-    if (entry && IsDeclaration(name)) RunDeclaration(at, *entry);
+    if (entry) RunDeclaration(at, name);
     SkipStatement(e_);
     return;
   }
@@ -163,18 +171,17 @@ void ScriptChecker::Command(bool declarations) {
   }
   CheckPhase(at, *entry);
   if (name == "game" && phase_ == Phase::kDefine) phase_ = seen_start_ ? Phase::kGame : Phase::kNone;
-  if (IsDeclaration(name))
+  if (FindDeclaration(name))
     SkipStatement(e_);  // read by the first walk
   else
     CheckParameters(name);
 }
 
-void ScriptChecker::RunDeclaration(uint32_t at, const CommandEntry& entry) {
-  try {
-    entry.handler(e_);
-  } catch (const EngineExit&) {
-    ReportEngineError(at);
-  }
+void ScriptChecker::RunDeclaration(uint32_t at, std::string_view name) {
+  const Declaration declare = FindDeclaration(name);
+  if (!declare) return;
+  ReadFailure failure;
+  if (!Keep(declare(e_, &failure), failure)) ReportFailure(at);
 }
 
 void ScriptChecker::CheckPhase(uint32_t at, const CommandEntry& entry) {
@@ -188,23 +195,81 @@ void ScriptChecker::CheckParameters(std::string_view name) {
   const uint32_t at = e_.core.script.pos;
   // fchk is refused inside the define block; the conditions read the mode.
   e_.core.run_mode = phase_ == Phase::kDefine ? RunMode::kDefine : RunMode::kGame;
-  try {
-    if (!CheckCommandParameters(*this, name)) SkipStatement(e_);
-  } catch (const EngineExit&) {
-    ReportEngineError(at);
-  }
+  const bool checked = CheckCommandParameters(*this, name);
+  if (Failed())
+    ReportFailure(at);
+  else if (!checked)
+    SkipStatement(e_);
 }
 
-// The error the engine raised while reading, as a finding at the place
-// the reader stopped; the rest of that line is not read.
-void ScriptChecker::ReportEngineError(uint32_t at) {
+bool ScriptChecker::Keep(bool read, const ReadFailure& failure) {
+  if (read || failure_) return read;
+  failure_ = failure;
+  failure_pos_ = e_.core.script.pos;
+  return false;
+}
+
+void ScriptChecker::ReportFailure(uint32_t at) {
   ScriptImage& s = e_.core.script;
-  uint32_t pos = std::min<uint32_t>(s.pos, static_cast<uint32_t>(s.text.size() - 1));
+  uint32_t pos = std::min<uint32_t>(failure_pos_, static_cast<uint32_t>(s.text.size() - 1));
   // A reader that took the line feed in a comma's place stopped on the line before.
   if (pos > at && s.text[pos - 1] == '\n') --pos;
   s.pos = std::max(pos, at);
-  Report(s.pos, Utf8FromSjis(platform_.LastTitle()) + ": " + Utf8FromSjis(platform_.LastMessage()));
+  Report(s.pos, FindingText(*failure_));
+  failure_.reset();
   SkipToLineEnd(e_);
+}
+
+int32_t ScriptChecker::Number() {
+  int32_t value = 0;
+  ReadFailure failure;
+  if (!Failed()) Keep(TryReadNumber(e_, &value, &failure), failure);
+  return Failed() ? 0 : value;
+}
+
+std::string_view ScriptChecker::String(ReadBuffer& out) {
+  ReadFailure failure;
+  if (!Failed()) Keep(TryReadString(e_, out, &failure), failure);
+  return Failed() ? std::string_view() : out.view();
+}
+
+std::string_view ScriptChecker::Token(ReadBuffer& out) {
+  ReadFailure failure;
+  if (!Failed()) Keep(TryReadToken(e_, out, &failure), failure);
+  return Failed() ? std::string_view() : out.view();
+}
+
+std::string_view ScriptChecker::Label(ReadBuffer& out) {
+  std::string_view name;
+  ReadFailure failure;
+  if (!Failed()) Keep(TryReadLabel(e_, out, &name, &failure), failure);
+  return Failed() ? std::string_view() : name;
+}
+
+uint32_t ScriptChecker::ColorAtPos() {
+  uint32_t color = 0;
+  ReadFailure failure;
+  if (!Failed()) Keep(TryReadColorAtPos(e_, &color, &failure), failure);
+  return Failed() ? 0 : color;
+}
+
+int32_t ScriptChecker::VariableTarget(char marker, const char* utf8_message) {
+  int32_t n = 0;
+  ReadFailure failure;
+  if (!Failed()) Keep(TryReadVariableTarget(e_, marker, utf8_message, &n, &failure), failure);
+  return Failed() ? 0 : n;
+}
+
+bool ScriptChecker::Condition() {
+  bool holds = false;
+  ReadFailure failure;
+  if (!Failed()) Keep(TryEvaluateCondition(e_, &holds, &failure), failure);
+  return !Failed() && holds;
+}
+
+void ScriptChecker::Comma() {
+  ReadFailure failure;
+  if (!Failed()) Keep(TryExpectComma(e_, &failure), failure);
 }
 
 void ScriptChecker::CheckFixedLabels() {
@@ -218,10 +283,11 @@ void ScriptChecker::CheckLabelParameter(std::string_view command) {
   ReadBuffer buffer;
   // A label held in a variable is only known when the game runs.
   if (ByteAtPos(e_) == '$') {
-    ReadString(e_, buffer);
+    String(buffer);
     return;
   }
-  const std::string_view name = ReadLabel(e_, buffer);
+  const std::string_view name = Label(buffer);
+  if (Failed()) return;
   std::string folded(name);
   for (char& c : folded) c = FoldAscii(c);
   if (!labels_.count(folded)) Report(at, std::string(command) + ": no label *" + Utf8FromSjis(name) + " to jump to");
@@ -232,8 +298,8 @@ void ScriptChecker::CheckFileParameter(std::string_view command, FileKind kind) 
   const uint32_t at = e_.core.script.pos;
   const bool variable = ByteAtPos(e_) == '$';
   ReadBuffer buffer;
-  const std::string name(ReadString(e_, buffer));
-  if (variable || name.empty()) return;
+  const std::string name(String(buffer));
+  if (Failed() || variable || name.empty()) return;
   const std::string cmd(command);
   switch (kind) {
     case FileKind::kPicture:
@@ -268,15 +334,16 @@ void ScriptChecker::CheckPictureName(uint32_t at, std::string_view command, std:
 }
 
 void ScriptChecker::CheckEffectParameter(std::string_view command) {
-  const int32_t number = ReadNumber(e_);
-  if (!TakeOptionalComma(e_)) return;
-  ReadNumber(e_);
-  if (!TakeOptionalComma(e_)) return;
+  const int32_t number = Number();
+  if (Failed() || !TakeOptionalComma(e_)) return;
+  Number();
+  if (Failed() || !TakeOptionalComma(e_)) return;
   // Only the two mask effects open their picture.
+  ReadBuffer mask;
   if (number == 15 || number == 18)
     CheckFileParameter(command, FileKind::kPicture);
   else
-    ReadStringValue(e_);
+    String(mask);
 }
 
 }  // namespace velq

@@ -18,26 +18,29 @@ namespace {
   FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("SKIPがスクリプトの範囲を飛び出しました。"));
 }
 
-[[noreturn]] void BadCondition(Engine& e) {
-  FatalError(e, Sjis(kErrorTitle), Sjis("if条件式が間違っています。"));
+bool BadCondition(ReadFailure* failure) {
+  failure->title = Sjis(kErrorTitle);
+  failure->message = Sjis("if条件式が間違っています。");
+  return false;
 }
 
 enum class Compare { kEqual, kNotEqual, kGreater, kGreaterEqual, kLess, kLessEqual };
 
-Compare ReadOperator(Engine& e) {
+bool TryReadOperator(Engine& e, Compare* op, ReadFailure* failure) {
   const char* text = e.core.script.text.data();
   uint32_t& pos = e.core.script.pos;
   const char c = text[pos];
   const char next = c == '\0' ? '\0' : text[pos + 1];
-  auto take = [&](uint32_t n, Compare op) {
+  auto take = [&](uint32_t n, Compare taken) {
     pos += n;
-    return op;
+    *op = taken;
+    return true;
   };
   switch (c) {
     case '=':
       return take(next == '=' ? 2 : 1, Compare::kEqual);
     case '!':
-      if (next != '=') BadCondition(e);
+      if (next != '=') return BadCondition(failure);
       return take(2, Compare::kNotEqual);
     case '<':
       if (next == '>') return take(2, Compare::kNotEqual);
@@ -47,25 +50,11 @@ Compare ReadOperator(Engine& e) {
       if (next == '=') return take(2, Compare::kGreaterEqual);
       return take(1, Compare::kGreater);
     default:
-      BadCondition(e);
+      return BadCondition(failure);
   }
 }
 
-}  // namespace
-
-bool EvaluateCondition(Engine& e) {
-  SkipBlanks(e);
-  if (ByteAtPos(e) == 'f') {
-    ReadBuffer token;
-    if (ReadToken(e, token) != "fchk") BadCondition(e);
-    if (e.core.run_mode == RunMode::kDefine)
-      FatalError(e, Sjis(kErrorTitle), Sjis("fchk条件式は、定義ブロックでは使えません。"));
-    ReadBuffer name;
-    return FileLogContains(e, ReadString(e, name));
-  }
-  const int32_t left = ReadNumber(e);
-  const Compare op = ReadOperator(e);
-  const int32_t right = ReadNumber(e);
+bool Holds(int32_t left, Compare op, int32_t right) {
   switch (op) {
     case Compare::kEqual:
       return left == right;
@@ -81,6 +70,41 @@ bool EvaluateCondition(Engine& e) {
       return left <= right;
   }
   return false;
+}
+
+bool TryFileCondition(Engine& e, bool* holds, ReadFailure* failure) {
+  ReadBuffer token;
+  if (!TryReadToken(e, token, failure)) return false;
+  if (token.view() != "fchk") return BadCondition(failure);
+  if (e.core.run_mode == RunMode::kDefine) {
+    failure->title = Sjis(kErrorTitle);
+    failure->message = Sjis("fchk条件式は、定義ブロックでは使えません。");
+    return false;
+  }
+  ReadBuffer name;
+  if (!TryReadString(e, name, failure)) return false;
+  *holds = FileLogContains(e, name.view());
+  return true;
+}
+
+}  // namespace
+
+bool TryEvaluateCondition(Engine& e, bool* holds, ReadFailure* failure) {
+  SkipBlanks(e);
+  if (ByteAtPos(e) == 'f') return TryFileCondition(e, holds, failure);
+  int32_t left = 0, right = 0;
+  Compare op = Compare::kEqual;
+  if (!TryReadNumber(e, &left, failure) || !TryReadOperator(e, &op, failure) || !TryReadNumber(e, &right, failure))
+    return false;
+  *holds = Holds(left, op, right);
+  return true;
+}
+
+bool EvaluateCondition(Engine& e) {
+  bool holds = false;
+  ReadFailure failure;
+  if (!TryEvaluateCondition(e, &holds, &failure)) ReadFailed(e, failure);
+  return holds;
 }
 
 namespace {

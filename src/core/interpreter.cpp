@@ -8,41 +8,61 @@
 #include "core/script_image.h"
 #include "persist/persist.h"
 #include "platform/encoding.h"
+#include "shell/input.h"
 #include "shell/shell.h"
 #include "text/text.h"
 
 namespace velq {
 namespace {
 
-void Append(Engine& e, TextLine& line, const char* bytes, uint32_t n) {
-  if (line.length + n > kTextLineCapacity - 1)
-    FatalError(e, Sjis(kSyntaxErrorTitle), Sjis("表示文が長すぎます（503バイトまで）。"));
+bool TryAppend(TextLine& line, const char* bytes, uint32_t n, ReadFailure* failure) {
+  if (line.length + n > kTextLineCapacity - 1) {
+    failure->title = Sjis(kSyntaxErrorTitle);
+    failure->message = Sjis("表示文が長すぎます（503バイトまで）。");
+    return false;
+  }
   std::memcpy(line.bytes + line.length, bytes, n);
   line.length += n;
+  return true;
+}
+
+// One piece of the line at `pos`: a string variable, a number in
+// full-width digits or one byte as it is.
+bool TryExpandPiece(Engine& e, TextLine& line, ReadFailure* failure) {
+  const char* text = e.core.script.text.data();
+  uint32_t& pos = e.core.script.pos;
+  const char c = text[pos];
+  if (c == '$') {
+    ReadBuffer string;
+    return TryReadString(e, string, failure) &&
+           TryAppend(line, string.bytes, static_cast<uint32_t>(string.length), failure);
+  }
+  if (c == '%' && !(pos >= 2 && text[pos - 2] == '!')) {
+    int32_t value = 0;
+    char digits[24];
+    return TryReadNumber(e, &value, failure) && TryAppend(line, digits, AppendFullWidthNumber(value, digits), failure);
+  }
+  if (!TryAppend(line, &c, 1, failure)) return false;
+  ++pos;
+  return true;
 }
 
 }  // namespace
 
-void ExpandTextLine(Engine& e, TextLine& line) {
+bool TryExpandTextLine(Engine& e, TextLine& line, ReadFailure* failure) {
   line.length = 0;
-  ReadBuffer string;
-  char digits[24];
-  uint32_t& pos = e.core.script.pos;
   for (;;) {
-    const char* text = e.core.script.text.data();
-    const char c = text[pos];
+    const char c = e.core.script.ByteAtPos();
     if (c == '\n' || c == '\0') break;
-    if (c == '$') {
-      std::string_view s = ReadString(e, string);
-      Append(e, line, s.data(), static_cast<uint32_t>(s.size()));
-    } else if (c == '%' && !(pos >= 2 && text[pos - 2] == '!')) {
-      Append(e, line, digits, AppendFullWidthNumber(ReadNumber(e), digits));
-    } else {
-      Append(e, line, &c, 1);
-      ++pos;
-    }
+    if (!TryExpandPiece(e, line, failure)) return false;
   }
   line.bytes[line.length] = '\0';
+  return true;
+}
+
+void ExpandTextLine(Engine& e, TextLine& line) {
+  ReadFailure failure;
+  if (!TryExpandTextLine(e, line, &failure)) ReadFailed(e, failure);
 }
 
 namespace {
@@ -61,11 +81,7 @@ void RunTextLine(Engine& e, RunMode mode) {
 // a left click the window procedure has already recorded.
 void CheckTrap(Engine& e) {
   if (e.core.trap_label.empty()) return;
-  bool fired = e.platform.RemoveMessages({MessageKind::kLButtonUp}, 1) > 0;
-  if (!fired && e.shell.left_click) {
-    e.shell.left_click = false;
-    fired = true;
-  }
+  const bool fired = e.platform.RemoveMessages({MessageKind::kLButtonUp}, 1) > 0 || TakeLeftClick(e);
   if (!fired) return;
   const std::string label = std::move(e.core.trap_label);
   e.core.trap_label.clear();

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/core_state.h"
+#include "core/readers.h"
 
 namespace velq {
 
@@ -34,6 +35,8 @@ struct TextLine {
 // `!`). Fatal when a variable reference is malformed or the line outgrows
 // 503 bytes. Displays nothing.
 void ExpandTextLine(Engine& e, TextLine& line);
+// Its non-throwing form, as the readers' Try forms (core/readers.h).
+bool TryExpandTextLine(Engine& e, TextLine& line, ReadFailure* failure);
 
 // Appends `value` in full-width digits ("－" for a minus sign) to `out`,
 // which must have room for 22 bytes; returns the number of bytes written.

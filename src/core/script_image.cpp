@@ -216,7 +216,7 @@ void LoadScript(Engine& e) {
   e.core.script.pos = 0;
 }
 
-void ScanLabels(Engine& e) {
+bool TryScanLabels(Engine& e, ReadFailure* failure) {
   ScriptImage& s = e.core.script;
   LabelTable& labels = e.core.labels;
   labels.entries.clear();
@@ -234,16 +234,20 @@ void ScanLabels(Engine& e) {
     const char c = text[s.pos];
     if (c == '\0') {
       s.statement_pos = kNoStatement;
-      return;
+      return true;
     }
     if (c == ' ' || c == '\t' || c == '\n') {
       ++s.pos;
     } else if (c == '*') {
       s.statement_pos = s.pos;
-      std::string_view folded = ReadLabel(e, name);
-      if (seen.count(folded))
-        FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded));
-      if (labels.count >= kMaxLabels) FatalError(e, Sjis(kErrorTitle), Sjis("ラベルが5000を超えました。"));
+      std::string_view folded;
+      if (!TryReadLabel(e, name, &folded, failure)) return false;
+      if (seen.count(folded) || labels.count >= kMaxLabels) {
+        failure->title = Sjis(kErrorTitle);
+        failure->message = seen.count(folded) ? FormatMessage(Sjis("ラベル*%sの多重定義です。"), folded)
+                                              : Sjis("ラベルが5000を超えました。");
+        return false;
+      }
       SkipBlanks(e);
       if (text[s.pos] == '\n') ++s.pos;
       labels.entries.push_back(LabelEntry{s.pos, std::string(folded)});
@@ -253,6 +257,11 @@ void ScanLabels(Engine& e) {
       s.pos += static_cast<uint32_t>(std::strcspn(text + s.pos, "\n"));  // stops at the LF or the NUL
     }
   }
+}
+
+void ScanLabels(Engine& e) {
+  ReadFailure failure;
+  if (!TryScanLabels(e, &failure)) ReadFailed(e, failure);
 }
 
 void JumpToLabel(Engine& e, std::string_view name) {

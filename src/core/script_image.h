@@ -9,6 +9,7 @@
 namespace velq {
 
 struct Engine;
+struct ReadFailure;
 
 // Replaces the script image with the game's script: numbered text files
 // "0.txt".."99.txt" (CR LF read as LF, each file followed by one LF), or
@@ -31,6 +32,10 @@ bool GameHasScript();
 // Builds the label table from the loaded image; leaves `pos` at the final
 // NUL. Fatal on a duplicate name or on more than kMaxLabels labels.
 void ScanLabels(Engine& e);
+// Its non-throwing form, as the readers' Try forms (core/readers.h), for
+// the script checker: false with the error in `*failure`, `pos` and
+// `statement_pos` at the label that failed.
+bool TryScanLabels(Engine& e, ReadFailure* failure);
 
 // Moves the read position to the label `name` (without `*`, any case).
 // Fatal, naming `name` as given, when there is no such label.

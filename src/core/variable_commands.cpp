@@ -179,30 +179,51 @@ void cmd_intlimit(Engine& e) {
     if (v.upper[i] != -1) v.bounded.push_back(static_cast<uint16_t>(i));
 }
 
-void cmd_numalias(Engine& e) {
+namespace {
+
+bool Fail(ReadFailure* failure, std::string message) {
+  failure->title = Sjis(kErrorTitle);
+  failure->message = std::move(message);
+  return false;
+}
+
+}  // namespace
+
+bool TryDeclareNumberAlias(Engine& e, ReadFailure* failure) {
   std::vector<NumAliasEntry>& aliases = e.core.vars.num_aliases;
-  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis(kErrorTitle), Sjis("数字エイリアスが多すぎます。"));
+  if (aliases.size() >= kMaxAliases) return Fail(failure, Sjis("数字エイリアスが多すぎます。"));
   ReadBuffer name;
-  ReadToken(e, name);
+  if (!TryReadToken(e, name, failure)) return false;
   for (const NumAliasEntry& alias : aliases)
     if (alias.name == name.view())
-      FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("数字エイリアス%sが二重定義されています。"), name.view()));
-  ExpectComma(e);
-  const int32_t value = ReadNumber(e);
+      return Fail(failure, FormatMessage(Sjis("数字エイリアス%sが二重定義されています。"), name.view()));
+  int32_t value = 0;
+  if (!TryExpectComma(e, failure) || !TryReadNumber(e, &value, failure)) return false;
   aliases.push_back(NumAliasEntry{std::string(name.view()), value});
+  return true;
+}
+
+bool TryDeclareStringAlias(Engine& e, ReadFailure* failure) {
+  std::vector<StrAliasEntry>& aliases = e.core.vars.str_aliases;
+  if (aliases.size() >= kMaxAliases) return Fail(failure, Sjis("文字列エイリアスが多すぎます。"));
+  ReadBuffer name, value;
+  if (!TryReadToken(e, name, failure)) return false;
+  for (const StrAliasEntry& alias : aliases)
+    if (alias.name == name.view())
+      return Fail(failure, FormatMessage(Sjis("文字列エイリアス%sが二重定義されています。"), name.view()));
+  if (!TryExpectComma(e, failure) || !TryReadString(e, value, failure)) return false;
+  aliases.push_back(StrAliasEntry{std::string(name.view()), std::string(value.view())});
+  return true;
+}
+
+void cmd_numalias(Engine& e) {
+  ReadFailure failure;
+  if (!TryDeclareNumberAlias(e, &failure)) ReadFailed(e, failure);
 }
 
 void cmd_stralias(Engine& e) {
-  std::vector<StrAliasEntry>& aliases = e.core.vars.str_aliases;
-  if (aliases.size() >= kMaxAliases) FatalError(e, Sjis(kErrorTitle), Sjis("文字列エイリアスが多すぎます。"));
-  ReadBuffer name, value;
-  ReadToken(e, name);
-  for (const StrAliasEntry& alias : aliases)
-    if (alias.name == name.view())
-      FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("文字列エイリアス%sが二重定義されています。"), name.view()));
-  ExpectComma(e);
-  ReadString(e, value);
-  aliases.push_back(StrAliasEntry{std::string(name.view()), std::string(value.view())});
+  ReadFailure failure;
+  if (!TryDeclareStringAlias(e, &failure)) ReadFailed(e, failure);
 }
 
 }  // namespace velq

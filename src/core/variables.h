@@ -8,6 +8,7 @@
 namespace velq {
 
 struct Engine;
+struct ReadFailure;
 
 // Applies the intlimit bounds to every bounded numeric variable: above the
 // upper bound becomes the upper bound, then below the lower bound becomes
@@ -31,6 +32,12 @@ void SetNumberVariable(Engine& e, int32_t n, int32_t value);
 // when none matches. An empty name never matches.
 bool FindNumberAlias(const Engine& e, std::string_view name, int32_t* value);
 bool FindStringAlias(const Engine& e, std::string_view name, std::string_view* value);
+
+// numalias and stralias as the script checker's first walk runs them: the
+// command's reading and its alias, in the non-throwing form of the readers
+// (core/readers.h); false with the command's error in `*failure`.
+bool TryDeclareNumberAlias(Engine& e, ReadFailure* failure);
+bool TryDeclareStringAlias(Engine& e, ReadFailure* failure);
 
 // The C library generator: seed := seed * 214013 + 2531011 (mod 2^32),
 // result bits 16..30, 0..32767. The shell seeds it at every engine start.

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "core/wait.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
 
 namespace velq {
 namespace {

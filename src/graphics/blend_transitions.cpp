@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/wait.h"
 #include "graphics/blend.h"
 #include "graphics/graphics.h"
 #include "graphics/transitions.h"
-#include "graphics/wait.h"
 #include "graphics/window_picture.h"
 #include "shell/shell.h"
 
@@ -107,6 +107,11 @@ void TileMask(Engine& e, std::string_view mask_name) {
 // On a display that paces frames, each frame is worked out when the screen
 // can show it, at the level of that moment; the last level comes no later
 // than the nominal end, so the transition ends on time on the new picture.
+// Not one RunWait: the caller works out each frame between two calls, and
+// the message each step begins with is taken with PumpOneMessage, whose
+// empty take counts a millisecond on the virtual clock, as the timings of
+// headless runs expect. The waiting itself is PauseUntil (a RunWait) and
+// AwaitFrame.
 class LevelPacer {
  public:
   LevelPacer(Engine& e, int32_t duration_ms, int first, int last)

@@ -4,10 +4,11 @@
 // picture state does not change, so a later composition wipes a highlight.
 #include "core/commands.h"
 #include "core/variables.h"
+#include "core/wait.h"
 #include "graphics/command_support.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
 #include "graphics/window_picture.h"
+#include "shell/input.h"
 
 namespace velq {
 namespace {
@@ -72,8 +73,7 @@ int32_t ButtonWait(Engine& e) {
   const ButtonTable& table = e.graphics.buttons;
   PrepareTextWindowForPicture(e);
   s.skip_to_choice = false;
-  e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  s.left_click = s.right_click = false;
+  DiscardEarlierInput(e);
   int lit = -1;
   int32_t result = 0;
   WaitRules rules;
@@ -90,13 +90,11 @@ int32_t ButtonWait(Engine& e) {
         lit = under;
       }
     }
-    if (s.left_click) {
-      s.left_click = false;
+    if (TakeLeftClick(e)) {
       result = lit >= 0 ? table.buttons[static_cast<size_t>(lit)].number : 0;
       return true;
     }
-    if (s.right_click) {
-      s.right_click = false;
+    if (TakeRightClick(e)) {
       e.graphics.display.CopyRect(0, 0, kScreenWidth, kScreenHeight, e.graphics.screen, 0, 0);
       RunEffect(e, 1, 0, "", nullptr);
       result = -1;

@@ -60,8 +60,12 @@ void DrawWindowBackground(Engine& e, const PixelRect& area, Surface& target);
 // through built-in transition `number`.
 void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const PixelRect* area);
 
-// Hides a shown text window before a picture changes (when allowed).
-void PrepareTextWindowForPicture(Engine& e);
+// Whether a shown text window leaves the screen before a picture changes:
+// as `erasetextwindow` set it, or always (the window hidden on purpose).
+enum class WindowErase { kAsSet, kAlways };
+// Hides a shown text window before a picture changes, through the window
+// transition.
+void PrepareTextWindowForPicture(Engine& e, WindowErase erase = WindowErase::kAsSet);
 
 // Loads a picture with its optional tag prefix into `surface`.
 void LoadTaggedImage(Engine& e, Surface& surface, std::string_view name);

@@ -16,11 +16,23 @@ constexpr size_t kPluginSlots = 256;
 constexpr size_t kRegistrationLimit = 50;
 
 // spi and arc: one more lower-cased entry, the 51st being the error.
-void Register(Engine& e, std::vector<std::string>& list) {
-  if (list.size() >= kRegistrationLimit) FatalError(e, Sjis(kErrorTitle), Sjis("SPI設定が多すぎます。"));
-  std::string entry = ReadStringValue(e);
+bool TryRegister(Engine& e, std::vector<std::string>& list, ReadFailure* failure) {
+  if (list.size() >= kRegistrationLimit) {
+    failure->title = Sjis(kErrorTitle);
+    failure->message = Sjis("SPI設定が多すぎます。");
+    return false;
+  }
+  ReadBuffer read;
+  if (!TryReadString(e, read, failure)) return false;
+  std::string entry(read.view());
   for (char& c : entry) c = FoldAscii(c);
   list.push_back(std::move(entry));
+  return true;
+}
+
+void Register(Engine& e, std::vector<std::string>& list) {
+  ReadFailure failure;
+  if (!TryRegister(e, list, &failure)) ReadFailed(e, failure);
 }
 
 // Splits "first|second" at the first bar; without one, all is the first.
@@ -45,6 +57,10 @@ void cmd_spi(Engine& e) {
 
 void cmd_arc(Engine& e) {
   Register(e, e.graphics.archives);
+}
+
+bool TryRegisterArchive(Engine& e, ReadFailure* failure) {
+  return TryRegister(e, e.graphics.archives, failure);
 }
 
 std::optional<size_t> LoadPlugin(Engine& e, std::string_view library) {

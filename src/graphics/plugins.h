@@ -13,6 +13,7 @@
 namespace velq {
 
 struct Engine;
+struct ReadFailure;
 
 // The plug-in slot of `library`: the slot already holding that name, else
 // the next free one (a name registered by both spi and arc shares one).
@@ -26,6 +27,10 @@ std::optional<size_t> LoadPlugin(Engine& e, std::string_view library);
 // caller deletes. An archive that cannot be read, or whose member is too
 // large, is passed over. Returns false, `*name` unchanged, when none holds it.
 bool FetchFromArchive(Engine& e, std::string* name);
+
+// arc as the script checker's first walk runs it, in the non-throwing form
+// of the readers (core/readers.h): false with the error in `*failure`.
+bool TryRegisterArchive(Engine& e, ReadFailure* failure);
 
 // Whether a registered archive holds `name`, searched as FetchFromArchive
 // searches, without unpacking anything (the script checker's question).

@@ -5,9 +5,9 @@
 #include <array>
 
 #include "core/commands.h"
+#include "core/wait.h"
 #include "graphics/command_support.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
 #include "graphics/window_picture.h"
 
 namespace velq {

@@ -3,9 +3,9 @@
 
 #include "core/engine.h"
 #include "core/fatal.h"
+#include "core/wait.h"
 #include "graphics/graphics.h"
 #include "graphics/transitions.h"
-#include "graphics/wait.h"
 #include "graphics/window_picture.h"
 
 namespace velq {
@@ -160,9 +160,10 @@ void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, co
 
 namespace velq {
 
-void PrepareTextWindowForPicture(Engine& e) {
+void PrepareTextWindowForPicture(Engine& e, WindowErase erase) {
   TextState& ts = e.text;
-  if (ts.text_window_shown != 1 || !ts.erase_on_picture_change) return;
+  if (ts.text_window_shown != 1) return;
+  if (erase == WindowErase::kAsSet && !ts.erase_on_picture_change) return;
   ts.text_in_composition = false;
   ts.text_window_shown = false;
   const TextWindow& w = ts.window;

@@ -2,9 +2,9 @@
 #include <algorithm>
 
 #include "core/commands.h"
+#include "core/wait.h"
 #include "graphics/command_support.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
 #include "shell/shell_state.h"
 
 namespace velq {

@@ -11,7 +11,9 @@ namespace velq {
 namespace {
 
 // Leaving full screen may fail while the display is busy; a few short
-// retries, then the switch is abandoned.
+// retries, then the switch is abandoned. The retries sleep rather than wait
+// in RunWait: they run inside the window procedure (a menu command), where
+// handling messages would run the procedure inside itself.
 constexpr int kRestoreTries = 10;
 constexpr uint32_t kRestoreRetryPauseMs = 5;
 

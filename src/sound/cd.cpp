@@ -9,7 +9,7 @@
 
 #include "core/engine.h"
 #include "core/fatal.h"
-#include "graphics/wait.h"
+#include "core/wait.h"
 #include "sound/sound.h"
 #include "sound/sound_files.h"
 
@@ -92,9 +92,9 @@ void FadeOutCd(Engine& e, int32_t ms) {
 
 }  // namespace
 
-int StopCd(Engine& e) {
+int StopCd(Engine& e, CdStop how) {
   if (e.sound.cd_track == -1) return 1;
-  if (e.sound.cd_fade_time_ms > 0 && !e.shell.cd_fade_off) {
+  if (how == CdStop::kFade && e.sound.cd_fade_time_ms > 0 && !e.shell.cd_fade_off) {
     FadeOutCd(e, e.sound.cd_fade_time_ms);
     return 1;
   }
@@ -103,10 +103,10 @@ int StopCd(Engine& e) {
   return 1;
 }
 
-int PlayCd(Engine& e, int32_t track, int32_t loop) {
-  if (track == 0) return StopCd(e);
+int PlayCd(Engine& e, int32_t track, int32_t loop, CdStop how) {
+  if (track == 0) return StopCd(e, how);
   if (track == e.sound.cd_track && e.sound.cd_playing && e.platform.Audio().TrackPlaying()) return 1;
-  StopCd(e);
+  StopCd(e, how);
   e.sound.cd_track = track;
   e.sound.loop_cd = loop;
   PlayCdTrack(e, track);
@@ -121,12 +121,9 @@ void CloseCdDevice(Engine& e) {
 
 void CdPlayFinished(Engine& e) {
   if (!e.sound.loop_cd || e.sound.cd_track == -1) return;
-  const int32_t fade_ms = e.sound.cd_fade_time_ms;
-  e.sound.cd_fade_time_ms = 0;
   const int32_t track = e.sound.cd_track;
   e.sound.cd_track = kNoTrackYet;
-  PlayCd(e, track, 1);
-  e.sound.cd_fade_time_ms = fade_ms;
+  PlayCd(e, track, 1, CdStop::kAtOnce);
 }
 
 }  // namespace velq

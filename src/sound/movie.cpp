@@ -6,9 +6,9 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/readers.h"
+#include "core/wait.h"
 #include "graphics/graphics.h"
 #include "graphics/plugins.h"
-#include "graphics/wait.h"
 #include "platform/files.h"
 
 namespace velq {

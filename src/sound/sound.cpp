@@ -12,10 +12,10 @@ void StopMovie(Engine& e) {
 
 }  // namespace
 
-void StopEverySound(Engine& e) {
+void StopEverySound(Engine& e, CdStop how) {
   SoundLoopFlags& loops = e.sound;
   loops = SoundLoopFlags{};
-  StopCd(e);
+  StopCd(e, how);
   StopMidi(e);
   StopWave(e);
   StopMp3(e);
@@ -29,10 +29,7 @@ void PollLoopingSound(Engine& e) {
 }
 
 void StopEverySoundNow(Engine& e) {
-  const int32_t fade_ms = e.sound.cd_fade_time_ms;
-  e.sound.cd_fade_time_ms = 0;
-  StopEverySound(e);
-  e.sound.cd_fade_time_ms = fade_ms;
+  StopEverySound(e, CdStop::kAtOnce);
 }
 
 void RestartSavedSound(Engine& e) {
@@ -45,12 +42,7 @@ void RestartSavedSound(Engine& e) {
   s.midi_name.clear();
   s.wave_name.clear();
   s.mp3_name.clear();
-  if (track != -1) {
-    const int32_t fade_ms = s.cd_fade_time_ms;
-    s.cd_fade_time_ms = 0;
-    PlayCd(e, track, loop_cd);
-    s.cd_fade_time_ms = fade_ms;
-  }
+  if (track != -1) PlayCd(e, track, loop_cd, CdStop::kAtOnce);
   if (!midi.empty()) PlayMidi(e, midi, loop_midi);
   if (!wave.empty() && loop_wave)
     PlayWave(e, wave, 1);

@@ -12,14 +12,17 @@ namespace velq {
 
 struct Engine;
 
+// How a playing CD track stops: faded out over the CD fade time (when
+// there is one and config.txt has no "cdfadeoff"), or at once. The fade
+// time itself is left as the script set it either way.
+enum class CdStop { kFade, kAtOnce };
+
 // Stops everything as every end of a play does: the four loop flags are
 // cleared, then CD, MIDI, WAVE and MP3 are stopped, then the movie device is
-// stopped and closed, then the movie's temporary file is deleted. The
-// caller sets the CD fade time beforehand where it wants an immediate stop.
-void StopEverySound(Engine& e);
+// stopped and closed, then the movie's temporary file is deleted.
+void StopEverySound(Engine& e, CdStop how = CdStop::kFade);
 
-// The same at once: the CD fade time is 0 for the stop and kept after it
-// (the play reset, a loaded game).
+// The same with the CD stopped at once (the play reset, a loaded game).
 void StopEverySoundNow(Engine& e);
 
 // The values every start of the engine gives the define block: no CD
@@ -49,7 +52,7 @@ void PollLoopingSound(Engine& e);
 void TellMainTimerWork(Engine& e);
 
 // The CD device reported a finished play: a looping current track starts
-// again at once (the fade time is 0 for that call).
+// again at once (CdStop::kAtOnce).
 void CdPlayFinished(Engine& e);
 
 // The track number of a `play "*N"` name: the text after the "*" read as
@@ -71,9 +74,10 @@ void PlayVoice(Engine& e, std::string_view name);
 
 // The channels' play and stop operations, as the commands use them.
 // `loop` is 0 or 1. A save stores the names and flags of SoundState as
-// they are (the MP3 name only when its loop flag is set).
-int PlayCd(Engine& e, int32_t track, int32_t loop);
-int StopCd(Engine& e);
+// they are (the MP3 name only when its loop flag is set). PlayCd stops the
+// track before it (and track 0 stops it) as `how` says.
+int PlayCd(Engine& e, int32_t track, int32_t loop, CdStop how = CdStop::kFade);
+int StopCd(Engine& e, CdStop how = CdStop::kFade);
 int PlayMidi(Engine& e, std::string_view name, int32_t loop);
 int StopMidi(Engine& e);
 // Nothing plays (result 1) for an empty name, with WAVE switched off or

@@ -13,8 +13,9 @@
 #include "core/readers.h"
 #include "core/script_image.h"
 #include "core/variables.h"
+#include "core/wait.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
+#include "shell/input.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
 #include "text/glyph_cell.h"
@@ -332,16 +333,14 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
       highlighted = -1;
     }
   }
-  if (s.left_click) {
-    s.left_click = false;
+  if (TakeLeftClick(e)) {
     if (highlighted >= 0) {
       PlayVoice(e, list, 2, kMenuVoiceDecide);
       DrawItem(e, list, highlighted, list.normal);
       return highlighted;
     }
   }
-  if (s.right_click) {
-    s.right_click = false;
+  if (TakeRightClick(e)) {
     if (list.menu) velq::PlayVoice(e, e.sound.menu_select_voice[kMenuVoiceCancel]);
     if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);
     highlighted = -1;
@@ -369,8 +368,7 @@ int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const 
   PrepareScreen(e, list.menu);
   LayOutItems(e, list, row);
   TraceChoices(e, list);
-  e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  e.shell.left_click = e.shell.right_click = false;
+  DiscardEarlierInput(e);
   // Each dispatched message may move the highlight or decide; pictures
   // keep moving under a list in the text window.
   int32_t highlighted = -1;

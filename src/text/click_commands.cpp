@@ -19,10 +19,7 @@ namespace {
 // False when the play was reset.
 bool PlainClickWait(Engine& e) {
   TextState& t = e.text;
-  const int32_t mode = t.right_click_mode;
-  t.right_click_mode = -2;
-  ClickWait(e);
-  t.right_click_mode = mode;
+  ClickWait(e, RightClicks::kIgnored);
   if (t.reset_requested) {
     Reset(e);
     return false;

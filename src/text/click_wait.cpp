@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/wait.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
+#include "shell/input.h"
 #include "sound/sound.h"
 #include "text/system_menu.h"
 #include "text/text.h"
@@ -191,8 +192,7 @@ void TakeCursorBack(Engine& e, CursorOverlay& c) {
 // and handed over again where it can be.
 void TickCursor(Engine& e, CursorOverlay& c) {
   const CursorAhead& a = c.ahead;
-  if (a.handed && e.platform.FramesAheadShowing() && !(a.wake && ClockReached(e.platform.NowMs(), *a.wake)))
-    return;
+  if (a.handed && e.platform.FramesAheadShowing() && !(a.wake && ClockReached(e.platform.NowMs(), *a.wake))) return;
   TakeCursorBack(e, c);
   AnimateCursor(e, c);
   HandCursorAhead(e, c);
@@ -200,7 +200,7 @@ void TickCursor(Engine& e, CursorOverlay& c) {
 
 // Waits for the click, the skip mode or the autoclick time. False when the
 // system menu of a right click reset the game or loaded one.
-bool WaitForClick(Engine& e, CursorOverlay& cursor) {
+bool WaitForClick(Engine& e, CursorOverlay& cursor, RightClicks right_clicks) {
   TextState& t = e.text;
   ShellState& s = e.shell;
   // With autoclick the wait ends by time alone; the close request can
@@ -223,15 +223,11 @@ bool WaitForClick(Engine& e, CursorOverlay& cursor) {
   rules.ends = [&](bool) {
     rules.deadline_ms = autoclick_end();
     if (rules.deadline_ms) return false;
-    if (s.left_click) {
-      s.left_click = false;
-      return true;
-    }
+    if (TakeLeftClick(e)) return true;
     if (s.skip_to_choice) return true;
-    if (s.right_click) {
-      s.right_click = false;
+    if (TakeRightClick(e)) {
       TakeCursorBack(e, cursor);
-      SystemMenu(e, -1);
+      if (right_clicks == RightClicks::kSystemMenu) SystemMenu(e, kRightClickRequest);
       abandoned = t.reset_requested || t.game_loaded;
     }
     return abandoned;
@@ -251,16 +247,15 @@ bool WaitForClick(Engine& e, CursorOverlay& cursor) {
 
 }  // namespace
 
-void ClickWait(Engine& e) {
+void ClickWait(Engine& e, RightClicks right_clicks) {
   TextState& t = e.text;
   ShellState& s = e.shell;
-  e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
-  s.left_click = s.right_click = false;
+  DiscardEarlierInput(e);
   const WaitKind kind = t.wait_kind;
   CursorOverlay cursor = PrepareCursor(e, kind);
   // Abandoned for a reset or a load: no sound, the area is not restored and
   // the wait kind stays.
-  if (!WaitForClick(e, cursor)) return;
+  if (!WaitForClick(e, cursor, right_clicks)) return;
   TakeCursorBack(e, cursor);
   if (!s.skip_to_choice) PlayVoice(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
   if (cursor.image) {

@@ -9,8 +9,9 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/readers.h"
+#include "core/wait.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
+#include "shell/input.h"
 #include "sound/sound.h"
 #include "text/glyph_cell.h"
 #include "text/system_menu.h"
@@ -146,18 +147,14 @@ Step HandleViewerRound(Engine& e, Viewer& v, bool handled) {
       DrawButtons(e, v);
     }
   }
-  if (s.left_click) {
-    s.left_click = false;
+  if (TakeLeftClick(e)) {
     if (v.hover != 0) {
       v.page += v.hover;
       PlayVoice(e, e.sound.lookback_voice[0]);
       return Step::kTurn;
     }
   }
-  if (s.right_click) {
-    s.right_click = false;
-    return Step::kLeave;
-  }
+  if (TakeRightClick(e)) return Step::kLeave;
   return Step::kStay;
 }
 

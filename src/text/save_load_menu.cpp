@@ -7,8 +7,9 @@
 
 #include "core/engine.h"
 #include "core/fatal.h"
-#include "graphics/wait.h"
+#include "core/wait.h"
 #include "persist/persist.h"
+#include "shell/input.h"
 #include "sound/sound.h"
 #include "text/system_menu.h"
 #include "text/text.h"
@@ -121,7 +122,7 @@ void MoveHighlight(Engine& e, int32_t hit, int32_t& highlighted, Draw draw) {
 // A right button release cancels the screen.
 bool Cancelled(Engine& e) {
   if (e.shell.last_message != MessageKind::kRButtonUp) return false;
-  e.shell.right_click = false;
+  TakeRightClick(e);
   Voice(e, kCancel);
   return true;
 }
@@ -129,7 +130,7 @@ bool Cancelled(Engine& e) {
 // A left button release; false when there was none.
 bool Released(Engine& e) {
   if (e.shell.last_message != MessageKind::kLButtonUp) return false;
-  e.shell.left_click = false;
+  TakeLeftClick(e);
   return true;
 }
 

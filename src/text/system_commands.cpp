@@ -9,7 +9,7 @@
 #include "core/fatal.h"
 #include "core/readers.h"
 #include "core/script_image.h"
-#include "graphics/wait.h"
+#include "core/wait.h"
 #include "shell/shell.h"
 #include "text/system_menu.h"
 #include "text/text.h"
@@ -40,7 +40,12 @@ void RequireComma(Engine& e) {
 }
 
 // Pumps `count` messages, one at a time with a pause after each, the way a
-// posted menu command is given time to act before and after it.
+// posted menu command is given time to act before and after it. Not a
+// RunWait: the command is given a number of rounds, not a length of time.
+// Each round handles at most one message and then sleeps `pause_ms` (0:
+// only gives up the time slice) whether or not one came, so the command
+// acts after the same number of turns whatever is queued; a RunWait would
+// handle every message that arrived during its pause.
 void PumpMessages(Engine& e, int count, int32_t pause_ms) {
   for (int i = 0; i < count; ++i) {
     PumpPending(e);

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "core/wait.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
 #include "persist/persist.h"
+#include "shell/input.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
 #include "text/text.h"
@@ -133,13 +134,11 @@ void EraseWindowUntilClick(Engine& e) {
   t.text_in_composition = false;
   ComposeScreen(e);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);
-  ShellState& s = e.shell;
   WaitRules rules;
-  rules.tick = [&](bool handled) { return handled && (s.left_click || s.right_click); };
+  rules.tick = [&](bool handled) { return handled && TakeAnyClick(e); };
   rules.player_wait = PlayerWaitKind::kClick;
   rules.advance_point = [&]() -> std::optional<WindowPoint> { return PointerPoint(e); };
   RunWait(e, rules);
-  s.left_click = s.right_click = false;
   t.text_in_composition = in_composition;
   ComposeScreen(e);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);

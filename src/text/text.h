@@ -25,11 +25,15 @@ void ClearTextPage(Engine& e);
 // window transition.
 void ShowTextWindow(Engine& e);
 
+// What a right click during a click wait does: the right-click request of
+// the system menu, or nothing (`click` and `clickpos`).
+enum class RightClicks { kSystemMenu, kIgnored };
+
 // Waits for the player (left click, Space, Enter, skip mode or autoclick)
 // with the cursor chosen by `wait_kind` at `wait_cursor_x/y`. A right click
-// goes to SystemMenu; afterwards the caller checks `reset_requested` and
-// `game_loaded`.
-void ClickWait(Engine& e);
+// goes to SystemMenu unless `right_clicks` ignores it; afterwards the
+// caller checks `reset_requested` and `game_loaded`.
+void ClickWait(Engine& e, RightClicks right_clicks = RightClicks::kSystemMenu);
 
 // The text history writers.
 void AppendHistoryCell(Engine& e, char first, char second);

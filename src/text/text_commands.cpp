@@ -17,10 +17,7 @@ namespace {
 
 // Takes the window off the screen whatever the picture-change setting says.
 void HideTextWindow(Engine& e) {
-  const int32_t saved = e.text.erase_on_picture_change;
-  e.text.erase_on_picture_change = 1;
-  PrepareTextWindowForPicture(e);
-  e.text.erase_on_picture_change = saved;
+  PrepareTextWindowForPicture(e, WindowErase::kAlways);
 }
 
 // The window rectangle of setwindow: a colour with four corners, or a

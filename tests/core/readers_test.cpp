@@ -1,8 +1,10 @@
 // The parameter readers, driven directly on a small image.
 #include "core/readers.h"
 
+#include <functional>
 #include <string>
 
+#include "core/conditions.h"
 #include "core_test_support.h"
 
 namespace velq::test {
@@ -161,6 +163,93 @@ TEST_F(ReadersTest, VariableTargetsNeedTheirMarkerAndANumberInRange) {
   Image(" \t$2");
   EXPECT_EQ(TargetMarker(e()), '$');
   EXPECT_EQ(pos(), 2u);  // only the blanks are consumed
+}
+
+// Each Try form fails where its reader ends the run: the same error, with
+// the read position left at the same place, and nothing thrown.
+TEST_F(ReadersTest, TryFormsReportWhatTheReadersEndTheRunWith) {
+  struct Case {
+    const char* name;
+    std::string image;
+    std::function<void()> read;
+    std::function<bool(ReadFailure*)> try_read;
+  };
+  int32_t n = 0;
+  bool holds = false;
+  uint32_t color = 0;
+  std::string_view label;
+  TextLine line;
+  auto token = [&] { ReadToken(e(), buffer_); };
+  auto try_token = [&](ReadFailure* f) { return TryReadToken(e(), buffer_, f); };
+  auto number = [&] { ReadNumber(e()); };
+  auto try_number = [&](ReadFailure* f) { return TryReadNumber(e(), &n, f); };
+  auto string = [&] { ReadString(e(), buffer_); };
+  auto try_string = [&](ReadFailure* f) { return TryReadString(e(), buffer_, f); };
+  auto read_label = [&] { ReadLabel(e(), buffer_); };
+  auto try_label = [&](ReadFailure* f) { return TryReadLabel(e(), buffer_, &label, f); };
+  const Case cases[] = {
+      {"token too long", " " + std::string(255, 'a') + " x", token, try_token},
+      {"19 digits", "-1234567890123456789", number, try_number},
+      {"no such number alias", " nosuch", number, try_number},
+      {"no number at all", " ,", number, try_number},
+      {"variable out of range", "%%4096", number, try_number},
+      {"string runs to the line end", "\"abc\ndef\"", string, try_string},
+      {"string of 255 bytes", "\"" + std::string(255, 'x') + "\"", string, try_string},
+      {"no such string alias", "nosuch", string, try_string},
+      {"string variable out of range", "$4096", string, try_string},
+      {"string variable alias unknown", "$nosuch", string, try_string},
+      {"label without a star", "next", read_label, try_label},
+      {"label string without a star", "\"next\"", read_label, try_label},
+      {"label name too long", "*" + std::string(255, 'b'), read_label, try_label},
+      {"colour", "#ffcc0g", [&] { ReadColorAtPos(e()); },
+       [&](ReadFailure* f) { return TryReadColorAtPos(e(), &color, f); }},
+      {"comma", "  x, 1", [&] { ExpectComma(e()); }, [&](ReadFailure* f) { return TryExpectComma(e(), f); }},
+      {"variable target", " $1", [&] { ReadVariableTarget(e(), '%', "数字変数です。"); },
+       [&](ReadFailure* f) { return TryReadVariableTarget(e(), '%', "数字変数です。", &n, f); }},
+      {"condition operator", "%1 ! 2", [&] { EvaluateCondition(e()); },
+       [&](ReadFailure* f) { return TryEvaluateCondition(e(), &holds, f); }},
+      {"condition word", "fchx 1", [&] { EvaluateCondition(e()); },
+       [&](ReadFailure* f) { return TryEvaluateCondition(e(), &holds, f); }},
+      {"text line variable", "あ%nosuchい", [&] { ExpandTextLine(e(), line); },
+       [&](ReadFailure* f) { return TryExpandTextLine(e(), line, f); }},
+      {"text line too long", std::string(600, 'x'), [&] { ExpandTextLine(e(), line); },
+       [&](ReadFailure* f) { return TryExpandTextLine(e(), line, f); }},
+  };
+  for (const Case& c : cases) {
+    Image(c.image);
+    const std::string fatal = Fatal(c.read);
+    const uint32_t stopped_at = pos();
+    Image(c.image);
+    ReadFailure failure;
+    EXPECT_FALSE(c.try_read(&failure)) << c.name;
+    EXPECT_EQ(Utf8FromSjis(failure.title) + ": " + Utf8FromSjis(failure.message), fatal) << c.name;
+    EXPECT_EQ(pos(), stopped_at) << c.name;
+  }
+}
+
+// A Try form that succeeds reads exactly as its reader.
+TEST_F(ReadersTest, TryFormsReadGoodParametersAsTheReadersDo) {
+  Image("%%3 , \"abc\" , *Next , #ffcc00 x");
+  e().core.vars.num[3] = 7;
+  e().core.vars.num[7] = -5;
+  ReadFailure failure;
+  int32_t n = 0;
+  ASSERT_TRUE(TryReadNumber(e(), &n, &failure));
+  EXPECT_EQ(n, -5);
+  ASSERT_TRUE(TryExpectComma(e(), &failure));
+  ASSERT_TRUE(TryReadString(e(), buffer_, &failure));
+  EXPECT_EQ(buffer_.view(), "abc");
+  ASSERT_TRUE(TryExpectComma(e(), &failure));
+  std::string_view label;
+  ASSERT_TRUE(TryReadLabel(e(), buffer_, &label, &failure));
+  EXPECT_EQ(label, "next");
+  ASSERT_TRUE(TryExpectComma(e(), &failure));
+  SkipBlanks(e());
+  uint32_t color = 0;
+  ASSERT_TRUE(TryReadColorAtPos(e(), &color, &failure));
+  EXPECT_EQ(color, 0xFFCC00u);
+  EXPECT_EQ(at(), ' ');
+  EXPECT_TRUE(failure.title.empty() && failure.message.empty());
 }
 
 }  // namespace

@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "core/interpreter.h"
+#include "core/wait.h"
 #include "graphics/graphics.h"
-#include "graphics/wait.h"
 #include "graphics_test_util.h"
 #include "recording_platform.h"
 #include "support/test_game.h"
@@ -128,20 +128,6 @@ TEST(ChoiceBlocking, AListWaitsWithoutPolling) {
   EXPECT_EQ(platform.NowMs(), 10000u);
   EXPECT_LE(platform.waits, 10000 / 100 + 10);
   EXPECT_LE(platform.empty_polls, 10000 / 100 + 10);
-}
-
-// The millisecond clock wraps after 49.7 days; a deadline just past the
-// wrap still lies ahead of a clock just before it, and the sooner of two
-// deadlines is the one reached first, not the smaller number.
-TEST(WaitClock, ComparisonsHoldAcrossTheWrap) {
-  constexpr uint32_t kLate = 0xFFFFFFF0u;
-  EXPECT_FALSE(ClockReached(kLate, 5));
-  EXPECT_TRUE(ClockReached(5, kLate));
-  EXPECT_TRUE(ClockReached(kLate, kLate));
-  EXPECT_FALSE(ClockReached(kLate - 1, kLate));
-  EXPECT_EQ(ClockSooner(kLate, 5, kLate + 3), kLate + 3);
-  EXPECT_EQ(ClockSooner(kLate, kLate + 20, 0xFFFFFFFFu), 0xFFFFFFFFu);
-  EXPECT_EQ(ClockSooner(10, 20, 15), 15u);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string_view>
 
-#include "graphics/wait.h"
+#include "core/wait.h"
 #include "text_fixture.h"
 
 namespace velq::test {
@@ -159,12 +159,12 @@ Played Play(const AheadCase& c, bool takes, const std::function<void(Engine&)>& 
   platform->Finish();
   const WindowPicture& picture = platform->Picture();
   return Played{platform->timeline,
-             platform->handed,
-             strip.current_cell,
-             strip.animation_step,
-             strip.animation_timestamp_ms,
-             std::hash<std::string_view>{}(
-                 std::string_view(reinterpret_cast<const char*>(picture.pixels.data()), picture.pixels.size()))};
+                platform->handed,
+                strip.current_cell,
+                strip.animation_step,
+                strip.animation_timestamp_ms,
+                std::hash<std::string_view>{}(
+                    std::string_view(reinterpret_cast<const char*>(picture.pixels.data()), picture.pixels.size()))};
 }
 
 TEST(CursorAhead, TheDisplayShowsTheStepsTheEngineWouldHaveDrawn) {

@@ -1,4 +1,4 @@
-#include "graphics/wait.h"
+#include "core/wait.h"
 
 #include "core/engine.h"
 #include "graphics/graphics.h"

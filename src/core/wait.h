@@ -35,9 +35,18 @@
 // A wait with `player_wait` is announced to the platform before its first
 // round and its end is reported however it ends (the run's end included).
 //
-// The wait reads and clears no input flags itself: what ends a wait is the
-// caller's business, written in `ends` and `tick`. It returns early only
-// through the exception that ends the run.
+// The wait reads and takes no input itself: what ends a wait is the
+// caller's business, written in `ends` and `tick` with the takers of
+// shell/input.h. It returns early only through the exception that ends the
+// run.
+//
+// What else lets time pass, and why it is not a RunWait, is said where it
+// is written: AwaitFrame below (it blocks on the display, not on the
+// queue); the level pacer of the fades (graphics/blend_transitions.cpp),
+// whose frames are worked out between its waits; the rounds a posted menu
+// command is given (text/system_commands.cpp), counted rather than timed;
+// the retries of leaving full screen (shell/window.cpp), which run inside
+// the window procedure; and the main loop's yield before each statement.
 #pragma once
 
 #include <cstdint>
@@ -96,10 +105,15 @@ void PauseUntil(Engine& e, uint32_t deadline_ms);
 void PauseFor(Engine& e, int32_t ms);
 // Handles messages until the display can take a new frame or the clock
 // reaches `deadline_ms` (Platform::WaitFrame); at once where frames are not
-// paced by a display.
+// paced by a display. Not a RunWait: it blocks in WaitFrame rather than on
+// the queue, and it ends the moment a frame can go out even with input
+// still queued, so a frame of a fade never waits behind a burst of pointer
+// moves; a RunWait handles the whole queue before it blocks again.
 void AwaitFrame(Engine& e, uint32_t deadline_ms);
 // The end of one step of a stepped transition begun at `start_ms`: one
 // message is handled, then the rest of the step time `step_ms` is waited.
+// The message is taken with PumpOneMessage, as the level pacer of the fades
+// takes its own (graphics/blend_transitions.cpp), for the same reason.
 void EndStep(Engine& e, uint32_t start_ms, int32_t step_ms);
 
 }  // namespace velq

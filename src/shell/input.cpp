@@ -1,0 +1,39 @@
+#include "shell/input.h"
+
+#include "core/engine.h"
+
+namespace velq {
+namespace {
+
+bool Take(bool& flag) {
+  const bool was = flag;
+  flag = false;
+  return was;
+}
+
+}  // namespace
+
+bool TakeLeftClick(Engine& e) {
+  return Take(e.shell.left_click);
+}
+
+bool TakeRightClick(Engine& e) {
+  return Take(e.shell.right_click);
+}
+
+bool TakeAnyClick(Engine& e) {
+  const bool left = TakeLeftClick(e);
+  const bool right = TakeRightClick(e);
+  return left || right;
+}
+
+void DropClicks(Engine& e) {
+  TakeAnyClick(e);
+}
+
+void DiscardEarlierInput(Engine& e) {
+  e.platform.RemoveMessages({MessageKind::kLButtonUp, MessageKind::kChar});
+  DropClicks(e);
+}
+
+}  // namespace velq

@@ -1,0 +1,34 @@
+// The player's input as the waits take it.
+//
+// The window procedure (window_proc.cpp) only ever raises the input flags
+// of ShellState; a wait that acts on one takes it here, which lowers it, so
+// that one click is acted on once and by one wait. Nothing else writes the
+// flags. A flag may be looked at without taking it where a click must stay
+// for whatever comes next (a clickable movie ends on it and leaves it).
+//
+// Each input the window procedure records gets a flag in ShellState and a
+// taker here, and is lowered by no other means: the keys and buttons of
+// the player's controls join the same way.
+#pragma once
+
+namespace velq {
+
+struct Engine;
+
+// The left click (a left button release, Space or Enter): true when one
+// was recorded since the last take, which it lowers.
+bool TakeLeftClick(Engine& e);
+// The right click (a right button release outside the skip mode): the same.
+bool TakeRightClick(Engine& e);
+// Both clicks at once: true when either was recorded; both are lowered.
+bool TakeAnyClick(Engine& e);
+
+// Forgets the clicks recorded so far (the start of the engine).
+void DropClicks(Engine& e);
+
+// The start of a wait for the player: the left button releases and the
+// characters still queued are removed and the clicks recorded are
+// forgotten, so that input given before the wait does not count.
+void DiscardEarlierInput(Engine& e);
+
+}  // namespace velq

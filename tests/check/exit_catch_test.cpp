@@ -1,0 +1,35 @@
+// The exception that ends a run is the run's alone: the checker reads a
+// script through the readers' non-throwing forms and never catches it to
+// go on to the next statement.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <string>
+
+namespace velq {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ExitCatch, OnlyTheRunAndTheScriptLoadOfTheCheckCatchTheExit) {
+  const fs::path src = fs::path(VELQ_SOURCE_DIR) / "src";
+  const std::regex catch_exit(R"(catch\s*\(\s*const\s+EngineExit)");
+  std::map<std::string, int> catches;
+  for (const auto& entry : fs::recursive_directory_iterator(src)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path());
+    for (std::string line; std::getline(in, line);)
+      if (std::regex_search(line, catch_exit)) ++catches[fs::relative(entry.path(), src).generic_string()];
+  }
+  // The engine run turns the exception into the end of the program. The
+  // checker's one is around LoadScript, which has no non-throwing form yet:
+  // a script that cannot be loaded ends the check as a whole.
+  const std::map<std::string, int> expected = {{"shell/engine_run.cpp", 1}, {"check/check_command.cpp", 1}};
+  EXPECT_EQ(catches, expected);
+}
+
+}  // namespace
+}  // namespace velq
