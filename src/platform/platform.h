@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/controls.h"
 #include "platform/cursors/cursor_file.h"
 #include "platform/diagnostics.h"
 #include "platform/encoding.h"
@@ -50,6 +51,8 @@ enum class MessageKind : uint8_t {
   kClose,     // the close box, or a posted close request
   kCdNotify,  // param: 1 when the CD device reports success
   kPaint,     // the window needs repainting from the window picture
+  kControl,   // param: a Control (platform/controls.h): a key, the wheel, a pad button
+  kHold,      // param: a HeldControl; x: 1 pressed, 0 released
 };
 
 struct Message {

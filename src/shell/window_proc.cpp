@@ -96,6 +96,10 @@ void WindowProc(Engine& e, const Message& m) {
     case MessageKind::kCommand:
       MenuCommand(e, m.param);
       break;
+    case MessageKind::kControl:
+    case MessageKind::kHold:
+      // The player's keyboard, wheel and gamepad controls: not yet acted on.
+      break;
   }
 }
 

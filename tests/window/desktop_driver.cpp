@@ -66,6 +66,10 @@ const char* KindName(MessageKind kind) {
       return "cd";
     case MessageKind::kPaint:
       return "paint";
+    case MessageKind::kControl:
+      return "control";
+    case MessageKind::kHold:
+      return "hold";
   }
   return "?";
 }
