@@ -118,6 +118,8 @@ class EngineIncludeRule {
   bool Allows(const Include& inc) const {
     if (inc.delimiter == '<') return kEngineStandardHeaders.count(inc.name) == 1;
     if (kSeamHeaders.count(inc.name) == 1) return true;
+    // A climb out of a folder ("core/../platform/...") could reach anything.
+    if (inc.name.find("..") != std::string::npos) return false;
     for (const char* folder : kEngineFolders)
       if (inc.name.rfind(std::string(folder) + "/", 0) == 0) return fs::exists(src_ / inc.name);
     return false;
@@ -182,6 +184,7 @@ TEST(Boundary, TheRuleRefusesBackendsAndMachineHeaders) {
       "bad_includes.cpp:16 includes cstdio",
       "bad_includes.cpp:17 includes platform/files/instance_lock.h",
       "bad_includes.cpp:18 includes platform/common/message_queue.h",
+      "bad_includes.cpp:19 includes core/../platform/audio/lazy_libraries.h",
   };
   EXPECT_EQ(rule.Violations(fs::path(VELQ_SOURCE_DIR) / "tests" / "boundary" / "fixture" / "engine"), expected);
 }
