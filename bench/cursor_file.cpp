@@ -1,6 +1,6 @@
 // Reading the game's cursor files: a 32x32 static cursor and an animated
 // one of eight 32x32 frames with an alpha channel.
-#include "platform/cursors/cursor_file.h"
+#include "platform/cursor_file.h"
 
 #include <benchmark/benchmark.h>
 

@@ -14,12 +14,13 @@
 
 #include "check/script_check.h"
 #include "core/engine.h"
+#include "platform/common/window_fit.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/files.h"
+#include "platform/files/instance_lock.h"
 #include "platform/files/user_dirs.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
-#include "platform/window_fit.h"
 #include "shell/shell.h"
 
 namespace {

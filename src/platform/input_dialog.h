@@ -1,5 +1,6 @@
-// What the engine hands the platform for an input dialog, and the one
-// conversion of an entry that both backends share.
+// What the engine hands the platform for an input dialog, and the rules it
+// gives for an entry. The conversion both backends run on an entry is in
+// platform/common/entry_check.h.
 #pragma once
 
 #include <functional>
@@ -39,16 +40,5 @@ struct InputRefusal {
 // The engine's rules for an entry (Shift-JIS): a refusal, or nothing when
 // the entry is accepted.
 using InputCheck = std::function<std::optional<InputRefusal>(std::string_view entry)>;
-
-// The entry as typed (UTF-8) in Shift-JIS, checked: a refusal when a
-// character has no Shift-JIS form (it is refused, never dropped or
-// replaced) or when `check` refuses it; otherwise nothing, with `*sjis`
-// set to the converted entry.
-std::optional<InputRefusal> ConvertAndCheckEntry(std::string_view utf8, const InputDialogRequest& request,
-                                                 const InputCheck& check, std::string* sjis);
-
-// UTF-8 to Shift-JIS without replacement: nothing when any character has
-// no Shift-JIS form or the UTF-8 is malformed.
-std::optional<std::string> SjisExactly(std::string_view utf8);
 
 }  // namespace velq

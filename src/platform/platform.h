@@ -6,6 +6,11 @@
 // (virtual clock, scripted input, transcript) and the desktop one (GTK 3).
 // Strings crossing the seam are Shift-JIS (code page 932) bytes unless a
 // name says otherwise; backends convert to UTF-8 at their own edges.
+//
+// The top of platform/ holds this seam and nothing else: the headers below
+// are its parts and plain value types. What backends share among
+// themselves lives in platform/common/, and engine code never includes it
+// (tests/boundary holds the list of what it may include).
 #pragma once
 
 #include <cstdint>
@@ -16,22 +21,24 @@
 
 #include "platform/audio.h"
 #include "platform/controls.h"
-#include "platform/cursors/cursor_file.h"
+#include "platform/cursor_file.h"
 #include "platform/diagnostics.h"
+#include "platform/dialogs.h"
 #include "platform/encoding.h"
 #include "platform/end_signals.h"
 #include "platform/files.h"
-#include "platform/files/instance_lock.h"
-#include "platform/files/save_folder.h"
-#include "platform/files/temp_dir.h"
 #include "platform/fonts.h"
+#include "platform/frame_pacing.h"
 #include "platform/input_dialog.h"
 #include "platform/movie.h"
 #include "platform/pixel_rect.h"
 #include "platform/player_wait.h"
 #include "platform/plugins.h"
 #include "platform/run_end.h"
+#include "platform/save_folder.h"
 #include "platform/settings.h"
+#include "platform/temp_dir.h"
+#include "platform/window_menu.h"
 #include "platform/zeroed_memory.h"
 
 namespace velq {
@@ -76,15 +83,13 @@ struct WindowPicture {
   uint8_t* PixelAt(int x, int y) { return pixels.data() + (kScreenHeight - 1 - y) * kScreenStride + x * 3; }
 };
 
-// Check state of one menu item, and the menu operations the engine needs.
-struct MenuItemSpec {
-  uint32_t id = 0;
-  std::string label;  // Shift-JIS
-  bool checked = false;
-};
-
 // ---------------------------------------------------------------------------
-class Platform {
+// Everything the engine asks of the machine. The parts that stand on their
+// own are interfaces of their own, in headers of their own: frame pacing
+// (frame_pacing.h), the menu bar (window_menu.h) and the modal boxes
+// (dialogs.h), offered as bases so that a caller names them as before; the
+// sound channels and the glyphs are objects the platform hands out.
+class Platform : public FramePacing, public WindowMenu, public Dialogs {
  public:
   virtual ~Platform() = default;
 
@@ -137,89 +142,6 @@ class Platform {
   virtual bool SetFullScreen(bool on) = 0;
   // The pointer position in window coordinates, when it is over the window.
   virtual bool PointerPosition(int* x, int* y) = 0;
-
-  // --- frames ---------------------------------------------------------------
-  // A transition that works out its frames from the time (a fade's level)
-  // asks for each frame when the screen can show it, so that no frame is
-  // computed that a refresh of the display would never show.
-  // True when WaitFrame may hold a frame back (a real display). Headless:
-  // false; its frames follow the virtual clock alone, frame for frame.
-  virtual bool PacesFrames() const { return false; }
-  // Blocks until the display can take a new frame (the picture presented
-  // last has gone out with a refresh), a message is pending or the clock
-  // reaches `deadline_ms`; true when a frame may be presented. Handles no
-  // message. Headless: true at once.
-  virtual bool WaitFrame(uint32_t deadline_ms) {
-    (void)deadline_ms;
-    return true;
-  }
-
-  // --- frames shown ahead -----------------------------------------------------
-  // A small looping animation with nothing else changing (the click wait's
-  // cursor) can be handed to a display that shows each frame at its time by
-  // itself, so that the game sleeps until the player acts. `pictures` are
-  // the area's pixels as the window picture holds them once the frame is
-  // up (blue-green-red, rows top first, area width x 3 bytes a row);
-  // `frames` say which picture shows from when (clock values, in time
-  // order; until the first, the area shows what the window picture holds). The last frame stays up until the
-  // hand-over ends: DropFramesAhead, a Present that meets the area, or a
-  // change of where the picture lies on the screen. The window picture is
-  // the engine's to bring up to date, except when the hand-over ends by
-  // itself: then the frame up at that moment is left in it, so that the
-  // screen never goes back to an older one.
-  struct FramesAhead {
-    struct Frame {
-      uint32_t due_ms = 0;
-      uint16_t picture = 0;
-    };
-    PixelRect area;
-    std::vector<std::vector<uint8_t>> pictures;
-    std::vector<Frame> frames;
-  };
-  // Whether ShowFramesAhead can be taken now (cheap; asked before the
-  // frames are worked out). Headless: never; its frames are the engine's.
-  virtual bool CanShowFramesAhead() { return false; }
-  // True when the display took the frames.
-  virtual bool ShowFramesAhead(const FramesAhead& ahead) {
-    (void)ahead;
-    return false;
-  }
-  // True while frames handed over are up; false once the hand-over ended
-  // by itself (the waits of the message queue return when it does) or was
-  // never made.
-  virtual bool FramesAheadShowing() { return false; }
-  virtual void DropFramesAhead() {}
-
-  // --- menu -----------------------------------------------------------------
-  // The menu bar is built by the shell from a description; ids are the
-  // command identifiers posted back as kCommand messages.
-  struct MenuBar {
-    struct Popup {
-      std::string label;                // Shift-JIS; empty label: top-level command
-      uint32_t command_id = 0;          // for a top-level command
-      std::vector<MenuItemSpec> items;  // for a popup
-    };
-    std::vector<Popup> entries;
-  };
-  virtual void SetMenuBar(const MenuBar& menu) = 0;
-  virtual void SetMenuChecked(uint32_t id, bool checked) = 0;
-  // Inserts an item into the popup that holds `before_id`, just before it.
-  virtual void InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) = 0;
-  virtual void SetMenuVisible(bool visible) = 0;
-  // Removes the entry at a 0-based position of the bar (a command or a
-  // whole popup); a position with no entry changes nothing.
-  virtual void DeleteMenuBarEntry(int32_t position) = 0;
-
-  // --- dialogs ----------------------------------------------------------------
-  virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;
-  virtual bool MessageBoxYesNo(std::string_view caption, std::string_view text) = 0;
-  // The modal input dialog: the prompt, one edit field and the confirm
-  // button, no close box. An entry `check` refuses (or one with characters
-  // Shift-JIS cannot hold) is explained in a message box over the dialog,
-  // which stays open; the accepted entry (Shift-JIS) is returned. Headless:
-  // the `type` entries answer in turn, each waited for on the virtual clock;
-  // with none left in the input the run ends (ExitReason::kNoInput).
-  virtual std::string RunInputDialog(const InputDialogRequest& request, const InputCheck& check) = 0;
 
   // --- cursor -----------------------------------------------------------------
   // The pointer's look over the picture: `images` (animated when it has

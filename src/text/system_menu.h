@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/save_folder.h"
+#include "platform/save_folder.h"
 
 namespace velq {
 

@@ -1,9 +1,13 @@
 // The engine folders hold the system's own logic and talk to the machine
-// only through platform/platform.h. This test reads every file under them
-// and fails on any #include of a backend, a toolkit or a standard header
-// that reaches the machine.
+// only through the seam: platform/platform.h and the headers beside it at
+// the top of platform/. This test reads every file under the engine
+// folders and fails on any #include of a backend, a shared backend helper,
+// a toolkit or a standard header that reaches the machine; and it reads the
+// top of platform/, which must hold the seam's headers and nothing else,
+// each including nothing from below the seam.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -85,39 +89,76 @@ std::vector<Include> IncludesOf(const fs::path& file) {
   return out;
 }
 
+// The seam: every header engine code may include from platform/. Written
+// here rather than read from platform.h, so that a header joins the seam
+// only by a change to this list, which a reviewer sees; each is checked
+// below to include nothing but the standard library and the others.
+const std::set<std::string> kSeamHeaders = {
+    "platform/platform.h",    "platform/audio.h",        "platform/controls.h",     "platform/cursor_file.h",
+    "platform/diagnostics.h", "platform/dialogs.h",      "platform/encoding.h",     "platform/end_signals.h",
+    "platform/files.h",       "platform/fonts.h",        "platform/frame_pacing.h", "platform/input_dialog.h",
+    "platform/movie.h",       "platform/pixel_rect.h",   "platform/player_wait.h",  "platform/plugins.h",
+    "platform/run_end.h",     "platform/save_folder.h",  "platform/settings.h",     "platform/temp_dir.h",
+    "platform/window_menu.h", "platform/zeroed_memory.h"};
+
+// "file:line includes name" for every include of `file` that `allows`
+// refuses.
+template <typename Allows>
+void AddViolations(const fs::path& file, const Allows& allows, std::vector<std::string>* out) {
+  for (const Include& inc : IncludesOf(file))
+    if (!allows(inc))
+      out->push_back(file.filename().string() + ":" + std::to_string(inc.line) + " includes " + inc.name);
+}
+
 // What engine files may include from the project: the engine folders'
-// own headers, and platform/platform.h with the small headers it groups
-// (read from platform.h itself, so the list cannot drift).
+// own headers and the seam's.
 class EngineIncludeRule {
  public:
-  explicit EngineIncludeRule(const fs::path& src) : src_(src) {
-    seam_.insert("platform/platform.h");
-    for (const Include& inc : IncludesOf(src / "platform" / "platform.h"))
-      if (inc.delimiter == '"') seam_.insert(inc.name);
-  }
+  explicit EngineIncludeRule(const fs::path& src) : src_(src) {}
   bool Allows(const Include& inc) const {
     if (inc.delimiter == '<') return kEngineStandardHeaders.count(inc.name) == 1;
-    if (seam_.count(inc.name) == 1) return true;
+    if (kSeamHeaders.count(inc.name) == 1) return true;
+    // A climb out of a folder ("core/../platform/...") could reach anything.
+    if (inc.name.find("..") != std::string::npos) return false;
     for (const char* folder : kEngineFolders)
       if (inc.name.rfind(std::string(folder) + "/", 0) == 0) return fs::exists(src_ / inc.name);
     return false;
   }
   // "file:line includes name" for every include the rule refuses.
   std::vector<std::string> Violations(const fs::path& folder) const {
+    const auto allows = [this](const Include& inc) { return Allows(inc); };
     std::vector<std::string> out;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-      if (!entry.is_regular_file()) continue;
-      for (const Include& inc : IncludesOf(entry.path()))
-        if (!Allows(inc))
-          out.push_back(entry.path().filename().string() + ":" + std::to_string(inc.line) + " includes " + inc.name);
-    }
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+      if (entry.is_regular_file()) AddViolations(entry.path(), allows, &out);
     return out;
   }
 
  private:
   fs::path src_;
-  std::set<std::string> seam_;
 };
+
+// What the top of a platform folder holds: the seam's headers and nothing
+// else (no shared helper, no implementation), and each of them includes
+// only the standard library and other seam headers, so that nothing from
+// below the seam (a backend's header, a toolkit or a codec) reaches engine
+// code through it. Its sub-folders are the backends' and are not read.
+std::vector<std::string> SeamViolations(const fs::path& platform) {
+  std::vector<fs::path> files;
+  for (const auto& entry : fs::directory_iterator(platform))
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  std::sort(files.begin(), files.end());
+  const auto allows = [](const Include& inc) {
+    return inc.delimiter == '<' ? StandardHeaders().count(inc.name) == 1 : kSeamHeaders.count(inc.name) == 1;
+  };
+  std::vector<std::string> out;
+  for (const fs::path& file : files) {
+    if (kSeamHeaders.count("platform/" + file.filename().string()) == 0)
+      out.push_back(file.filename().string() + " is not a seam header");
+    else
+      AddViolations(file, allows, &out);
+  }
+  return out;
+}
 
 TEST(Boundary, EngineFoldersIncludeOnlyEngineSeamAndPlainStandardHeaders) {
   const fs::path src = fs::path(VELQ_SOURCE_DIR) / "src";
@@ -141,28 +182,35 @@ TEST(Boundary, TheRuleRefusesBackendsAndMachineHeaders) {
       "bad_includes.cpp:14 includes filesystem",
       "bad_includes.cpp:15 includes thread",
       "bad_includes.cpp:16 includes cstdio",
+      "bad_includes.cpp:17 includes platform/files/instance_lock.h",
+      "bad_includes.cpp:18 includes platform/common/message_queue.h",
+      "bad_includes.cpp:19 includes core/../platform/audio/lazy_libraries.h",
   };
-  EXPECT_EQ(rule.Violations(fs::path(VELQ_SOURCE_DIR) / "tests" / "boundary" / "fixture"), expected);
+  EXPECT_EQ(rule.Violations(fs::path(VELQ_SOURCE_DIR) / "tests" / "boundary" / "fixture" / "engine"), expected);
 }
 
-// The engine's headers under platform/ are the seam itself: they may include
-// nothing but the standard library and each other.
-TEST(Boundary, SeamHeadersIncludeNoToolkit) {
-  const fs::path platform = fs::path(VELQ_SOURCE_DIR) / "src" / "platform";
-  const std::regex include_re(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
-  for (const auto& entry : fs::directory_iterator(platform)) {
-    if (entry.path().extension() != ".h") continue;
-    std::ifstream in(entry.path());
-    std::string line;
-    while (std::getline(in, line)) {
-      std::smatch m;
-      if (!std::regex_search(line, m, include_re)) continue;
-      const std::string name = m[2];
-      const bool own = m[1] == "\"" && name.rfind("platform/", 0) == 0;
-      const bool standard = m[1] == "<" && StandardHeaders().count(name) == 1;
-      EXPECT_TRUE(own || standard) << entry.path() << " includes " << name;
-    }
-  }
+TEST(Boundary, TheTopOfPlatformHoldsOnlyTheSeam) {
+  for (const std::string& v : SeamViolations(fs::path(VELQ_SOURCE_DIR) / "src" / "platform"))
+    ADD_FAILURE() << "platform/" << v;
+  // Every listed header is there: the list names the seam as it is.
+  for (const std::string& header : kSeamHeaders)
+    EXPECT_TRUE(fs::is_regular_file(fs::path(VELQ_SOURCE_DIR) / "src" / header)) << header;
+}
+
+// The seam's rule on a fixture folder: a listed header that pulls in a
+// backend's header, a shared helper and codec and toolkit headers, a helper
+// header and an implementation left at the top.
+TEST(Boundary, TheSeamRefusesWhatWouldReachBelowIt) {
+  const std::vector<std::string> expected = {
+      "encoding.cpp is not a seam header",
+      "platform.h:8 includes platform/audio/lazy_libraries.h",
+      "platform.h:9 includes platform/common/message_queue.h",
+      "platform.h:10 includes fluidsynth.h",
+      "platform.h:11 includes libavformat/avformat.h",
+      "platform.h:12 includes gtk/gtk.h",
+      "window_fit.h is not a seam header",
+  };
+  EXPECT_EQ(SeamViolations(fs::path(VELQ_SOURCE_DIR) / "tests" / "boundary" / "fixture" / "seam"), expected);
 }
 
 }  // namespace

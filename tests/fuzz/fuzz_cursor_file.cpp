@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "harness.h"
-#include "platform/cursors/cursor_file.h"
+#include "platform/cursor_file.h"
 
 namespace {
 

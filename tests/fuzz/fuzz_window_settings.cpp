@@ -13,9 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/common/window_fit.h"
 #include "platform/encoding.h"
 #include "platform/settings.h"
-#include "platform/window_fit.h"
 
 namespace {
 

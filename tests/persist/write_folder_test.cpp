@@ -16,7 +16,7 @@
 #include "persist/persist_files.h"
 #include "persist/save_layout.h"
 #include "persist_fixture.h"
-#include "platform/files/save_folder.h"
+#include "platform/save_folder.h"
 
 namespace velq::test {
 namespace {

@@ -1,6 +1,6 @@
 // The cursor file reader: static and animated cursors of our own making,
 // and broken files, which are refused without reading outside the bytes.
-#include "platform/cursors/cursor_file.h"
+#include "platform/cursor_file.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "platform/files/instance_lock.h"
-#include "platform/files/temp_dir.h"
 #include "platform/files/user_dirs.h"
+#include "platform/temp_dir.h"
 #include "support/test_game.h"
 
 namespace velq {

@@ -1,7 +1,7 @@
 // The desktop window's arithmetic: the picture's place in an area of any
 // size, the pointer mapped back, the start factor and the remembered
 // geometry read back bounded.
-#include "platform/window_fit.h"
+#include "platform/common/window_fit.h"
 
 #include <gtest/gtest.h>
 

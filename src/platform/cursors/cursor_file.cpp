@@ -1,4 +1,4 @@
-#include "platform/cursors/cursor_file.h"
+#include "platform/cursor_file.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/common/entry_check.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/encoding.h"
 #include "platform/end_signals.h"

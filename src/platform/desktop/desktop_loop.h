@@ -20,7 +20,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/message_queue.h"
+#include "platform/common/message_queue.h"
 
 typedef struct _GPollFD GPollFD;
 

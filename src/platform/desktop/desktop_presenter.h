@@ -16,11 +16,11 @@
 #include <optional>
 #include <vector>
 
+#include "platform/common/window_fit.h"
 #include "platform/desktop/desktop_loop.h"
 #include "platform/desktop/picture_map.h"
 #include "platform/desktop/timed_frames.h"
 #include "platform/platform.h"
-#include "platform/window_fit.h"
 
 // Opaque toolkit types, so that including this header pulls in no GTK.
 typedef struct _GtkWidget GtkWidget;

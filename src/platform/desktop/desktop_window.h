@@ -7,9 +7,9 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/common/window_fit.h"
 #include "platform/desktop/desktop_loop.h"
 #include "platform/desktop/desktop_menu.h"
-#include "platform/window_fit.h"
 
 typedef struct _GtkWidget GtkWidget;
 

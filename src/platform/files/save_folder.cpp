@@ -1,4 +1,4 @@
-#include "platform/files/save_folder.h"
+#include "platform/save_folder.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -1,4 +1,4 @@
-#include "platform/files/temp_dir.h"
+#include "platform/temp_dir.h"
 
 #include <dirent.h>
 #include <fcntl.h>

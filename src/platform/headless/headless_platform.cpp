@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "platform/common/entry_check.h"
 #include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/video/movie_decoder.h"

@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "platform/audio/mixer.h"
+#include "platform/common/message_queue.h"
 #include "platform/headless/input_script.h"
-#include "platform/message_queue.h"
 #include "platform/platform.h"
 
 namespace velq {

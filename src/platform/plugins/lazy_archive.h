@@ -4,7 +4,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include "platform/lazy_library.h"
+#include "platform/common/lazy_library.h"
 
 namespace velq {
 

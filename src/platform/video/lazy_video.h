@@ -8,7 +8,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "platform/lazy_library.h"
+#include "platform/common/lazy_library.h"
 
 namespace velq {
 

@@ -6,6 +6,9 @@
 // Sizes and positions here are device pixels (what the screen shows) unless
 // a name says otherwise; the desktop backend divides by the toolkit's scale
 // factor to get the logical pixels it lays widgets out in.
+//
+// It lives among the shared helpers rather than in desktop/ so that the
+// command line (--scale), the tests and the fuzzer reach it without GTK.
 #pragma once
 
 #include <optional>

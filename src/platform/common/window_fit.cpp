@@ -1,4 +1,4 @@
-#include "platform/window_fit.h"
+#include "platform/common/window_fit.h"
 
 #include <algorithm>
 #include <cctype>

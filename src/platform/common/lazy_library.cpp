@@ -1,4 +1,4 @@
-#include "platform/lazy_library.h"
+#include "platform/common/lazy_library.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "platform/input_dialog.h"
+#include "platform/common/entry_check.h"
 
 #include <iconv.h>
 
