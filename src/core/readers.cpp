@@ -14,9 +14,6 @@ constexpr uint32_t kMaxTokenLength = 254;
 constexpr uint32_t kMaxDigits = 18;
 constexpr uint32_t kMaxStringLength = 254;
 
-inline char Fold(char c) {
-  return FoldAscii(c);
-}
 inline bool IsTokenStart(char c) {
   return (c >= 'a' && c <= 'z') || c == '_';
 }
@@ -92,7 +89,7 @@ VELQ_READER bool ReadTokenAs(Engine& e, ReadBuffer& out, const Fail& fail) {
   uint32_t& pos = e.core.script.pos;
   uint32_t n = 0;
   for (;;) {
-    const char c = Fold(text[pos]);
+    const char c = FoldAscii(text[pos]);
     if (!(IsTokenStart(c) || (n > 0 && IsDigit(c)))) break;
     out.bytes[n++] = c;
     ++pos;
@@ -330,7 +327,7 @@ bool ParseColorDigits(std::string_view digits, uint32_t* value) {
   uint32_t v = 0;
   for (size_t i = 0; i < 6; ++i) {
     if (i >= digits.size()) return false;
-    const char c = Fold(digits[i]);
+    const char c = FoldAscii(digits[i]);
     if (IsDigit(c))
       v = v * 16 + static_cast<uint32_t>(c - '0');
     else if (c >= 'a' && c <= 'f')

@@ -17,10 +17,8 @@ namespace fs = std::filesystem;
 
 class FilesTest : public ::testing::Test {
  protected:
-  FilesTest() : old_(fs::current_path()) { fs::current_path(game_.dir()); }
-  ~FilesTest() override { fs::current_path(old_); }
   test::TempGame game_;
-  fs::path old_;
+  test::ScopedChdir in_game_{game_.dir()};
 };
 
 TEST_F(FilesTest, FindsNamesLikeWindowsDoes) {

@@ -18,14 +18,12 @@ namespace fs = std::filesystem;
 // A game folder as the current directory and a private config home.
 class SettingsTest : public ::testing::Test {
  protected:
-  SettingsTest() : old_(fs::current_path()) {
-    fs::current_path(game_.dir());
+  SettingsTest() {
     const char* old_config = getenv("XDG_CONFIG_HOME");
     if (old_config) old_config_ = old_config;
     setenv("XDG_CONFIG_HOME", config_.dir().c_str(), 1);
   }
   ~SettingsTest() override {
-    fs::current_path(old_);
     if (old_config_)
       setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
     else
@@ -36,7 +34,7 @@ class SettingsTest : public ::testing::Test {
   }
 
   test::TempGame game_, config_, dotfiles_;
-  fs::path old_;
+  test::ScopedChdir in_game_{game_.dir()};
   std::optional<std::string> old_config_;
 };
 

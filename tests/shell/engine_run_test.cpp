@@ -21,16 +21,12 @@ using test::TempGame;
 // Changes into a game folder for the lifetime of the object.
 class InGame {
  public:
-  explicit InGame(const std::string& script) : old_(fs::current_path()) {
-    game_.WriteScript("0.txt", script);
-    fs::current_path(game_.dir());
-  }
-  ~InGame() { fs::current_path(old_); }
+  explicit InGame(const std::string& script) { game_.WriteScript("0.txt", script); }
   TempGame& game() { return game_; }
 
  private:
   TempGame game_;
-  fs::path old_;
+  test::ScopedChdir in_game_{game_.dir()};
 };
 
 TEST(ReadConfig, OnlyTheFirstNineBytesOfALineCount) {
