@@ -16,10 +16,6 @@
 namespace velq {
 namespace {
 
-std::string EngineMessage(const CheckPlatform& platform) {
-  return Utf8FromSjis(platform.LastTitle()) + ": " + Utf8FromSjis(platform.LastMessage());
-}
-
 std::vector<std::string> FindingLines(const ScriptImage& script, const std::vector<CheckFinding>& findings) {
   std::vector<std::string> lines;
   ScriptLineCursor cursor(script);
@@ -47,14 +43,12 @@ CheckReport CheckGameScript() {
   CheckReport report;
   CheckPlatform platform;
   auto engine = std::make_unique<Engine>(platform);
-  try {
-    LoadScript(*engine);
-  } catch (const EngineExit&) {
-    report.failure = EngineMessage(platform);
+  ReadFailure failure;
+  if (!TryLoadScript(*engine, &failure)) {
+    report.failure = Utf8FromSjis(failure.title) + ": " + Utf8FromSjis(failure.message);
     return report;
   }
   std::vector<CheckFinding> findings;
-  ReadFailure failure;
   if (TryScanLabels(*engine, &failure)) {
     findings = ScriptChecker(*engine).Run();
   } else {

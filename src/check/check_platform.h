@@ -28,16 +28,10 @@ class CheckPlatform : private NoGlyphsHolder, public HeadlessPlatform {
  public:
   CheckPlatform();
 
-  // An error's box: kept, not shown (title and message are Shift-JIS).
-  void MessageBoxOk(std::string_view caption, std::string_view text) override;
+  // A box is never shown: the checker reports what it meets as findings.
+  void MessageBoxOk(std::string_view, std::string_view) override {}
   void Trace(std::string_view, std::string_view) override {}
   void ReportFatal(std::string_view) override {}  // the finding says it
-
-  const std::string& LastTitle() const { return title_; }
-  const std::string& LastMessage() const { return message_; }
-
- private:
-  std::string title_, message_;
 };
 
 }  // namespace velq

@@ -28,16 +28,23 @@ std::string NameOnDisk(const std::string& name) {
   return slash == std::string::npos ? *path : path->substr(slash + 1);
 }
 
-[[noreturn]] void ScriptTooLong(Engine& e) {
-  FatalError(e, Sjis(kErrorTitle), Sjis("シナリオが長すぎます。"));
+// How a load that cannot go on ends: the box the run would show.
+using LoadFailure = std::optional<ReadFailure>;
+
+ReadFailure ScriptError(std::string message) {
+  return ReadFailure{Sjis(kErrorTitle), std::move(message)};
+}
+
+ReadFailure ScriptTooLong() {
+  return ScriptError(Sjis("シナリオが長すぎます。"));
 }
 
 // A script file that is there but cannot be read (no permission, a folder
 // or a pipe under its name) is said to be so, rather than left out, which
 // would surface later as a missing label.
-[[noreturn]] void CannotReadScript(Engine& e, const std::string& name, FileError why) {
-  if (why == FileError::kTooLarge) ScriptTooLong(e);
-  FatalError(e, Sjis(kErrorTitle), FormatMessage(Sjis("ファイル%sを開けません。"), name));
+ReadFailure CannotReadScript(const std::string& name, FileError why) {
+  if (why == FileError::kTooLarge) return ScriptTooLong();
+  return ScriptError(FormatMessage(Sjis("ファイル%sを開けません。"), name));
 }
 
 // The line `offset` lies on within `text` (1 for the first).
@@ -78,11 +85,11 @@ std::string ForeignLineMessage(const std::string& name, uint32_t line) {
 }
 
 // A UTF-8 script file in the image's encoding; Shift-JIS text is handed
-// back as it is. A character Shift-JIS cannot hold ends the run, naming
+// back as it is. A character Shift-JIS cannot hold ends the load, naming
 // where it stands, since the game could not show it. The note of its
-// first line that is not UTF-8 comes back, placed in the new text.
-std::optional<ScriptEncodingNote> ConvertIfUtf8(Engine& e, const std::string& looked_up, std::string& file,
-                                                LoadedScript& script) {
+// first line that is not UTF-8 goes to `note`, placed in the new text.
+LoadFailure ConvertIfUtf8(const std::string& looked_up, std::string& file, LoadedScript& script,
+                          std::optional<ScriptEncodingNote>& note) {
   if (!IsUtf8Script(file)) return std::nullopt;
   const std::string name = NameOnDisk(looked_up);
   Cp932Failure failure;
@@ -91,12 +98,10 @@ std::optional<ScriptEncodingNote> ConvertIfUtf8(Engine& e, const std::string& lo
   if (!sjis) {
     const uint32_t line = LineAt(file, failure.offset);
     if (failure.code_point == 0)
-      FatalError(e, Sjis(kErrorTitle), FileLineMessage("%sの%d行目はUTF-8として正しくありません。", name, line));
+      return ScriptError(FileLineMessage("%sの%d行目はUTF-8として正しくありません。", name, line));
     const std::string code = CodePointName(failure.code_point);
-    FatalError(e, Sjis(kErrorTitle),
-               FormatMessage(FileLineMessage("%sの%d行目の文字%sはShift-JISで表せません。", name, line), code));
+    return ScriptError(FormatMessage(FileLineMessage("%sの%d行目の文字%sはShift-JISで表せません。", name, line), code));
   }
-  std::optional<ScriptEncodingNote> note;
   if (foreign) {
     const uint32_t line = LineAt(file, foreign->file_offset);
     note = ScriptEncodingNote{static_cast<uint32_t>(foreign->text_offset), ForeignLineMessage(name, line)};
@@ -104,7 +109,7 @@ std::optional<ScriptEncodingNote> ConvertIfUtf8(Engine& e, const std::string& lo
   }
   file = std::move(*sjis);
   script.converted.push_back(name);
-  return note;
+  return std::nullopt;
 }
 
 // Appends one script file's text and the LF that ends it, noting where it
@@ -128,15 +133,20 @@ constexpr size_t ReadLimit(size_t room) {
   return (room + 1) / 2 * 3 + kUtf8Bom.size();
 }
 
-// Fatal unless `file` and its LF fit in the image after what it holds.
-void CheckRoom(Engine& e, const LoadedScript& script, const std::string& file) {
-  if (script.text.size() + file.size() + 1 >= kScriptCapacity) ScriptTooLong(e);
+// Converts one file read whole and appends it, unless it cannot be
+// converted or it and its LF do not fit in the image after what it holds.
+LoadFailure AddFile(const std::string& name, std::string& file, LoadedScript& script) {
+  std::optional<ScriptEncodingNote> note;
+  if (LoadFailure failure = ConvertIfUtf8(name, file, script, note)) return failure;
+  if (script.text.size() + file.size() + 1 >= kScriptCapacity) return ScriptTooLong();
+  AppendSource(script, name, file, std::move(note));
+  return std::nullopt;
 }
 
 // Numbered text files: gaps allowed, each file ends a line. Each file is
 // read only as far as the image could hold it, so a file too long for it
 // ends in the error below without being held whole.
-void LoadNumberedFiles(Engine& e, LoadedScript& script) {
+LoadFailure LoadNumberedFiles(LoadedScript& script) {
   script.text.reserve(kScriptCapacity);
   for (int n = 0; n <= kLastNumberedFile; ++n) {
     const size_t room = kScriptCapacity - 1 - script.text.size();
@@ -144,37 +154,41 @@ void LoadNumberedFiles(Engine& e, LoadedScript& script) {
     FileError why = FileError::kNotFound;
     auto file = ReadTextFile(name, ReadLimit(room), &why);
     if (!file && why == FileError::kNotFound) continue;
-    if (!file) CannotReadScript(e, name, why);
-    std::optional<ScriptEncodingNote> note = ConvertIfUtf8(e, name, *file, script);
-    CheckRoom(e, script, *file);
-    AppendSource(script, name, *file, std::move(note));
+    if (!file) return CannotReadScript(name, why);
+    if (LoadFailure failure = AddFile(name, *file, script)) return failure;
   }
+  return std::nullopt;
 }
 
 // A scrambled file, used byte for byte as descrambled (no CR LF handling).
 // At most what the image could hold is read: a longer file is fatal
 // before more of it arrives.
-void LoadScrambledFile(Engine& e, LoadedScript& script, const char* name, bool five_byte_key) {
+LoadFailure LoadScrambledFile(LoadedScript& script, const char* name, bool five_byte_key) {
   FileError why = FileError::kNotFound;
   auto file = ReadWholeFile(name, ReadLimit(kScriptCapacity), &why);
-  if (!file) CannotReadScript(e, name, why);
+  if (!file) return CannotReadScript(name, why);
   ApplyScramble(*file, five_byte_key);
   std::string text(file->begin(), file->end());
-  std::optional<ScriptEncodingNote> note = ConvertIfUtf8(e, name, text, script);
-  CheckRoom(e, script, text);
-  AppendSource(script, name, text, std::move(note));
+  return AddFile(name, text, script);
 }
 
 // A folder without any script is most likely not the game's folder at
 // all: said plainly, rather than as the missing *define label it would
 // otherwise end in. Nothing is written into such a folder at the end.
-[[noreturn]] void NoScriptFile(Engine& e) {
-  const std::string folder = CurrentFolder();
+ReadFailure NoScriptFile(Engine& e) {
   e.core.no_script = true;
-  FatalError(e, Sjis(kErrorTitle),
-             FormatMessage(Sjis("フォルダ%sにシナリオファイルがありません"
-                                "（0.txt～99.txt、velq_sec.dat、velqsrc.datを探しました）。"),
-                           Sjis(folder)));
+  return ScriptError(FormatMessage(Sjis("フォルダ%sにシナリオファイルがありません"
+                                        "（0.txt～99.txt、velq_sec.dat、velqsrc.datを探しました）。"),
+                                   Sjis(CurrentFolder())));
+}
+
+LoadFailure LoadFiles(Engine& e, LoadedScript& script) {
+  if (FileExists("0.txt")) return LoadNumberedFiles(script);
+  if (FileExists(kScrambledFile5)) return LoadScrambledFile(script, kScrambledFile5, true);
+  if (FileExists(kScrambledFile1)) return LoadScrambledFile(script, kScrambledFile1, false);
+  if (LoadFailure failure = LoadNumberedFiles(script)) return failure;
+  if (script.sources.empty()) return NoScriptFile(e);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -187,19 +201,18 @@ bool GameHasScript() {
 }
 
 void LoadScript(Engine& e) {
+  ReadFailure failure;
+  if (!TryLoadScript(e, &failure)) ReadFailed(e, failure);
+}
+
+bool TryLoadScript(Engine& e, ReadFailure* failure) {
   LoadedScript script;
   e.core.script.sources.clear();
   e.core.script.encoding_notes.clear();
   e.core.script.statement_pos = kNoStatement;
-  if (FileExists("0.txt")) {
-    LoadNumberedFiles(e, script);
-  } else if (FileExists(kScrambledFile5)) {
-    LoadScrambledFile(e, script, kScrambledFile5, true);
-  } else if (FileExists(kScrambledFile1)) {
-    LoadScrambledFile(e, script, kScrambledFile1, false);
-  } else {
-    LoadNumberedFiles(e, script);
-    if (script.sources.empty()) NoScriptFile(e);
+  if (LoadFailure failed = LoadFiles(e, script)) {
+    *failure = std::move(*failed);
+    return false;
   }
   if (!script.converted.empty() && !e.core.utf8_conversion_said) {
     std::string names;
@@ -214,6 +227,7 @@ void LoadScript(Engine& e) {
   e.core.script.sources = std::move(script.sources);
   e.core.script.encoding_notes = std::move(script.notes);
   e.core.script.pos = 0;
+  return true;
 }
 
 bool TryScanLabels(Engine& e, ReadFailure* failure) {

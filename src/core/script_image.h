@@ -24,6 +24,9 @@ struct ReadFailure;
 // is said is said once a run, however often definereset loads. A folder with no script file at all is
 // fatal too, naming the folder and the names looked for.
 void LoadScript(Engine& e);
+// The same load, which on failure leaves the box it would show in
+// `failure` and returns false instead of ending the run (for --check).
+bool TryLoadScript(Engine& e, ReadFailure* failure);
 
 // Whether the game folder holds any file LoadScript reads: a numbered text
 // file "0.txt".."99.txt" or one of the scrambled files.

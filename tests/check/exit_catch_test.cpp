@@ -14,7 +14,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(ExitCatch, OnlyTheRunAndTheScriptLoadOfTheCheckCatchTheExit) {
+TEST(ExitCatch, OnlyTheRunCatchesTheExit) {
   const fs::path src = fs::path(VELQ_SOURCE_DIR) / "src";
   const std::regex catch_exit(R"(catch\s*\(\s*const\s+EngineExit)");
   std::map<std::string, int> catches;
@@ -24,10 +24,8 @@ TEST(ExitCatch, OnlyTheRunAndTheScriptLoadOfTheCheckCatchTheExit) {
     for (std::string line; std::getline(in, line);)
       if (std::regex_search(line, catch_exit)) ++catches[fs::relative(entry.path(), src).generic_string()];
   }
-  // The engine run turns the exception into the end of the program. The
-  // checker's one is around LoadScript, which has no non-throwing form yet:
-  // a script that cannot be loaded ends the check as a whole.
-  const std::map<std::string, int> expected = {{"shell/engine_run.cpp", 1}, {"check/check_command.cpp", 1}};
+  // The engine run turns the exception into the end of the program.
+  const std::map<std::string, int> expected = {{"shell/engine_run.cpp", 1}};
   EXPECT_EQ(catches, expected);
 }
 
