@@ -118,5 +118,14 @@ TEST(Screenshot, F12WritesThePictureIntoThePicturesFolder) {
   EXPECT_EQ(TimesOf(r, "title"), (std::vector<long>{1000, 1100, 4100})) << r.transcript;
 }
 
+TEST(Help, ListsTheControlsAndTheirInputLines) {
+  TempGame scratch;
+  const RunResult r = RunProgram({"--help"}, scratch.dir());
+  EXPECT_EQ(r.status, 0);
+  for (const char* said : {"Escape/right click", "Page Up/wheel up", "Ctrl held skip", "A auto-forward", "F11", "F12",
+                           "Ctrl+Q", "F1 the list", "Gamepad:", "wheel up|down", "hold ctrl|rb", "pad a|b"})
+    EXPECT_NE(r.transcript.find(said), std::string::npos) << said;
+}
+
 }  // namespace
 }  // namespace velq::test
