@@ -27,8 +27,15 @@ bool TakeAnyClick(Engine& e) {
   return left || right;
 }
 
+std::optional<Control> TakeArrow(Engine& e) {
+  std::optional<Control> arrow;
+  arrow.swap(e.shell.arrow);
+  return arrow;
+}
+
 void DropClicks(Engine& e) {
   TakeAnyClick(e);
+  TakeArrow(e);
 }
 
 void DiscardEarlierInput(Engine& e) {

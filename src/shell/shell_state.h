@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,14 @@ inline constexpr uint32_t kMainTimerPeriodMs = 100;
 // In full screen the menu bar shows while the pointer is above this row.
 inline constexpr int kMenuRevealRows = 20;
 
-// Put back by every start of the engine: no click pending, the menu's
-// normal text speed and WAVE switched on.
+// Put back by every start of the engine: no click or arrow pending, the
+// menu's normal text speed and WAVE switched on.
 struct ShellStartDefaults {
   bool left_click = false;
   bool right_click = false;
+  // The arrow key (or pad direction) pressed last and not yet taken: it
+  // moves a highlight wherever one can be moved.
+  std::optional<Control> arrow;
   int32_t text_speed_setting = 1;  // 0 slow, 1 normal, 2 fast
   int32_t wave_enabled = 1;
 };

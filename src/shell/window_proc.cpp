@@ -32,6 +32,13 @@ void OnRightButtonUp(ShellState& s, const Message& m) {
   RecordPosition(s, m);
 }
 
+// An arrow is kept for whichever list or button wait takes it; the other
+// controls are not arrows.
+void OnArrow(ShellState& s, uint32_t control) {
+  for (Control arrow : {Control::kUp, Control::kDown, Control::kLeft, Control::kRight})
+    if (control == static_cast<uint32_t>(arrow)) s.arrow = arrow;
+}
+
 // In full screen the menu bar appears while the pointer is in the top rows.
 void OnMouseMove(Engine& e, const Message& m) {
   ShellState& s = e.shell;
@@ -97,6 +104,8 @@ void WindowProc(Engine& e, const Message& m) {
       MenuCommand(e, m.param);
       break;
     case MessageKind::kControl:
+      OnArrow(s, m.param);
+      break;
     case MessageKind::kHold:
       // The player's keyboard, wheel and gamepad controls: not yet acted on.
       break;

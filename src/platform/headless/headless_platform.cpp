@@ -69,7 +69,10 @@ void HeadlessPlatform::Deliver(const InputEvent& ev) {
       }
       break;
     case InputKind::kKey:
-      queue_.Push({MessageKind::kChar, 0, 0, ev.code});
+      if (ev.control)
+        queue_.Push({MessageKind::kControl, 0, 0, static_cast<uint32_t>(*ev.control)});
+      else
+        queue_.Push({MessageKind::kChar, 0, 0, ev.code});
       break;
     case InputKind::kMenu:
       queue_.Push({MessageKind::kCommand, 0, 0, ev.code});

@@ -34,6 +34,24 @@ std::optional<T> ParseNumber(std::string_view word) {
   return value;
 }
 
+// The keys that are controls rather than characters.
+struct ControlName {
+  std::string_view name;
+  Control control;
+};
+constexpr ControlName kControlKeys[] = {
+    {"up", Control::kUp},
+    {"down", Control::kDown},
+    {"left", Control::kLeft},
+    {"right", Control::kRight},
+};
+
+std::optional<Control> ControlKey(std::string_view name) {
+  for (const ControlName& k : kControlKeys)
+    if (k.name == name) return k.control;
+  return std::nullopt;
+}
+
 struct KindName {
   std::string_view name;
   InputKind kind;
@@ -73,6 +91,7 @@ bool ParseArguments(std::string_view args, InputEvent* ev) {
         ev->code = args == "space" ? 0x20 : 0x0D;
         return true;
       }
+      if ((ev->control = ControlKey(args))) return true;
       ev->code = args.size() == 1 ? static_cast<unsigned char>(args[0]) : 0;
       return args.size() == 1;
     case InputKind::kMenu: {
