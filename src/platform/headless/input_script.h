@@ -20,11 +20,12 @@ enum class InputKind { kClick, kRClick, kMove, kKey, kMenu, kClose, kAnswer, kTy
 struct InputEvent {
   uint32_t at_ms = 0;
   InputKind kind = InputKind::kClose;
-  int32_t x = 0, y = 0;            // click, rclick, move
-  uint32_t code = 0;               // key: the character code (space 0x20, enter 0x0D); menu: the command id
-  std::optional<Control> control;  // key: a control key (an arrow) in place of a character
-  bool yes = false;                // answer
-  std::string text;                // type: the entry (UTF-8); shot: the file to write
+  int32_t x = 0, y = 0;  // click, rclick, move
+  uint32_t code = 0;     // key: the character code (space 0x20, enter 0x0D); menu: the command id
+  bool yes = false;      // answer
+  std::string text;      // type: the entry (UTF-8); shot: the file to write
+  // key: the control a key names (an arrow), in place of a character
+  std::optional<Control> control;
   bool operator==(const InputEvent&) const = default;
 };
 
