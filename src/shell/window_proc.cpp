@@ -42,6 +42,17 @@ void OnEscape(ShellState& s) {
   OnRightButtonUp(s, Message{MessageKind::kRButtonUp, s.mouse_x, s.mouse_y, 0});
 }
 
+bool IsArrow(uint32_t control) {
+  for (Control arrow : {Control::kUp, Control::kDown, Control::kLeft, Control::kRight})
+    if (control == static_cast<uint32_t>(arrow)) return true;
+  return false;
+}
+
+// An arrow is kept for whichever list or button wait takes it.
+void OnArrow(ShellState& s, uint32_t control) {
+  s.arrow = static_cast<Control>(control);
+}
+
 // In full screen the menu bar appears while the pointer is in the top rows.
 void OnMouseMove(Engine& e, const Message& m) {
   ShellState& s = e.shell;
@@ -110,6 +121,8 @@ void WindowProc(Engine& e, const Message& m) {
     case MessageKind::kControl:
       if (static_cast<Control>(m.param) == Control::kEscape)
         OnEscape(s);
+      else if (IsArrow(m.param))
+        OnArrow(s, m.param);
       else
         OnControl(e, m);
       break;
