@@ -70,9 +70,11 @@ velq_scramble --help >/dev/null || fail "velq_scramble --help"
 for page in velquorin velq_scramble; do
   [ "$(man -w "$page")" = "/usr/share/man/man6/$page.6.gz" ] || fail "man -w $page: '$(man -w "$page" 2>&1)'"
 done
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3 * 256 + $4 "x" $7 * 256 + $8}'; }
 for size in 16 22 24 32 48 64 128 256; do
   icon=/usr/share/icons/hicolor/${size}x${size}/apps/velquorin.png
-  file "$icon" | grep -q "PNG image data, $size x $size" || fail "no $size-pixel icon: $(file "$icon")"
+  [ -f "$icon" ] && [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "no ${size}-pixel icon at $icon"
 done
 [ -f /usr/share/icons/hicolor/scalable/apps/velquorin.svg ] || fail "no scalable icon"
 [ -f /usr/share/bash-completion/completions/velquorin ] || fail "no bash completion"
