@@ -73,9 +73,10 @@ set(velq_completions ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
 install(FILES data/velquorin.bash-completion DESTINATION ${velq_completions} RENAME velquorin)
 install(FILES data/velquorin.bash-completion DESTINATION ${velq_completions} RENAME velq_scramble)
 
-# Documentation: the README, the authors' guides, the example games' inputs.
-install(FILES README.md docs/first-game.md docs/script-reference.md packaging/copyright
-  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Documentation: the README, the authors' guides, the example games' inputs,
+# laid out as in the tree so the README's links lead somewhere.
+install(FILES README.md packaging/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES docs/first-game.md docs/script-reference.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${velq_changelog} DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/first-game DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES examples/demo/play-through.txt DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples/demo)
