@@ -93,8 +93,12 @@ class DesktopPlatform : public Platform {
   MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
+  // The lines shown go to `out` (not owned; null: nowhere).
+  void SetLineOutput(TextOut* out) { line_output_ = out; }
+  TextOut* LineOutput() override { return line_output_; }
 
  private:
+  TextOut* line_output_ = nullptr;
   // Runs the loop's passes, blocking, until `deadline_ms`, or (when
   // `until_message`) until a message is queued or frames shown ahead ended
   // by themselves, or (when `until_frame`) until the frame clock is ready.
