@@ -26,6 +26,8 @@ run_packages=(
   libfreetype-dev libfontconfig1-dev fonts-ipafont-gothic
   # built-in image and archive providers
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libarchive-dev
+  # text out: the loopback WebSocket server for reading aids
+  libwebsockets-dev
 )
 test_packages=(
   # unit and end-to-end tests, benchmarks
@@ -34,6 +36,8 @@ test_packages=(
   clang libclang-rt-14-dev
   # real-window tests
   xvfb xdotool imagemagick x11-utils openbox
+  # text out: a real WebSocket client (for /usr/bin/python3), the clipboard read back
+  python3-websockets xclip
 )
 
 case "$set_name" in

@@ -36,7 +36,7 @@ void KeepFromStartingSessionBus() {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale) {
+std::unique_ptr<DesktopPlatform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale) {
   // The X class and name of the window come from the program name.
   g_set_prgname("Velquorin");
   // The picture is drawn with cairo alone. Left on, GDK probes OpenGL at

@@ -35,9 +35,11 @@
 
 namespace velq {
 
+class DesktopPlatform;
+
 // Opens the display; nothing when there is none. `start_scale` (1 to
 // kMaxWindowScale; 0: none given) is the --scale factor the window opens at.
-std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale = 0);
+std::unique_ptr<DesktopPlatform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale = 0);
 
 class DesktopPlatform : public Platform {
  public:
