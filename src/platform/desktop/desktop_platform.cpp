@@ -54,6 +54,7 @@ std::unique_ptr<DesktopPlatform> CreateDesktopPlatform(GlyphRenderer& glyphs, in
 DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
     : glyphs_(glyphs), window_(menu_bar_, loop_, start_scale) {
   loop_.AddWork(sound_);
+  menu_bar_.SetOwnItems([this](GtkWidget* bar) { clipboard_.AppendToggle(bar); });
 }
 
 DesktopPlatform::~DesktopPlatform() {

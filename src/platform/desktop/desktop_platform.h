@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/desktop_cursor.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/desktop/desktop_frame_clock.h"
@@ -95,12 +96,12 @@ class DesktopPlatform : public Platform {
   MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
-  // The lines shown go to `out` (not owned; null: nowhere).
-  void SetLineOutput(TextOut* out) { line_output_ = out; }
-  TextOut* LineOutput() override { return line_output_; }
+  // The lines shown go to the clipboard while its toggle is on, and to
+  // `out` (not owned; null: nowhere).
+  void SetLineOutput(TextOut* out) { clipboard_.SetNext(out); }
+  TextOut* LineOutput() override { return &clipboard_; }
 
  private:
-  TextOut* line_output_ = nullptr;
   // Runs the loop's passes, blocking, until `deadline_ms`, or (when
   // `until_message`) until a message is queued or frames shown ahead ended
   // by themselves, or (when `until_frame`) until the frame clock is ready.
@@ -111,6 +112,7 @@ class DesktopPlatform : public Platform {
   GlyphRenderer& glyphs_;
   DesktopSound sound_;
   DesktopLoop loop_;
+  DesktopClipboard clipboard_;
   DesktopMenuBar menu_bar_{loop_};
   DesktopWindow window_;
   Presenter presenter_{window_.Widget(), window_.Area(), loop_};
