@@ -220,6 +220,13 @@ def stop_when_done(process):
     return out.decode(), err.decode()
 
 
+async def port_must_be_a_port():
+    game = write_game("一行だけ\nend")
+    for bad in ("--text-server=", "--text-server=0", "--text-server=65536", "--text-server=66x", "--text-serverx"):
+        result = subprocess.run([BINARY, "--headless", bad, game], capture_output=True, text=True)
+        check(result.returncode == 2 and "velquorin: " in result.stderr, f"{bad}: a usage error: {result.stderr}")
+
+
 async def off_by_default():
     game = write_game("\n".join(["一行", FOREVER]))
     process = start(game, [])
@@ -231,7 +238,7 @@ async def off_by_default():
 
 async def main():
     for test in (lines_in_order, late_joiner_ninth_client_and_garbage, stuck_client_is_dropped, port_in_use,
-                 off_by_default):
+                 port_must_be_a_port, off_by_default):
         print("--", test.__name__, flush=True)
         await test()
 
