@@ -39,6 +39,7 @@
 #include "platform/screenshots.h"
 #include "platform/settings.h"
 #include "platform/temp_dir.h"
+#include "platform/text_out.h"
 #include "platform/window_menu.h"
 #include "platform/zeroed_memory.h"
 
@@ -190,6 +191,11 @@ class Platform : public FramePacing, public WindowMenu, public Dialogs {
     Trace("wait", PlayerWaitName(kind));
   }
   virtual void EndPlayerWait() {}
+
+  // --- text out ---------------------------------------------------------------
+  // Where the lines the player sees go (platform/text_out.h); null while
+  // nothing takes them. The text display is its only caller.
+  virtual TextOut* LineOutput() { return nullptr; }
 };
 
 }  // namespace velq

@@ -99,7 +99,7 @@ const std::set<std::string> kSeamHeaders = {
     "platform/files.h",       "platform/fonts.h",         "platform/frame_pacing.h", "platform/input_dialog.h",
     "platform/movie.h",       "platform/pixel_rect.h",    "platform/player_wait.h",  "platform/plugins.h",
     "platform/run_end.h",     "platform/save_folder.h",   "platform/settings.h",     "platform/temp_dir.h",
-    "platform/window_menu.h", "platform/zeroed_memory.h", "platform/screenshots.h"};
+    "platform/window_menu.h", "platform/zeroed_memory.h", "platform/screenshots.h",  "platform/text_out.h"};
 
 // "file:line includes name" for every include of `file` that `allows`
 // refuses.
