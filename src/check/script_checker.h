@@ -100,5 +100,7 @@ void SkipStatement(Engine& e);
 // place; false for a command with nothing to check, whose parameters are
 // skipped as a whole statement.
 bool CheckCommandParameters(ScriptChecker& checker, std::string_view name);
+// Whether CheckCommandParameters reads the parameters of `name`.
+bool CommandHasParameterCheck(std::string_view name);
 
 }  // namespace velq
