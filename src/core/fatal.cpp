@@ -50,7 +50,7 @@ void FatalError(Engine& e, std::string_view title, std::string_view message) {
   const ScriptLocation where = FatalPlace(e);
   // Standard error first: it is there while the box waits for the player.
   e.platform.ReportFatal(FatalDiagnostic(where, title, message));
-  e.platform.MessageBoxFatal(title, message, BoxPlace(where));
+  e.platform.MessageBoxAt(title, message, BoxPlace(where));
   e.platform.Trace("fatal", line);
   e.sound.cd_fade_time_ms = 0;
   StopEverySound(e);

@@ -9,6 +9,7 @@
 #include "core/wait.h"
 #include "graphics/graphics.h"
 #include "shell/input.h"
+#include "shell/reload.h"
 #include "sound/sound.h"
 #include "text/system_menu.h"
 #include "text/text.h"
@@ -225,6 +226,11 @@ bool WaitForClick(Engine& e, CursorOverlay& cursor, RightClicks right_clicks) {
     if (rules.deadline_ms) return false;
     if (TakeLeftClick(e)) return true;
     if (s.skip_to_choice) return true;
+    if (e.shell.reload_requested) {
+      TakeCursorBack(e, cursor);
+      abandoned = ReloadIfRequested(e);
+      if (abandoned) return true;
+    }
     if (TakeRightClick(e)) {
       TakeCursorBack(e, cursor);
       if (right_clicks == RightClicks::kSystemMenu) SystemMenu(e, kRightClickRequest);

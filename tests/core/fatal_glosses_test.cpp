@@ -92,9 +92,9 @@ TEST(FatalGlossesTest, TheValuesAMessageCarriesGoIntoItsGloss) {
 class BoxPlatform : public HeadlessPlatform {
  public:
   using HeadlessPlatform::HeadlessPlatform;
-  void MessageBoxFatal(std::string_view caption, std::string_view text, std::string_view place) override {
+  void MessageBoxAt(std::string_view caption, std::string_view text, std::string_view place) override {
     boxes.push_back(Utf8FromSjis(text) + "|" + Utf8FromSjis(place));
-    HeadlessPlatform::MessageBoxFatal(caption, text, place);
+    HeadlessPlatform::MessageBoxAt(caption, text, place);
   }
   std::vector<std::string> boxes;
 };
@@ -137,9 +137,9 @@ TEST(FatalGlossesTest, AWindowBoxHoldsTheMessageAndThePlace) {
     std::string RunInputDialog(const InputDialogRequest&, const InputCheck&) override { return {}; }
     std::string shown;
   } box;
-  box.MessageBoxFatal("T", "message", "0.txt 18");
+  box.MessageBoxAt("T", "message", "0.txt 18");
   EXPECT_EQ(box.shown, "T:message\n\n0.txt 18");
-  box.MessageBoxFatal("T", "message", "");
+  box.MessageBoxAt("T", "message", "");
   EXPECT_EQ(box.shown, "T:message");
 }
 

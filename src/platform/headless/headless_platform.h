@@ -82,7 +82,7 @@ class HeadlessPlatform : public Platform {
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
   // The transcript's box line is the message as the script raised it.
-  void MessageBoxFatal(std::string_view caption, std::string_view text, std::string_view) override {
+  void MessageBoxAt(std::string_view caption, std::string_view text, std::string_view) override {
     MessageBoxOk(caption, text);
   }
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
