@@ -139,6 +139,30 @@ TEST_P(ReloadTest, GoesBackToThePageStartOrKeepsTheOldScript) {
 INSTANTIATE_TEST_SUITE_P(Scripts, ReloadTest, testing::ValuesIn(Cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A page inside a subroutine: the return position moves to the new script
+// too, so the caller goes on as it now reads.
+TEST(Reload, TheGosubStackMovesWithThePage) {
+  TempGame game;
+  game.WriteScript("0.txt", "*define\ngame\n*start\ngosub *sub\n戻りました。\\\nend\n*sub\nサブです。\\\nreturn\n");
+  ReloadPlatform* platform = nullptr;
+  EngineFixture fixture("1000 advance\n2000 advance\n3000 advance\n", std::nullopt,
+                        [&](HeadlessOptions o, std::vector<InputEvent> events, GlyphRenderer& g) {
+                          auto made = std::make_unique<ReloadPlatform>(o, std::move(events), g);
+                          platform = made.get();
+                          return made;
+                        });
+  platform->nth = 1;
+  platform->at_wait = [&] {
+    game.WriteScript("0.txt", "*define\ngame\n*start\ngosub *sub\n戻った。\\\nend\n*sub\nサブを直した。\\\nreturn\n");
+    platform->PostMessage(Message{MessageKind::kControl, 0, 0, static_cast<uint32_t>(Control::kReload)});
+  };
+  ScopedChdir in(game.dir());
+  EXPECT_EQ(EngineRun(fixture.engine()), ExitReason::kEnd);
+  RunResult r;
+  r.transcript = fixture.Transcript();
+  EXPECT_EQ(r.Lines("text"), (std::vector<std::string>{"サブです。\\", "サブを直した。\\", "戻った。\\"}));
+}
+
 // The page's place: its label, and how far after it, found again.
 TEST(MoveScriptPosition, SameLabelSameOffsetWhenTheLinesMatch) {
   auto image = [](const std::string& text) {
