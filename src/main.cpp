@@ -261,6 +261,7 @@ int ExitStatus(velq::ExitReason reason, bool headless) {
 // The engine run between the temporary directory's creation and its removal.
 velq::ExitReason RunEngine(velq::Platform& platform, const std::string& temp_dir) {
   auto engine = std::make_unique<velq::Engine>(platform);
+  engine->shell.vet_reloaded_script = velq::FirstStopOfGameScript;
   engine->shell.temp_dir = temp_dir;
   return velq::EngineRun(*engine);
 }

@@ -10,6 +10,7 @@
 #include "check/script_check.h"
 #include "check/script_checker.h"
 #include "core/engine.h"
+#include "core/fatal.h"
 #include "core/script_image.h"
 #include "core/script_lines.h"
 
@@ -33,7 +34,7 @@ void AddEncodingNotes(const ScriptImage& script, std::vector<CheckFinding>& find
   for (const ScriptEncodingNote& note : script.encoding_notes) {
     const auto after = std::find_if(findings.begin(), findings.end(),
                                     [&](const CheckFinding& finding) { return finding.pos >= note.pos; });
-    findings.insert(after, CheckFinding{note.pos, note.message});
+    findings.insert(after, CheckFinding{note.pos, note.message, {}, {}});
   }
 }
 
@@ -54,11 +55,25 @@ CheckReport CheckGameScript() {
   } else {
     // A duplicate label or too many: the game cannot start, and the labels
     // after it are unknown, so nothing else is reported.
-    findings = {CheckFinding{engine->core.script.pos, FindingText(failure)}};
+    findings = {CheckFinding{engine->core.script.pos, FindingText(failure), failure.title, failure.message}};
+  }
+  for (const CheckFinding& finding : findings) {
+    if (finding.title.empty()) continue;
+    const ScriptLocation where = LocateInScript(engine->core.script, finding.pos);
+    report.first_stop = CheckStop{where.file, where.line, finding.title, finding.box};
+    break;
   }
   AddEncodingNotes(engine->core.script, findings);
   report.findings = FindingLines(engine->core.script, findings);
   return report;
+}
+
+std::optional<ScriptProblem> FirstStopOfGameScript() {
+  const CheckReport report = CheckGameScript();
+  if (!report.first_stop) return std::nullopt;
+  const CheckStop& stop = *report.first_stop;
+  return ScriptProblem{stop.title, stop.message,
+                       Sjis(stop.file) + " " + FormatMessage(Sjis("%d行目"), static_cast<long long>(stop.line))};
 }
 
 int RunCheckCommand(const std::vector<std::string>& args) {

@@ -5,6 +5,7 @@
 
 #include "core/conditions.h"
 #include "core/engine.h"
+#include "core/fatal.h"
 #include "core/interpreter.h"
 #include "core/readers.h"
 #include "core/variables.h"
@@ -87,8 +88,20 @@ std::vector<CheckFinding> ScriptChecker::Run() {
 }
 
 void ScriptChecker::Report(uint32_t pos, std::string message) {
-  findings_.push_back(CheckFinding{pos, std::move(message)});
+  findings_.push_back(CheckFinding{pos, std::move(message), {}, {}});
 }
+
+void ScriptChecker::ReportStop(uint32_t pos, std::string message, std::string title, std::string box) {
+  findings_.push_back(CheckFinding{pos, std::move(message), std::move(title), std::move(box)});
+}
+
+namespace {
+
+std::string UnknownCommandBox(std::string_view name) {
+  return FormatMessage(Sjis("不正な命令\"%s\"です。"), name);
+}
+
+}  // namespace
 
 // The main loop's reading of the image (blanks and separators, label and
 // comment lines, commands, text lines), with no command run.
@@ -165,7 +178,7 @@ void ScriptChecker::Command(bool declarations) {
     return;
   }
   if (!entry) {
-    Report(at, "unknown command " + Quoted(name));
+    ReportStop(at, "unknown command " + Quoted(name), Sjis(kSyntaxErrorTitle), UnknownCommandBox(name));
     SkipStatement(e_);
     return;
   }
@@ -185,10 +198,13 @@ void ScriptChecker::RunDeclaration(uint32_t at, std::string_view name) {
 }
 
 void ScriptChecker::CheckPhase(uint32_t at, const CommandEntry& entry) {
+  const std::string title = Sjis(kSyntaxErrorTitle);
   if (phase_ == Phase::kDefine && entry.phase == CommandClass::kGameOnly)
-    Report(at, Quoted(entry.name) + " is a game command; the define block cannot use it");
+    ReportStop(at, Quoted(entry.name) + " is a game command; the define block cannot use it", title,
+               UnknownCommandBox(entry.name));
   if (phase_ == Phase::kGame && entry.phase == CommandClass::kDefineOnly)
-    Report(at, Quoted(entry.name) + " belongs in the define block; after *start it is an error");
+    ReportStop(at, Quoted(entry.name) + " belongs in the define block; after *start it is an error", title,
+               UnknownCommandBox(entry.name));
 }
 
 void ScriptChecker::CheckParameters(std::string_view name) {
@@ -215,7 +231,7 @@ void ScriptChecker::ReportFailure(uint32_t at) {
   // A reader that took the line feed in a comma's place stopped on the line before.
   if (pos > at && s.text[pos - 1] == '\n') --pos;
   s.pos = std::max(pos, at);
-  Report(s.pos, FindingText(*failure_));
+  ReportStop(s.pos, FindingText(*failure_), failure_->title, failure_->message);
   failure_.reset();
   SkipToLineEnd(e_);
 }
@@ -290,7 +306,9 @@ void ScriptChecker::CheckLabelParameter(std::string_view command) {
   if (Failed()) return;
   std::string folded(name);
   for (char& c : folded) c = FoldAscii(c);
-  if (!labels_.count(folded)) Report(at, std::string(command) + ": no label *" + Utf8FromSjis(name) + " to jump to");
+  if (!labels_.count(folded))
+    ReportStop(at, std::string(command) + ": no label *" + Utf8FromSjis(name) + " to jump to", Sjis("ラベルエラー"),
+               FormatMessage(Sjis("ラベル*%sは存在しません"), name));
 }
 
 void ScriptChecker::CheckFileParameter(std::string_view command, FileKind kind) {

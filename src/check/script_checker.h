@@ -20,6 +20,9 @@ struct Engine;
 struct CheckFinding {
   uint32_t pos = 0;     // image offset the finding is about
   std::string message;  // UTF-8
+  // When the game itself would end the run here: its box's title and
+  // message (Shift-JIS); empty for what the game would get past.
+  std::string title, box;
 };
 
 class ScriptChecker {
@@ -34,6 +37,8 @@ class ScriptChecker {
 
   // Used by the parameter checks (check_parameters.cpp).
   void Report(uint32_t pos, std::string message);
+  // A finding where the game ends the run with the box `title`/`box`.
+  void ReportStop(uint32_t pos, std::string message, std::string title, std::string box);
   // A label parameter: reports a literal one that names no label.
   void CheckLabelParameter(std::string_view command);
   // A string parameter naming a file of `kind`; reports a literal one
@@ -100,5 +105,7 @@ void SkipStatement(Engine& e);
 // place; false for a command with nothing to check, whose parameters are
 // skipped as a whole statement.
 bool CheckCommandParameters(ScriptChecker& checker, std::string_view name);
+// Whether CheckCommandParameters reads the parameters of `name`.
+bool CommandHasParameterCheck(std::string_view name);
 
 }  // namespace velq

@@ -200,6 +200,12 @@ bool GameHasScript() {
   return false;
 }
 
+std::vector<std::string> ScriptFileNames() {
+  std::vector<std::string> names{std::string(kScrambledFile5), std::string(kScrambledFile1)};
+  for (int n = 0; n <= kLastNumberedFile; ++n) names.push_back(std::to_string(n) + ".txt");
+  return names;
+}
+
 void LoadScript(Engine& e) {
   ReadFailure failure;
   if (!TryLoadScript(e, &failure)) ReadFailed(e, failure);

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace velq {
 
@@ -31,6 +33,8 @@ bool TryLoadScript(Engine& e, ReadFailure* failure);
 // Whether the game folder holds any file LoadScript reads: a numbered text
 // file "0.txt".."99.txt" or one of the scrambled files.
 bool GameHasScript();
+// The names of every file LoadScript may read, as it looks for them.
+std::vector<std::string> ScriptFileNames();
 
 // Builds the label table from the loaded image; leaves `pos` at the final
 // NUL. Fatal on a duplicate name or on more than kMaxLabels labels.

@@ -11,6 +11,7 @@
 namespace velq {
 
 struct Engine;
+struct SavedGame;
 
 // The page snapshot: the state as at the start of the last main-loop step
 // taken while the text page was empty, as a save file's bytes.
@@ -39,6 +40,16 @@ bool SaveGame(Engine& e, int32_t slot);
 // damaged or hostile file shows a load error box and returns false with
 // the game unchanged. The caller (the system menu) raises `game_loaded`.
 bool LoadGame(Engine& e, int32_t slot);
+// The page snapshot's state, committed and read back, to return the running
+// game to the start of its page (a reload of the script in place); none
+// before the first snapshot. The caller may move its script positions.
+std::optional<SavedGame> PageStartState(Engine& e);
+// Puts `g` into the running game as LoadGame puts a file's state: its
+// pictures loaded first (a missing one shows the load error box and
+// returns false with the game unchanged), then sound stopped, fields
+// restored, the empty page shown; `g` becomes the page snapshot. The
+// caller raises `game_loaded`.
+bool RestorePageState(Engine& e, const SavedGame& g);
 // When the slot's file was last written (local time); none when the slot
 // is empty.
 std::optional<LocalFileTime> SaveSlotTime(Engine& e, int32_t slot);

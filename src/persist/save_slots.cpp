@@ -226,6 +226,28 @@ bool LoadGame(Engine& e, int32_t slot) {
   return true;
 }
 
+std::optional<SavedGame> PageStartState(Engine& e) {
+  CommitSnapshot(e);
+  const PersistState& p = e.persist;
+  if (p.snapshot_size == 0) return std::nullopt;
+  const std::vector<uint8_t> bytes(p.snapshot.begin(), p.snapshot.begin() + static_cast<ptrdiff_t>(p.snapshot_size));
+  const auto script_length = static_cast<uint32_t>(e.core.script.text.empty() ? 0 : e.core.script.text.size() - 1);
+  std::string problem;
+  return ParseSaveFile(bytes, script_length, &problem);
+}
+
+bool RestorePageState(Engine& e, const SavedGame& g) {
+  auto staged = std::make_unique<StagedPictures>();
+  if (!StagePictures(e, g, *staged)) return false;
+  ApplySavedGame(e, g, *staged);
+  PersistState& p = e.persist;
+  p.snapshot_pending = false;
+  p.captured = g;
+  p.snapshot_size = 0;
+  WriteSavedGame(p.captured, p.snapshot, &p.snapshot_size);
+  return true;
+}
+
 void cmd_savenumber(Engine& e) {
   e.persist.save_slot_count = ReadNumber(e);
 }

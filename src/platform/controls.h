@@ -30,6 +30,7 @@ enum class Control : uint8_t {
   kScreenshot,   // F12: the game picture as PNG in the user's pictures folder
   kQuit,         // Ctrl+Q: quit, asking as the close box does
   kHelp,         // F1: a box listing the controls
+  kReload,       // F5, or a script file of the game changed: load the script again in place
 };
 
 // The param of a MessageKind::kHold message; x is 1 when pressed, 0 when

@@ -12,6 +12,17 @@ namespace velq {
 class Dialogs {
  public:
   virtual void MessageBoxOk(std::string_view caption, std::string_view text) = 0;
+  // A box about a place in the script (a fatal error, a script that could
+  // not be loaded again): the message, and under it the place, "0.txt
+  // 18行目" (`place` may be empty). Shown as an ordinary box whose text
+  // holds both; a transcript keeps the message alone.
+  virtual void MessageBoxAt(std::string_view caption, std::string_view text, std::string_view place) {
+    if (place.empty()) return MessageBoxOk(caption, text);
+    std::string both(text);
+    both += "\n\n";
+    both += place;
+    MessageBoxOk(caption, both);
+  }
   virtual bool MessageBoxYesNo(std::string_view caption, std::string_view text) = 0;
   // The modal input dialog: the prompt, one edit field and the confirm
   // button, no close box. An entry `check` refuses (or one with characters

@@ -181,6 +181,17 @@ class Platform : public FramePacing, public WindowMenu, public Dialogs {
   // while the box waits in a window; a script check keeps its own report.
   virtual void ReportFatal(std::string_view line) { Diagnostic(line); }
 
+  // A short notice for the player (Shift-JIS), such as the script loaded
+  // again: a `notice` line in a transcript; the desktop shows it in the
+  // window's title for a few seconds.
+  virtual void ShowNotice(std::string_view text) { Trace("notice", text); }
+
+  // Watches the files of the current folder with these names (ASCII case
+  // ignored): once a change to one (written, made, removed, renamed) has
+  // settled, a kControl message with Control::kReload is posted. Called
+  // once a run; headless runs watch nothing.
+  virtual void WatchFiles(const std::vector<std::string>& names) { (void)names; }
+
   // --- waiting for the player ---------------------------------------------
   // The engine starts one wait for the player (written as `wait: <kind>`)
   // and later ends it; waits nest (the right-click menu of a click wait),

@@ -94,7 +94,9 @@ void OnControl(Engine& e, const Message& m) {
     case Control::kDown:
     case Control::kLeft:
     case Control::kRight:
-      // The window procedure's own (the right click, the highlight).
+    case Control::kReload:
+      // The window procedure's own (the right click, the highlight, the
+      // reload request).
       break;
   }
 }

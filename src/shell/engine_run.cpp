@@ -5,6 +5,7 @@
 
 #include "core/engine.h"
 #include "core/interpreter.h"
+#include "core/script_image.h"
 #include "shell/engine_start.h"
 #include "shell/shell.h"
 #include "shell/window.h"
@@ -53,6 +54,8 @@ ExitReason EngineRun(Engine& e) {
   ExitReason reason = ExitReason::kEnd;
   try {
     ReadConfig(e);
+    // An author's edits are played without starting again (shell/reload.h).
+    e.platform.WatchFiles(ScriptFileNames());
     for (;;) {
       StartEngine(e);
       PlayUntilRestart(e);

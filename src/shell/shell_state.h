@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -65,6 +66,12 @@ struct ShellPlayDefaults {
   bool skip_to_choice = false;
 };
 
+// Why a script loaded again cannot replace the one playing: the box's title
+// and message and the place it names, "0.txt 18行目" (Shift-JIS).
+struct ScriptProblem {
+  std::string title, message, place;
+};
+
 // The parts above are bases, so every field keeps its one name.
 struct ShellState : ShellStartDefaults, ShellPlayDefaults {
   MessageKind last_message = MessageKind::kPaint;
@@ -96,6 +103,12 @@ struct ShellState : ShellStartDefaults, ShellPlayDefaults {
   // The private temporary directory made at start-up (ends in temp/Velq/);
   // empty when there is none. Removed, when empty, at the end of the run.
   std::string temp_dir;
+  // F5 or a script file changed: the script is loaded again at the next
+  // wait for the player (shell/reload.h).
+  bool reload_requested = false;
+  // Reads a script loaded again through for what would end the run (the
+  // script checker's walk); none set: only its loading and labels count.
+  std::function<std::optional<ScriptProblem>()> vet_reloaded_script;
 };
 
 }  // namespace velq

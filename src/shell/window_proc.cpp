@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "shell/controls.h"
 #include "shell/main_menu.h"
+#include "shell/reload.h"
 #include "shell/shell.h"
 #include "shell/window.h"
 #include "sound/sound.h"
@@ -80,6 +81,8 @@ bool PumpOneMessage(Engine& e) {
 }
 
 void WindowProc(Engine& e, const Message& m) {
+  // Taken by the next wait for the player, which can leave its page.
+  if (IsReloadRequest(m)) return RequestReload(e);
   ShellState& s = e.shell;
   s.last_message = m.kind;
   s.has_last_message = true;

@@ -17,6 +17,7 @@
 #include "core/wait.h"
 #include "graphics/graphics.h"
 #include "shell/input.h"
+#include "shell/reload.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
 #include "text/glyph_cell.h"
@@ -368,6 +369,8 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
       return highlighted;
     }
   }
+  // Not in the menus' own lists: only a choice of the script has a page.
+  if (!list.menu && ReloadIfRequested(e)) return -1;
   if (TakeRightClick(e)) {
     if (list.menu) velq::PlayVoice(e, e.sound.menu_select_voice[kMenuVoiceCancel]);
     if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);

@@ -10,6 +10,7 @@
 #include "core/wait.h"
 #include "graphics/graphics.h"
 #include "shell/input.h"
+#include "shell/reload.h"
 #include "sound/sound.h"
 #include "text/auto_forward.h"
 #include "text/system_menu.h"
@@ -241,6 +242,11 @@ bool WaitForClick(Engine& e, CursorOverlay& cursor, RightClicks right_clicks) {
     const bool wheel = TakeWheelClick(e);
     if (TakeLeftClick(e) || wheel) return true;
     if (s.skip_to_choice) return true;
+    if (e.shell.reload_requested) {
+      TakeCursorBack(e, cursor);
+      abandoned = ReloadIfRequested(e);
+      if (abandoned) return true;
+    }
     const bool menus = right_clicks == RightClicks::kSystemMenu;
     if (TakeRightClick(e)) {
       if (menus)

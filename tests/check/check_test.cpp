@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "check/script_checker.h"
+#include "core/command_table.h"
 #include "core/script_keys.h"
 #include "media/media_writer.h"
 #include "support/test_game.h"
@@ -179,6 +181,51 @@ const std::vector<CheckCase>& Cases() {
         "0.txt:7: 構文エラー: 数字がくるべきところに数字がありません。",
         "0.txt:9: 構文エラー: コンマが必要なところにコンマが有りません。",
         "0.txt:10: エラー: if条件式が間違っています。"}},
+      // Every command reads its parameters as the game does: the game's
+      // message at the place it would stop, and what follows the last
+      // parameter read as the next statement.
+      {"ParametersOfEveryCommand",
+       "*define\n"
+       "defaultspeed 1,2\n"
+       "savename \"a\",\"b\" \"c\"\n"
+       "selectcolor #ffffff,#80808g\n"
+       "game\n"
+       "*start\n"
+       "mov %1, ?\n"
+       "mov %1 5\n"
+       "add $1, 5\n"
+       "inc 3\n"
+       "rnd2 %1, 1 2\n"
+       "cmp %1, \"a\", b\n"
+       "mesbox \"a\" \"b\"\n"
+       "setwindow 1,2,3,4,5,6,7,8,9,10,11,#zzzzzz,1,2,3,4\n"
+       "msp 1,2\n"
+       "btn 1,2,3,4,5,6\n"
+       "locate 1 ,\n"
+       "monocro #12345\n"
+       "wait x\n"
+       "mov %1, 1 : mov %2 2\n"
+       "mov %1, 5 6\n"
+       "click hello\n"
+       "end\n",
+       {},
+       {"0.txt:2: 構文エラー: コンマが必要なところにコンマが有りません。",
+        "0.txt:3: 構文エラー: コンマが必要なところにコンマが有りません。",
+        "0.txt:4: 構文エラー: カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。",
+        "0.txt:7: 構文エラー: 数字がくるべきところに数字がありません。",
+        "0.txt:8: 構文エラー: コンマが必要なところにコンマが有りません。",
+        "0.txt:9: 構文エラー: 文字列が来るべきところに文字列がありません。",
+        "0.txt:10: 構文エラー: incの引数は数字変数です。",
+        "0.txt:11: 構文エラー: コンマが必要なところにコンマが有りません。",
+        "0.txt:12: 構文エラー: 文字列が来るべきところに文字列がありません。",
+        "0.txt:13: 構文エラー: コンマが必要なところにコンマが有りません。",
+        "0.txt:14: 構文エラー: カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。",
+        "0.txt:15: 構文エラー: コンマが必要なところにコンマが有りません。",
+        "0.txt:16: 構文エラー: コンマが必要なところにコンマが有りません。",
+        "0.txt:17: 構文エラー: 数字がくるべきところに数字がありません。",
+        "0.txt:18: 構文エラー: カラー指定が間違っています。HTMLと同じ形式（例：#75fe1b）で指定してください。",
+        "0.txt:19: 構文エラー: 数字がくるべきところに数字がありません。",
+        "0.txt:20: 構文エラー: コンマが必要なところにコンマが有りません。", "0.txt:22: unknown command \"hello\""}},
       {"DuplicateLabelIsTheOnlyFinding",
        "*define\ngame\n*start\n*a\n*A\ngoto *nowhere\n",
        {},
@@ -217,6 +264,15 @@ TEST_P(CheckTable, PrintsEachFindingOnceInScriptOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Games, CheckTable, testing::Range(size_t{0}, Cases().size()),
                          [](const testing::TestParamInfo<size_t>& info) { return Cases()[info.param].name; });
+
+// No command is left out: each one's parameters are read, or it declares
+// a name (read by the walk over the define block).
+TEST(Check, EveryCommandsParametersAreRead) {
+  for (const CommandEntry& entry : CommandTable()) {
+    const bool declares = entry.name == "numalias" || entry.name == "stralias" || entry.name == "arc";
+    EXPECT_TRUE(declares || CommandHasParameterCheck(entry.name)) << entry.name;
+  }
+}
 
 TEST(Check, ScrambledScriptIsReadAndNamed) {
   TempGame game;

@@ -2,6 +2,7 @@
 // the exact title and message of the fatal line.
 #include <string>
 
+#include "core/fatal_glosses.h"
 #include "core_test_support.h"
 
 namespace velq::test {
@@ -120,6 +121,10 @@ TEST_P(FatalMessageTest, ReportsExactMessage) {
   auto boxes = run.Lines("box");
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back(), GetParam().fatal);
+  // Standard error glosses it in English from the one table of messages.
+  const std::string fatal = GetParam().fatal;
+  const size_t colon = fatal.find(": ");
+  EXPECT_NE(GlossFatal(Sjis(fatal.substr(0, colon)), Sjis(fatal.substr(colon + 2))), "") << fatal;
 }
 
 INSTANTIATE_TEST_SUITE_P(Core, FatalMessageTest, testing::ValuesIn(Cases()),

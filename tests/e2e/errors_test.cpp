@@ -18,6 +18,7 @@ struct FatalCase {
   std::vector<std::pair<std::string, std::string>> files;  // name, UTF-8 text (stored as Shift-JIS)
   std::string fatal;                                       // the transcript's fatal payload
   std::string where;                                       // "file:line: " on standard error, or ""
+  std::string gloss;                                       // " (English)" after it on standard error
 };
 
 void PrintTo(const FatalCase& c, std::ostream* out) {
@@ -30,31 +31,49 @@ std::vector<FatalCase> FatalCases() {
       {"jump_in_first_file",
        {{"0.txt", head + "あ\nmov %1, 2\ngoto *nowhere\n"}},
        "ラベルエラー: ラベル*nowhereは存在しません",
-       "0.txt:6: "},
+       "0.txt:6: ",
+       " (no label *nowhere)"},
       {"second_file_after_a_gap",
        {{"0.txt", head + "goto *more\n"}, {"2.txt", "*more\nmov %1, 1\nbogus 3\n"}},
        "構文エラー: 不正な命令\"bogus\"です。",
-       "2.txt:3: "},
+       "2.txt:3: ",
+       " (unknown command \"bogus\")"},
       {"crlf_lines",
        {{"0.txt", "*define\r\ngame\r\n*start\r\n\r\nmov $1, \"abc\r\nend\r\n"}},
        "構文エラー: 文字列中に改行が有ります。",
-       "0.txt:5: "},
+       "0.txt:5: ",
+       " (a string not closed on its line)"},
       {"text_line",
        {{"0.txt", head + "表示%5000です\n"}},
        "構文エラー: 変数番号5000は範囲外です（0～4095）。",
-       "0.txt:4: "},
+       "0.txt:4: ",
+       " (variable number 5000 outside 0-4095)"},
       {"end_of_script",
        {{"0.txt", head + "mov %1, 1\n"}},
        "スクリプトエラー: ファイルの終端に達しました。",
-       "0.txt:4: "},
+       "0.txt:4: ",
+       " (the script ran off its end)"},
       {"duplicate_label",
        {{"0.txt", head + "end\n"}, {"1.txt", "\n*Start\n"}},
        "エラー: ラベル*startの多重定義です。",
-       "1.txt:2: "},
-      {"define_block", {{"0.txt", "*define\nbg black\ngame\n"}}, "構文エラー: 不正な命令\"bg\"です。", "0.txt:2: "},
+       "1.txt:2: ",
+       " (label *start defined twice)"},
+      {"define_block",
+       {{"0.txt", "*define\nbg black\ngame\n"}},
+       "構文エラー: 不正な命令\"bg\"です。",
+       "0.txt:2: ",
+       " (unknown command \"bg\")"},
       // No statement runs: no place to name.
-      {"no_define", {{"0.txt", "*start\nend\n"}}, "ラベルエラー: ラベル*defineは存在しません", ""},
-      {"no_start", {{"0.txt", "*define\ngame\n"}}, "ラベルエラー: ラベル*startは存在しません", ""},
+      {"no_define",
+       {{"0.txt", "*start\nend\n"}},
+       "ラベルエラー: ラベル*defineは存在しません",
+       "",
+       " (no label *define)"},
+      {"no_start",
+       {{"0.txt", "*define\ngame\n"}},
+       "ラベルエラー: ラベル*startは存在しません",
+       "",
+       " (no label *start)"},
   };
 }
 
@@ -68,7 +87,7 @@ TEST_P(FatalWhereTest, TheErrorNamesItsFileAndLineOnStandardError) {
   EXPECT_EQ(r.status, 1) << r.errors;
   // The transcript keeps its form; standard error adds the place.
   EXPECT_EQ(r.Lines("fatal"), std::vector<std::string>{c.fatal});
-  EXPECT_NE(r.errors.find("velquorin: " + c.where + c.fatal + "\n"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find("velquorin: " + c.where + c.fatal + c.gloss + "\n"), std::string::npos) << r.errors;
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FatalWhereTest, testing::ValuesIn(FatalCases()),
@@ -85,7 +104,8 @@ TEST(ErrorsE2e, AFolderWithoutAScriptSaysSoAndIsLeftAsItWas) {
   EXPECT_EQ(r.Lines("fatal"), std::vector<std::string>{message});
   EXPECT_EQ(r.Lines("box"), std::vector<std::string>{message});
   // Said first: nothing else on standard error before it.
-  EXPECT_EQ(r.errors.rfind("velquorin: " + message + "\n", 0), 0u) << r.errors;
+  const std::string gloss = " (no script in the folder " + fs::canonical(game.dir()).string() + ")";
+  EXPECT_EQ(r.errors.rfind("velquorin: " + message + gloss + "\n", 0), 0u) << r.errors;
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(game.dir())) left.push_back(entry.path().filename().string());
   EXPECT_EQ(left, std::vector<std::string>{"notes.txt"});

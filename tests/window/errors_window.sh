@@ -24,7 +24,7 @@ launch_game "$work/broken"
 sleep 1
 xdotool mousemove $((px + 320)) $((py + 240)) click 1
 box=$(dialog_window "ラベルエラー")
-wait_for_line "$VELQ_LOG" '^velquorin: 1\.txt:3: ラベルエラー: ラベル\*nowhereは存在しません$' 5
+wait_for_line "$VELQ_LOG" '^velquorin: 1\.txt:3: ラベルエラー: ラベル\*nowhereは存在しません \(no label \*nowhere\)$' 5
 kill -0 "$pid" || fail "the program ended before the box was dismissed"
 screenshot "$work/fatal.png"
 xdotool windowfocus --sync "$box" key Return

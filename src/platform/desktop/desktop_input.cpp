@@ -116,6 +116,11 @@ void DesktopInput::PushChar(uint32_t unicode) {
 
 bool DesktopInput::OnKeyPress(const GdkEvent* event) {
   const GdkEventKey& key = event->key;
+  // F5: the author's reload of the script in place.
+  if (key.keyval == GDK_KEY_F5) {
+    loop_.Push({MessageKind::kControl, 0, 0, static_cast<uint32_t>(Control::kReload)});
+    return TRUE;
+  }
   switch (key.keyval) {
     case GDK_KEY_space:
     case GDK_KEY_KP_Space:

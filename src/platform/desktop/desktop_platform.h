@@ -11,6 +11,7 @@
 //   DesktopInput    desktop_input.h        close box, pointer and keys to messages
 //   DesktopCursor   desktop_cursor.h       the mouse cursor over the picture
 //   DesktopDialogs  desktop_dialogs.h      message boxes and the input dialog
+//   DesktopReload   desktop_reload.h       script files watched, the notice in the title
 //
 // and the waits, which join the loop's passes with what else may end them
 // (a frame ready, frames shown ahead that ended). GTK callbacks only
@@ -30,6 +31,7 @@
 #include "platform/desktop/desktop_loop.h"
 #include "platform/desktop/desktop_menu.h"
 #include "platform/desktop/desktop_presenter.h"
+#include "platform/desktop/desktop_reload.h"
 #include "platform/desktop/desktop_sound.h"
 #include "platform/desktop/desktop_window.h"
 #include "platform/platform.h"
@@ -100,6 +102,8 @@ class DesktopPlatform : public Platform {
   // `out` (not owned; null: nowhere).
   void SetLineOutput(TextOut* out) { clipboard_.SetNext(out); }
   TextOut* LineOutput() override { return &clipboard_; }
+  void ShowNotice(std::string_view text) override { reload_.Notice(text); }
+  void WatchFiles(const std::vector<std::string>& names) override { reload_.Watch(names); }
 
  private:
   // Runs the loop's passes, blocking, until `deadline_ms`, or (when
@@ -120,6 +124,7 @@ class DesktopPlatform : public Platform {
   DesktopInput input_{window_.Widget(), window_.Area(), presenter_, loop_};
   DesktopCursor cursor_{window_.Widget(), window_.Area(), loop_};
   DesktopDialogs dialogs_{window_.Widget(), loop_};
+  DesktopReload reload_{window_.Widget(), loop_};
 };
 
 }  // namespace velq

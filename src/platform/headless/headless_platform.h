@@ -81,6 +81,10 @@ class HeadlessPlatform : public Platform {
   void DeleteMenuBarEntry(int32_t position) override;
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
+  // The transcript's box line is the message as the script raised it.
+  void MessageBoxAt(std::string_view caption, std::string_view text, std::string_view) override {
+    MessageBoxOk(caption, text);
+  }
   bool MessageBoxYesNo(std::string_view caption, std::string_view text) override;
   // Queued `type` entries answer in turn; each refused one is traced as
   // its box and the next is taken. The accepted one is traced as `input`.
