@@ -90,15 +90,21 @@ bool ScanFile(const std::vector<uint8_t>& file, Firsts& firsts) {
   if (r.Big(4) != 0x4d546864u) return false;  // "MThd"
   auto header = r.Big(4);
   if (!header || *header < 6 || !r.Has(*header)) return false;
+  const uint32_t tracks = uint32_t{file[r.at + 2]} << 8 | file[r.at + 3];
   r.at += *header;
+  uint32_t found = 0;
   while (r.Has(8)) {
     const auto id = r.Big(4);
     const auto length = r.Big(4);
     if (!r.Has(*length)) return false;
-    if (*id == 0x4d54726bu && !ScanTrack(Reader{file, r.at, r.at + *length}, firsts)) return false;  // "MTrk"
+    if (*id == 0x4d54726bu) {  // "MTrk"
+      if (!ScanTrack(Reader{file, r.at, r.at + *length}, firsts)) return false;
+      ++found;
+    }
     r.at += *length;
   }
-  return true;
+  // A file cut before one of its tracks: that track's notes are unknown.
+  return found >= tracks;
 }
 
 }  // namespace

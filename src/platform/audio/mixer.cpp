@@ -28,11 +28,12 @@ constexpr uint32_t kStreamStopWaitMs = 4000;
 // others have none until the piece selects one. What sounds is the same.
 class MidiSource : public MixerSource {
  public:
-  MidiSource(const LibFluid& fl, fluid_synth_t* synth, const std::vector<uint8_t>& file) : fl_(fl), synth_(synth) {
+  MidiSource(const LibFluid& fl, fluid_synth_t* synth, const std::vector<uint8_t>& file, bool every_preset)
+      : fl_(fl), synth_(synth) {
     const auto use = ScanMidiChannels(file);
     fl_.fluid_synth_system_reset(synth_);
     for (int channel = 0; channel < static_cast<int>(use.size()); ++channel)
-      if (!use[channel].needs_reset_preset) fl_.fluid_synth_unset_program(synth_, channel);
+      if (!every_preset && !use[channel].needs_reset_preset) fl_.fluid_synth_unset_program(synth_, channel);
     player_ = fl_.new_fluid_player(synth_);
     if (player_ && fl_.fluid_player_add_mem(player_, file.data(), file.size()) != FLUID_OK) {
       fl_.delete_fluid_player(player_);
@@ -133,7 +134,7 @@ bool MixerAudio::OpenMidi(std::vector<uint8_t> file) {
   midi_file_ = std::move(file);
   fluid_synth_t* synth = Synth();
   if (!synth) return false;
-  auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_);
+  auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_, options_.every_channel_preset);
   if (!source->Usable()) return false;
   owned_[kMidi] = std::move(source);
   return true;
@@ -145,7 +146,7 @@ bool MixerAudio::RestartMidi() {
     std::lock_guard<std::mutex> hold(lock_);
     if (!owned_[kMidi]) return false;
     owned_[kMidi].reset();
-    auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_);
+    auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_, options_.every_channel_preset);
     if (!source->Play()) return false;
     owned_[kMidi] = std::move(source);
   }
