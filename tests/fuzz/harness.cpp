@@ -45,6 +45,67 @@ FILE* NullTranscript() {
   return null;
 }
 
+// The platform the one engine is bound to: a fresh headless platform for
+// every input (clock, input, timers, queue, sound channels all new), to
+// which every call goes on. Every virtual function of Platform and its
+// bases is passed on, those with a default too.
+class RunPlatform : public Platform {
+ public:
+  void Begin(HeadlessOptions options, std::vector<InputEvent> events, GlyphRenderer& glyphs) {
+    run_ = std::make_unique<HeadlessPlatform>(std::move(options), std::move(events), glyphs);
+  }
+  void End() { run_.reset(); }
+
+  bool PacesFrames() const override { return run_->PacesFrames(); }
+  bool WaitFrame(uint32_t deadline_ms) override { return run_->WaitFrame(deadline_ms); }
+  bool CanShowFramesAhead() override { return run_->CanShowFramesAhead(); }
+  bool ShowFramesAhead(const FramesAhead& ahead) override { return run_->ShowFramesAhead(ahead); }
+  bool FramesAheadShowing() override { return run_->FramesAheadShowing(); }
+  void DropFramesAhead() override { run_->DropFramesAhead(); }
+  void SetMenuBar(const MenuBar& menu) override { run_->SetMenuBar(menu); }
+  void SetMenuChecked(uint32_t id, bool checked) override { run_->SetMenuChecked(id, checked); }
+  void InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) override { run_->InsertMenuItem(before_id, item); }
+  void SetMenuVisible(bool visible) override { run_->SetMenuVisible(visible); }
+  void DeleteMenuBarEntry(int32_t position) override { run_->DeleteMenuBarEntry(position); }
+  void MessageBoxOk(std::string_view caption, std::string_view text) override { run_->MessageBoxOk(caption, text); }
+  bool MessageBoxYesNo(std::string_view caption, std::string_view text) override {
+    return run_->MessageBoxYesNo(caption, text);
+  }
+  std::string RunInputDialog(const InputDialogRequest& request, const InputCheck& check) override {
+    return run_->RunInputDialog(request, check);
+  }
+  bool TakeMessage(Message* out) override { return run_->TakeMessage(out); }
+  bool PeekMessage(Message* out) override { return run_->PeekMessage(out); }
+  int RemoveMessages(std::initializer_list<MessageKind> kinds, int limit = 0) override {
+    return run_->RemoveMessages(kinds, limit);
+  }
+  void PostMessage(const Message& message) override { run_->PostMessage(message); }
+  void WaitMessage(uint32_t deadline_ms) override { run_->WaitMessage(deadline_ms); }
+  uint32_t NowMs() override { return run_->NowMs(); }
+  void SleepMs(uint32_t ms) override { run_->SleepMs(ms); }
+  void CountWork(uint32_t ms) override { run_->CountWork(ms); }
+  void StartTimer(uint32_t id, uint32_t period_ms) override { run_->StartTimer(id, period_ms); }
+  void StopTimer(uint32_t id) override { run_->StopTimer(id); }
+  void SetTimerWakes(uint32_t id, bool wakes) override { run_->SetTimerWakes(id, wakes); }
+  void SetTitle(std::string_view title) override { run_->SetTitle(title); }
+  void ShowMainWindow() override { run_->ShowMainWindow(); }
+  WindowPicture& Picture() override { return run_->Picture(); }
+  void Present(const PixelRect& area) override { run_->Present(area); }
+  bool SetFullScreen(bool on) override { return run_->SetFullScreen(on); }
+  bool PointerPosition(int* x, int* y) override { return run_->PointerPosition(x, y); }
+  void SetCursor(std::string_view name, const CursorImages* images) override { run_->SetCursor(name, images); }
+  AudioOutput& Audio() override { return run_->Audio(); }
+  MovieOpenResult OpenMovie(const std::string& path) override { return run_->OpenMovie(path); }
+  GlyphRenderer& Glyphs() override { return run_->Glyphs(); }
+  void Trace(std::string_view kind, std::string_view payload) override { run_->Trace(kind, payload); }
+  void ReportFatal(std::string_view line) override { run_->ReportFatal(line); }
+  void BeginPlayerWait(PlayerWaitKind kind, AdvancePoint advance) override { run_->BeginPlayerWait(kind, advance); }
+  void EndPlayerWait() override { run_->EndPlayerWait(); }
+
+ private:
+  std::unique_ptr<HeadlessPlatform> run_;
+};
+
 }  // namespace
 
 const std::string& ScratchFolder() {
@@ -87,9 +148,20 @@ void PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms) {
   HeadlessOptions options;
   options.until_ms = until_ms;
   options.transcript = NullTranscript();
-  HeadlessPlatform platform(options, std::move(events), Glyphs());
-  auto engine = std::make_unique<Engine>(platform);
-  EngineRun(*engine);
+  static RunPlatform platform;
+  // One engine for the process: each input is a start of it, as after a
+  // definereset, so the screen surfaces and buffers made once are reused.
+  static Engine engine(platform);
+  platform.Begin(options, std::move(events), Glyphs());
+  // What a start keeps on purpose for the rest of a process (config.txt's
+  // switch, a message said once, the write folder chosen and swept once)
+  // goes back to a fresh engine's, so every input runs as it would alone.
+  engine.shell.cd_fade_off = false;
+  engine.core.utf8_conversion_said = false;
+  engine.persist.write_folder_chosen = false;
+  EngineRun(engine);
+  // The run's end stopped every sound; the sound channels go with it.
+  platform.End();
 }
 
 }  // namespace velq::fuzz

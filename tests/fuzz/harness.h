@@ -26,9 +26,10 @@ void WriteScratchFile(const std::string& name, std::string_view bytes);
 std::string SeedFile(const std::string& relative);
 
 // Plays the game in the scratch folder headless until `until_ms` of
-// virtual time, with a left click every `click_every_ms` and a right click
-// now and then, the transcript thrown away. However the run ends (a
-// fatal error, the end, --until) it returns; a crash is the finding.
+// virtual time on one engine kept for the whole process (each call is a
+// start of it, as after a definereset, on a fresh headless platform), with a left click every `click_every_ms` and a
+// right click now and then, the transcript thrown away. However the run ends (a fatal error, the end, --until) it
+// returns; a crash is the finding.
 void PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms);
 
 }  // namespace velq::fuzz

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/audio/lazy_libraries.h"
+#include "platform/audio/midi_scan.h"
 #include "platform/audio/mp3_stream.h"
 #include "platform/audio/sources.h"
 
@@ -17,9 +18,22 @@ constexpr uint32_t kStreamStopWaitMs = 4000;
 // The MIDI piece: one FluidSynth player on the mixer's synthesizer. The
 // synthesizer is rendered by the sample count, so the piece keeps its time
 // whether a device pulls it or a clock does.
+//
+// Each preset selected on a channel has its samples loaded (dynamic
+// sample loading), and a reset selects one on every channel: the first
+// program on fifteen and the drum kit on the tenth (some 11 MB of the usual
+// GM font on its own), mostly never heard. So each piece starts from a
+// reset made here, after which only the channels whose first note comes at
+// or before their first program change keep their reset preset; the
+// others have none until the piece selects one. What sounds is the same.
 class MidiSource : public MixerSource {
  public:
-  MidiSource(const LibFluid& fl, fluid_synth_t* synth, const std::vector<uint8_t>& file) : fl_(fl), synth_(synth) {
+  MidiSource(const LibFluid& fl, fluid_synth_t* synth, const std::vector<uint8_t>& file, bool every_preset)
+      : fl_(fl), synth_(synth) {
+    const auto use = ScanMidiChannels(file);
+    fl_.fluid_synth_system_reset(synth_);
+    for (int channel = 0; channel < static_cast<int>(use.size()); ++channel)
+      if (!every_preset && !use[channel].needs_reset_preset) fl_.fluid_synth_unset_program(synth_, channel);
     player_ = fl_.new_fluid_player(synth_);
     if (player_ && fl_.fluid_player_add_mem(player_, file.data(), file.size()) != FLUID_OK) {
       fl_.delete_fluid_player(player_);
@@ -84,7 +98,8 @@ fluid_synth_t* MixerAudio::Synth() {
   // The player keeps time by the samples rendered, not by a clock thread.
   fluid_->fluid_settings_setstr(fluid_settings_, "player.timing-source", "sample");
   synth_ = fluid_->new_fluid_synth(fluid_settings_);
-  if (synth_ && !options_.soundfont.empty() && fluid_->fluid_synth_sfload(synth_, options_.soundfont.c_str(), 1) < 0)
+  // No preset is selected yet: the first piece's reset selects them.
+  if (synth_ && !options_.soundfont.empty() && fluid_->fluid_synth_sfload(synth_, options_.soundfont.c_str(), 0) < 0)
     std::fprintf(stderr, "velquorin: cannot load the SoundFont %s; MIDI plays silently\n", options_.soundfont.c_str());
   return synth_;
 }
@@ -119,7 +134,7 @@ bool MixerAudio::OpenMidi(std::vector<uint8_t> file) {
   midi_file_ = std::move(file);
   fluid_synth_t* synth = Synth();
   if (!synth) return false;
-  auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_);
+  auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_, options_.every_channel_preset);
   if (!source->Usable()) return false;
   owned_[kMidi] = std::move(source);
   return true;
@@ -131,7 +146,7 @@ bool MixerAudio::RestartMidi() {
     std::lock_guard<std::mutex> hold(lock_);
     if (!owned_[kMidi]) return false;
     owned_[kMidi].reset();
-    auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_);
+    auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_, options_.every_channel_preset);
     if (!source->Play()) return false;
     owned_[kMidi] = std::move(source);
   }

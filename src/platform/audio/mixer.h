@@ -33,6 +33,9 @@ struct MixerOptions {
   // Called on the engine's thread when a channel starts to sound (a device
   // closed for silence opens again).
   std::function<void()> sounding;
+  // Every channel keeps the preset a reset selects, heard or not (more
+  // memory, the same sound): what a render is compared against.
+  bool every_channel_preset = false;
 };
 
 class MixerAudio : public AudioOutput {

@@ -1,0 +1,128 @@
+#include "platform/audio/midi_scan.h"
+
+#include <limits>
+#include <optional>
+
+namespace velq {
+namespace {
+
+constexpr uint64_t kNever = std::numeric_limits<uint64_t>::max();
+
+struct Reader {
+  const std::vector<uint8_t>& bytes;
+  size_t at;
+  size_t end;
+  bool Has(size_t n) const { return at <= end && end - at >= n; }
+  std::optional<uint32_t> Big(int n) {
+    if (!Has(static_cast<size_t>(n))) return std::nullopt;
+    uint32_t v = 0;
+    for (int i = 0; i < n; ++i) v = v << 8 | bytes[at++];
+    return v;
+  }
+  // A variable-length quantity: at most four bytes.
+  std::optional<uint32_t> Vlq() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) {
+      if (!Has(1)) return std::nullopt;
+      const uint8_t b = bytes[at++];
+      v = v << 7 | (b & 0x7f);
+      if (!(b & 0x80)) return v;
+    }
+    return std::nullopt;
+  }
+};
+
+struct Firsts {
+  std::array<uint64_t, 16> note{}, program{};
+  std::array<bool, 16> addressed{};
+  Firsts() {
+    note.fill(kNever);
+    program.fill(kNever);
+  }
+};
+
+// One track's events from `r.at` to `r.end`; false when they do not parse.
+bool ScanTrack(Reader r, Firsts& firsts) {
+  uint64_t tick = 0;
+  uint8_t status = 0;
+  while (r.at < r.end) {
+    auto delta = r.Vlq();
+    if (!delta || !r.Has(1)) return false;
+    tick += *delta;
+    uint8_t byte = r.bytes[r.at];
+    if (byte & 0x80) {
+      ++r.at;
+      status = byte;
+    } else if (status < 0x80 || status >= 0xf0) {
+      return false;  // running status with nothing to run on
+    }
+    if (status == 0xff) {  // meta event: type, length, data
+      if (!r.Has(1)) return false;
+      ++r.at;
+      auto length = r.Vlq();
+      if (!length || !r.Has(*length)) return false;
+      r.at += *length;
+      status = 0;
+      continue;
+    }
+    if (status == 0xf0 || status == 0xf7) {  // system exclusive
+      auto length = r.Vlq();
+      if (!length || !r.Has(*length)) return false;
+      r.at += *length;
+      status = 0;
+      continue;
+    }
+    if (status > 0xf0) return false;
+    const int kind = status >> 4, channel = status & 0x0f;
+    const size_t data = (kind == 0xc || kind == 0xd) ? 1 : 2;
+    if (!r.Has(data)) return false;
+    const uint8_t velocity = data == 2 ? r.bytes[r.at + 1] : 0;
+    r.at += data;
+    firsts.addressed[channel] = true;
+    if (kind == 0x9 && velocity > 0 && firsts.note[channel] == kNever) firsts.note[channel] = tick;
+    if (kind == 0xc && firsts.program[channel] == kNever) firsts.program[channel] = tick;
+  }
+  return true;
+}
+
+bool ScanFile(const std::vector<uint8_t>& file, Firsts& firsts) {
+  Reader r{file, 0, file.size()};
+  if (r.Big(4) != 0x4d546864u) return false;  // "MThd"
+  auto header = r.Big(4);
+  if (!header || *header < 6 || !r.Has(*header)) return false;
+  const uint32_t tracks = uint32_t{file[r.at + 2]} << 8 | file[r.at + 3];
+  r.at += *header;
+  uint32_t found = 0;
+  while (r.Has(8)) {
+    const auto id = r.Big(4);
+    const auto length = r.Big(4);
+    if (!r.Has(*length)) return false;
+    if (*id == 0x4d54726bu) {  // "MTrk"
+      if (!ScanTrack(Reader{file, r.at, r.at + *length}, firsts)) return false;
+      ++found;
+    }
+    r.at += *length;
+  }
+  // A file cut before one of its tracks: that track's notes are unknown.
+  return found >= tracks;
+}
+
+}  // namespace
+
+std::array<MidiChannelUse, 16> ScanMidiChannels(const std::vector<uint8_t>& file) {
+  std::array<MidiChannelUse, 16> use{};
+  Firsts firsts;
+  if (!ScanFile(file, firsts)) {
+    for (auto& channel : use) channel = {true, true};
+    return use;
+  }
+  for (int c = 0; c < 16; ++c) {
+    // Tracks play side by side: a note and a program change at the same
+    // tick may come in either order, so the note counts as first.
+    use[c].needs_reset_preset = firsts.note[c] != kNever && firsts.note[c] <= firsts.program[c];
+    use[c].addressed = firsts.addressed[c];
+  }
+  return use;
+}
+
+}  // namespace velq
