@@ -30,8 +30,9 @@ sleep 1.5
 [ -z "$(clip primary)" ] || fail "something was selected with the toggle off"
 ss -ltnpH | grep -q "pid=$pid," && fail "the game listens without --text-server"
 
-# F10 opens the menu bar at its first entry; Left wraps to the last, ours.
-xdotool windowfocus --sync "$wid" key F10 Left Return
+# F10 opens the menu bar at its first entry; Left wraps to the last, ours,
+# and Down takes the toggle inside it.
+xdotool windowfocus --sync "$wid" key F10 Left Down Return
 sleep 0.5
 xdotool mousemove $((px + 320)) $((py + 400)) click 1
 sleep 1

@@ -14,6 +14,9 @@ namespace {
 
 constexpr const char* kSettingsKey = "Software\\Velquorin";
 constexpr const char* kSettingName = "TextToClipboard";
+// A bar entry of its own with the toggle inside: the toggle's long label on
+// the bar itself made the bar, and so the window, wider than the picture.
+constexpr const char* kEntryLabel = "テキスト";
 constexpr const char* kToggleLabel = "テキストをクリップボードへ";
 
 void OnToggledSignal(GtkWidget* item, gpointer data) {
@@ -38,8 +41,12 @@ void DesktopClipboard::AppendToggle(GtkWidget* bar) {
   GtkWidget* item = gtk_check_menu_item_new_with_label(kToggleLabel);
   gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(item), on_);
   g_signal_connect(item, "toggled", G_CALLBACK(OnToggledSignal), this);
-  gtk_widget_show(item);
-  gtk_menu_shell_append(GTK_MENU_SHELL(bar), item);
+  GtkWidget* menu = gtk_menu_new();
+  gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+  GtkWidget* entry = gtk_menu_item_new_with_label(kEntryLabel);
+  gtk_menu_item_set_submenu(GTK_MENU_ITEM(entry), menu);
+  gtk_widget_show_all(entry);
+  gtk_menu_shell_append(GTK_MENU_SHELL(bar), entry);
 }
 
 void DesktopClipboard::OnToggled(GtkWidget* item) {

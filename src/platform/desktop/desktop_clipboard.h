@@ -28,7 +28,8 @@ class DesktopClipboard : public TextOut {
   // Turns copying on or off and remembers it for the next run.
   void SetOn(bool on);
 
-  // Appends the toggle to `bar` (the menu bar, after the game's entries).
+  // Appends an entry "テキスト" holding the toggle to `bar` (the menu bar,
+  // after the game's entries).
   void AppendToggle(GtkWidget* bar);
   void OnToggled(GtkWidget* item);
 
