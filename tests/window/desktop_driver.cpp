@@ -1,7 +1,8 @@
 // desktop_driver: drives the desktop backend directly, for the window
 // tests. It opens the window with a test pattern and prints every message
 // it takes, one line each, on standard output:
-//   ready | <kind> <x> <y> <param> | fullscreen on|off | answer yes|no | exit
+//   ready | <kind> <x> <y> <param> | control <name> | hold skip 1|0 | fullscreen on|off
+//   | answer yes|no | exit
 // It plays a little window procedure of its own: a left release paints a
 // 16x16 black square at the pointer, 40002/40003 switch full screen, the
 // menu bar follows the top-20-rows rule in full screen, 40001 and the close
@@ -31,6 +32,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "platform/desktop/app_icon.h"
@@ -72,6 +74,13 @@ const char* KindName(MessageKind kind) {
       return "hold";
   }
   return "?";
+}
+
+const char* ControlName(uint32_t control) {
+  static constexpr const char* kNames[] = {
+      "escape",    "up",          "down",        "left", "right",      "pageup",     "pagedown", "wheelup",
+      "wheeldown", "middleclick", "autoforward", "hide", "fullscreen", "screenshot", "quit",     "help"};
+  return control < std::size(kNames) ? kNames[control] : "?";
 }
 
 void Fill(velq::WindowPicture& picture, int left, int top, int right, int bottom, uint32_t rgb) {
@@ -119,7 +128,12 @@ bool full_screen = false;
 
 // Returns false when the driver should end.
 bool Handle(velq::Platform& platform, const Message& m) {
-  std::printf("%s %d %d %u\n", KindName(m.kind), m.x, m.y, m.param);
+  if (m.kind == MessageKind::kControl)
+    std::printf("control %s\n", ControlName(m.param));
+  else if (m.kind == MessageKind::kHold)
+    std::printf("hold %s %d\n", m.param == static_cast<uint32_t>(velq::HeldControl::kSkip) ? "skip" : "?", m.x);
+  else
+    std::printf("%s %d %d %u\n", KindName(m.kind), m.x, m.y, m.param);
   const bool close = m.kind == MessageKind::kClose || (m.kind == MessageKind::kCommand && m.param == 40001);
   if (close) {
     const bool yes = platform.MessageBoxYesNo(velq::Sjis("終了確認"), velq::Sjis("終了しますか？"));

@@ -54,6 +54,7 @@ std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start
 DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
     : glyphs_(glyphs), window_(menu_bar_, loop_, start_scale) {
   loop_.AddWork(sound_);
+  loop_.AddWork(gamepad_);
 }
 
 DesktopPlatform::~DesktopPlatform() {
