@@ -18,6 +18,10 @@
 // window manager's close box does (WM_DELETE_WINDOW); the tests need it
 // because xdotool can only destroy a window outright.
 //
+// desktop_driver --menus sets a menu bar of the game's shape and prints how
+// each item is drawn, one line each: "<popup>/<item> radio|check" or
+// "<command> command".
+//
 // desktop_driver --icon FILE writes the window icon as a PNG file.
 //
 // desktop_driver --cursor FILE writes the pointer's current cursor picture
@@ -122,6 +126,65 @@ velq::Platform::MenuBar TestMenu() {
   bar.entries.push_back(Popup{Sjis("フォント"), 0, {{40004, Sjis("デフォルト"), true}}});
   bar.entries.push_back(Popup{Sjis("バージョン情報"), 40005, {}});
   return bar;
+}
+
+// The game's menu bar, in its order.
+velq::Platform::MenuBar GameShapedMenu() {
+  using velq::Sjis;
+  using Popup = velq::Platform::MenuBar::Popup;
+  velq::Platform::MenuBar bar;
+  bar.entries.push_back(Popup{Sjis("終了"), 40001, {}});
+  bar.entries.push_back(
+      Popup{Sjis("画面"), 0, {{40002, Sjis("フルスクリーン"), false}, {40003, Sjis("ウィンドウ"), true}}});
+  bar.entries.push_back(Popup{Sjis("フォント"), 0, {{40004, Sjis("デフォルト"), true}}});
+  bar.entries.push_back(Popup{Sjis("選択肢まで進む"), 40006, {}});
+  bar.entries.push_back(
+      Popup{Sjis("表示形式"), 0, {{40008, Sjis("デフォルト"), true}, {40007, Sjis("一ページごと"), false}}});
+  bar.entries.push_back(Popup{
+      Sjis("文字速度"), 0, {{40014, Sjis("低速"), false}, {40015, Sjis("普通"), true}, {40016, Sjis("高速"), false}}});
+  bar.entries.push_back(Popup{Sjis("ＷＡＶＥ"), 0, {{40017, Sjis("オン"), true}, {40018, Sjis("オフ"), false}}});
+  bar.entries.push_back(Popup{Sjis("バージョン情報"), 40005, {}});
+  return bar;
+}
+
+GtkWidget* FindMenuBar(GtkWidget* widget) {
+  if (GTK_IS_MENU_BAR(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c && !found; c = c->next) found = FindMenuBar(static_cast<GtkWidget*>(c->data));
+  g_list_free(children);
+  return found;
+}
+
+int PrintMenus(velq::Platform& platform) {
+  platform.SetMenuBar(GameShapedMenu());
+  platform.InsertMenuItem(40004, {0, "IPAGothic", false});
+  GtkWidget* bar = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* t = toplevels; t && !bar; t = t->next) bar = FindMenuBar(static_cast<GtkWidget*>(t->data));
+  g_list_free(toplevels);
+  if (!bar) return 1;
+  GList* heads = gtk_container_get_children(GTK_CONTAINER(bar));
+  for (GList* h = heads; h; h = h->next) {
+    GtkMenuItem* head = GTK_MENU_ITEM(h->data);
+    const char* head_label = gtk_menu_item_get_label(head);
+    GtkWidget* popup = gtk_menu_item_get_submenu(head);
+    if (!popup) {
+      std::printf("%s command\n", head_label);
+      continue;
+    }
+    GList* items = gtk_container_get_children(GTK_CONTAINER(popup));
+    for (GList* i = items; i; i = i->next) {
+      GtkWidget* item = static_cast<GtkWidget*>(i->data);
+      const bool radio =
+          GTK_IS_CHECK_MENU_ITEM(item) && gtk_check_menu_item_get_draw_as_radio(GTK_CHECK_MENU_ITEM(item));
+      std::printf("%s/%s %s\n", head_label, gtk_menu_item_get_label(GTK_MENU_ITEM(item)), radio ? "radio" : "check");
+    }
+    g_list_free(items);
+  }
+  g_list_free(heads);
+  return 0;
 }
 
 bool full_screen = false;
@@ -404,5 +467,6 @@ int main(int argc, char** argv) {
     return saved ? 0 : 1;
   }
   if (argc > 1 && std::strcmp(argv[1], "--selftest") == 0) return RunSelfTest(*platform);
+  if (argc > 1 && std::strcmp(argv[1], "--menus") == 0) return PrintMenus(*platform);
   return RunWindow(*platform);
 }

@@ -75,8 +75,8 @@ gboolean OnDevicesSignal(gint fd, GIOCondition, gpointer data) {
 
 }  // namespace
 
-DesktopGamepad::DesktopGamepad(std::function<bool()> sdl_free, std::function<bool()> focused)
-    : sdl_free_(std::move(sdl_free)), focused_(std::move(focused)) {}
+DesktopGamepad::DesktopGamepad(std::function<bool()> sdl_free, std::function<FocusState()> focus)
+    : sdl_free_(std::move(sdl_free)), focus_(std::move(focus)) {}
 
 DesktopGamepad::~DesktopGamepad() {
   if (watch_source_) g_source_remove(watch_source_);
@@ -146,13 +146,16 @@ void DesktopGamepad::Serve(uint32_t now_ms, MessageQueue& queue) {
     pump_now_ = true;
   }
   if (look_until_ms_ && Before(*look_until_ms_, now_ms)) look_until_ms_.reset();
+  const FocusState focus = focus_();
+  accepting_ = focus.focused && focus.losses == losses_seen_;
+  losses_seen_ = focus.losses;
+  if (!accepting_) DropHeld(queue);
   const bool polling = !controllers_.empty() || look_until_ms_;
   if (pump_now_ || (polling && !Before(now_ms, next_poll_ms_))) {
     pump_now_ = false;
     Pump(now_ms, queue);
     next_poll_ms_ = now_ms + (controllers_.empty() ? kLookMs : kPollMs);
   }
-  if (!focused_()) DropHeld(queue);
   if (!held_.empty() && !Before(now_ms, next_repeat_ms_)) {
     PushControl(queue, held_.back().direction);
     next_repeat_ms_ = now_ms + kRepeatMs;
@@ -196,17 +199,17 @@ void DesktopGamepad::OnButton(int32_t controller, int button, bool down, uint32_
   if (!pad) return;
   const PadAction action = ActionOfPadButton(*pad);
   if (action.holds_skip) {
-    SetSkip(controller, down && focused_(), queue);
+    SetSkip(controller, down && accepting_, queue);
     return;
   }
   if (action.control && IsDirection(*action.control)) {
-    if (down && focused_())
+    if (down && accepting_)
       Hold({controller, button, *action.control}, now_ms, queue);
     else
       LetGo(controller, button, now_ms);
     return;
   }
-  if (!down || !focused_()) return;
+  if (!down || !accepting_) return;
   if (action.control) PushControl(queue, *action.control);
   if (action.character) queue.Push({MessageKind::kChar, 0, 0, action.character});
 }
@@ -231,7 +234,7 @@ void DesktopGamepad::OnStick(int32_t controller, uint32_t now_ms, MessageQueue& 
   points = now_points;
   LetGo(controller, kStickSource, now_ms);
   // Pushed while the window lacked the focus, it waits for the next move.
-  if (now_points && focused_()) Hold({controller, kStickSource, *now_points}, now_ms, queue);
+  if (now_points && accepting_) Hold({controller, kStickSource, *now_points}, now_ms, queue);
 }
 
 void DesktopGamepad::Hold(const Holder& holder, uint32_t now_ms, MessageQueue& queue) {

@@ -13,8 +13,9 @@
 // the new device up.
 //
 // Input while the window lacks the focus is not the game's: presses then
-// are dropped, and losing the focus ends the skip hold and the repeat of a
-// held direction.
+// are dropped (those made while a modal box ran its own loop too, which
+// are read only after it), and losing the focus ends the skip hold and the
+// repeat of a held direction.
 //
 // For the tests, VELQ_TEST_PAD=<FIFO> attaches a virtual controller (SDL's
 // virtual joystick) that the lines written to the FIFO drive (see
@@ -38,6 +39,12 @@ namespace velq {
 
 class TestPad;
 
+// The window's keyboard focus now, and how often it was lost so far.
+struct FocusState {
+  bool focused = false;
+  uint32_t losses = 0;
+};
+
 class DesktopGamepad : public LoopWork {
  public:
   static constexpr uint32_t kPollMs = 50;
@@ -52,8 +59,8 @@ class DesktopGamepad : public LoopWork {
 
   // `sdl_free`: whether SDL may be started now (the sound card's opening,
   // on a thread of its own, starts SDL too, and SDL's start is not safe
-  // from two threads at once). `focused`: whether the window has the focus.
-  DesktopGamepad(std::function<bool()> sdl_free, std::function<bool()> focused);
+  // from two threads at once). `focus`: the window's focus.
+  DesktopGamepad(std::function<bool()> sdl_free, std::function<FocusState()> focus);
   ~DesktopGamepad() override;
   DesktopGamepad(const DesktopGamepad&) = delete;
   DesktopGamepad& operator=(const DesktopGamepad&) = delete;
@@ -86,7 +93,9 @@ class DesktopGamepad : public LoopWork {
   void SetSkip(int32_t controller, bool down, MessageQueue& queue);
 
   std::function<bool()> sdl_free_;
-  std::function<bool()> focused_;
+  std::function<FocusState()> focus_;
+  uint32_t losses_seen_ = 0;
+  bool accepting_ = false;  // the window had the focus throughout since the last serve
   bool started_ = false;
   std::map<int32_t, SDL_GameController*> controllers_;  // by SDL instance id
   std::map<int32_t, std::optional<Control>> sticks_;    // where each controller's stick points

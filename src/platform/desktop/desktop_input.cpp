@@ -43,7 +43,7 @@ gboolean OnFocusInSignal(GtkWidget*, GdkEvent*, gpointer data) {
 
 // A menu or a modal box that takes the keyboard: the keys' releases go to it.
 void OnGrabSignal(GtkWidget*, gboolean was_grabbed, gpointer data) {
-  if (!was_grabbed) Owner(data)->ReleaseHeldKeys();
+  if (!was_grabbed) Owner(data)->OnShadowed();
 }
 
 bool IsCtrlKey(unsigned keyval) {
@@ -244,6 +244,7 @@ bool DesktopInput::OnKeyRelease(const GdkEvent* event) {
 // The releases of the keys held now go to the window that took the focus.
 void DesktopInput::OnFocusOut() {
   focused_ = false;
+  ++focus_losses_;
   ReleaseHeldKeys();
 }
 

@@ -54,16 +54,23 @@ class DesktopInput {
   bool OnKeyRelease(const GdkEvent* event);
   void OnFocusOut();
   void OnFocusIn() { focused_ = true; }
-  // Forgets the keys held (their releases go elsewhere), ending the skip hold.
-  void ReleaseHeldKeys();
+  // A menu or a modal box took the input: as a loss of the focus, though
+  // the window may keep it.
+  void OnShadowed() {
+    ++focus_losses_;
+    ReleaseHeldKeys();
+  }
   void OnCloseBox();
 
-  // Whether the window has the keyboard focus: input from elsewhere (the
-  // gamepad) acts only then.
+  // Whether the window has the keyboard focus, and how often it lost it:
+  // input from elsewhere (the gamepad) acts only while it has it.
   bool Focused() const { return focused_; }
+  uint32_t FocusLosses() const { return focus_losses_; }
 
  private:
   void PushPointer(MessageKind kind, int x, int y);
+  // Forgets the keys held (their releases go elsewhere), ending the skip hold.
+  void ReleaseHeldKeys();
   // One kChar message, or one a byte for a character beyond ASCII.
   void PushChar(uint32_t unicode);
   void PushControl(Control control) { loop_.Push({MessageKind::kControl, 0, 0, static_cast<uint32_t>(control)}); }
@@ -81,6 +88,7 @@ class DesktopInput {
   std::set<unsigned> ctrl_keys_down_;  // keyvals of the Ctrl keys held
   double scroll_steps_ = 0;            // smooth scrolling not yet a whole step; down positive
   bool focused_ = false;
+  uint32_t focus_losses_ = 0;
 };
 
 }  // namespace velq

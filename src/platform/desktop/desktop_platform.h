@@ -114,7 +114,10 @@ class DesktopPlatform : public Platform {
   DesktopInput input_{window_.Widget(), window_.Area(), presenter_, loop_};
   DesktopCursor cursor_{window_.Widget(), window_.Area(), loop_};
   DesktopDialogs dialogs_{window_.Widget(), loop_};
-  DesktopGamepad gamepad_{[this] { return sound_.OpeningDone(); }, [this] { return input_.Focused(); }};
+  DesktopGamepad gamepad_{[this] { return sound_.OpeningDone(); },
+                          [this] {
+                            return FocusState{input_.Focused(), input_.FocusLosses()};
+                          }};
 };
 
 }  // namespace velq
