@@ -23,12 +23,21 @@ bool TakeRightClick(Engine& e);
 // Both clicks at once: true when either was recorded; both are lowered.
 bool TakeAnyClick(Engine& e);
 
+// The requests of the player's keys, wheel and gamepad (ControlRequests),
+// each taken the same way.
+bool TakeLookbackBack(Engine& e);
+bool TakeLookbackForward(Engine& e);
+bool TakeWheelClick(Engine& e);
+bool TakeHideWindow(Engine& e);
+// Forgets them all: a screen that opens starts from none.
+void DropControlRequests(Engine& e);
+
 // Forgets the clicks recorded so far (the start of the engine).
 void DropClicks(Engine& e);
 
 // The start of a wait for the player: the left button releases and the
-// characters still queued are removed and the clicks recorded are
-// forgotten, so that input given before the wait does not count.
+// characters still queued are removed and the clicks and control requests
+// recorded are forgotten, so that input given before the wait does not count.
 void DiscardEarlierInput(Engine& e);
 
 }  // namespace velq

@@ -348,6 +348,12 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
     SystemMenu(e, -1);
     if (e.text.reset_requested || e.text.game_loaded) return -1;
   }
+  // The player's shortcuts into the right-click menu's screens.
+  if (const int32_t shortcut = list.menu ? kNoShortcut : TakeSystemShortcut(e); shortcut != kNoShortcut) {
+    if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);
+    highlighted = -1;
+    RunSystemShortcut(e, shortcut);
+  }
   return kStillChoosing;
 }
 
