@@ -47,8 +47,15 @@ void DropControlRequests(Engine& e) {
   e.shell.requests = ControlRequests{};
 }
 
+std::optional<Control> TakeArrow(Engine& e) {
+  std::optional<Control> arrow;
+  arrow.swap(e.shell.arrow);
+  return arrow;
+}
+
 void DropClicks(Engine& e) {
   TakeAnyClick(e);
+  TakeArrow(e);
 }
 
 void DiscardEarlierInput(Engine& e) {

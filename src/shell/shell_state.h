@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,11 +48,14 @@ struct ControlRequests {
   bool hide_window = false;       // H, the middle button: the window erase
 };
 
-// Put back by every start of the engine: no click pending, the menu's
-// normal text speed and WAVE switched on.
+// Put back by every start of the engine: no click or arrow pending, the
+// menu's normal text speed and WAVE switched on.
 struct ShellStartDefaults {
   bool left_click = false;
   bool right_click = false;
+  // The arrow key (or pad direction) pressed last and not yet taken: it
+  // moves a highlight wherever one can be moved.
+  std::optional<Control> arrow;
   int32_t text_speed_setting = 1;  // 0 slow, 1 normal, 2 fast
   int32_t wave_enabled = 1;
 };

@@ -42,6 +42,13 @@ void OnEscape(ShellState& s) {
   OnRightButtonUp(s, Message{MessageKind::kRButtonUp, s.mouse_x, s.mouse_y, 0});
 }
 
+// An arrow is kept for whichever list or button wait takes it; the other
+// controls are not arrows.
+void OnArrow(ShellState& s, uint32_t control) {
+  for (Control arrow : {Control::kUp, Control::kDown, Control::kLeft, Control::kRight})
+    if (control == static_cast<uint32_t>(arrow)) s.arrow = arrow;
+}
+
 // In full screen the menu bar appears while the pointer is in the top rows.
 void OnMouseMove(Engine& e, const Message& m) {
   ShellState& s = e.shell;
@@ -108,10 +115,12 @@ void WindowProc(Engine& e, const Message& m) {
       MenuCommand(e, m.param);
       break;
     case MessageKind::kControl:
-      if (static_cast<Control>(m.param) == Control::kEscape)
+      if (static_cast<Control>(m.param) == Control::kEscape) {
         OnEscape(s);
-      else
+      } else {
+        OnArrow(s, m.param);
         OnControl(e, m);
+      }
       break;
     case MessageKind::kHold:
       OnHold(e, m);
