@@ -53,13 +53,14 @@ expect_since_mark() {
   [ "$(since_mark)" = "$2" ] || fail "expected '$2', got '$(since_mark)'"
 }
 
-# Each key once: the controls, then Space and Enter as characters, and a
-# plain letter still a character.
+# Each key once: the controls (A and H after their characters, as
+# before), then Space and Enter as characters, and a plain letter still a
+# character.
 mark
 xdotool key Escape Up Down Left Right Prior Next KP_Up F1 F11 F12 a h H alt+Return KP_Enter ctrl+q space Return b
 expect_since_mark 'char 0 0 98' "control escape;control up;control down;control left;control right;control pageup;\
-control pagedown;control up;control help;control fullscreen;control screenshot;control autoforward;control hide;\
-control hide;control fullscreen;char 0 0 13;hold skip 1;control quit;hold skip 0;char 0 0 32;char 0 0 13;char 0 0 98;"
+control pagedown;control up;control help;control fullscreen;control screenshot;char 0 0 97;control autoforward;\
+char 0 0 104;control hide;char 0 0 72;control hide;control fullscreen;char 0 0 13;hold skip 1;control quit;hold skip 0;char 0 0 32;char 0 0 13;char 0 0 98;"
 
 # Held down: an arrow repeats as the toolkit repeats it, Escape and F11
 # act once a press.

@@ -65,9 +65,9 @@ expect_pixel "$work/clicked.png" $((px + 116)) $((py + 216)) FF0000 "picture bes
 
 # --- keys: space and both Enters are 0x20 and 0x0D; other characters their code ------
 xdotool windowfocus --sync "$wid"
-xdotool key space Return KP_Enter b shift+z F5
+xdotool key space Return KP_Enter a shift+z F5
 wait_for_line "$VELQ_LOG" '^char 0 0 90$'
-[ "$(grep '^char ' "$VELQ_LOG" | awk '{print $4}' | tr '\n' ' ')" = "32 13 13 98 90 " ] ||
+[ "$(grep '^char ' "$VELQ_LOG" | awk '{print $4}' | tr '\n' ' ')" = "32 13 13 97 90 " ] ||
   fail "characters: $(grep '^char ' "$VELQ_LOG" | tr '\n' ' ')"
 
 # --- the menu bar: a top-level command, then the close confirmation answered No -----

@@ -266,7 +266,12 @@ bool DesktopInput::OnKeyPress(const GdkEvent* event) {
     return FALSE;  // the toolkit still sees the modifier
   }
   if (const std::optional<KeyControl> control = KeyControlOf(key.keyval, key.state)) {
-    if (!repeated || control->repeats) PushControl(control->control);
+    if (repeated && !control->repeats) return TRUE;
+    // A and H are still the characters they were as well, as the headless
+    // input's `key a` is: whatever read them before reads them still.
+    const uint32_t unicode = gdk_keyval_to_unicode(key.keyval);
+    if (g_unichar_isalpha(unicode) && !(key.state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))) PushChar(unicode);
+    PushControl(control->control);
     return TRUE;
   }
   switch (key.keyval) {

@@ -7,7 +7,7 @@
 //
 // Keys: Space and Enter are characters (0x20, 0x0D) as any printable key
 // is; Escape, the arrows, Page Up/Down, F1, F11, F12, A, H, Alt+Enter and
-// Ctrl+Q are controls (see KeyControl). The arrows and the Page keys
+// Ctrl+Q are controls (see KeyControl), A and H after their character. The arrows and the Page keys
 // repeat as the toolkit repeats them; the others act once a press. Ctrl
 // held is the skip hold: a kHold press when the first Ctrl goes down, the
 // release when the last comes up or the window loses the focus (whose
