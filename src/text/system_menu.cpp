@@ -21,7 +21,12 @@ namespace {
 
 struct ActiveGuard {
   explicit ActiveGuard(Engine& e) : engine(e) { e.text.system_menu_active = true; }
-  ~ActiveGuard() { engine.text.system_menu_active = false; }
+  // What the player's keys asked while a screen of the menu was open was
+  // for that screen: the wait it returns to starts from none.
+  ~ActiveGuard() {
+    engine.text.system_menu_active = false;
+    DropControlRequests(engine);
+  }
   ActiveGuard(const ActiveGuard&) = delete;
   ActiveGuard& operator=(const ActiveGuard&) = delete;
   Engine& engine;
@@ -176,7 +181,6 @@ void RunSystemShortcut(Engine& e, int32_t kind) {
     LookbackViewer(e);
   else
     EraseWindowUntilClick(e);
-  DropControlRequests(e);
 }
 
 void SystemMenu(Engine& e, int32_t request) {
