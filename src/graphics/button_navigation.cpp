@@ -2,8 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
-#include <tuple>
+#include <utility>
 
 #include "platform/platform.h"
 
@@ -23,7 +22,8 @@ Middle2 MiddleOf(const PixelRect& r) {
 bool ReadsBefore(const ButtonLayout& layout, int a, int b) {
   const PixelRect& ra = layout.area[static_cast<size_t>(a)];
   const PixelRect& rb = layout.area[static_cast<size_t>(b)];
-  return std::tuple(ra.top, ra.left, a) < std::tuple(rb.top, rb.left, b);
+  if (ra.top != rb.top) return ra.top < rb.top;
+  return std::pair(ra.left, a) < std::pair(rb.left, b);
 }
 
 int FirstOrLast(const ButtonLayout& layout, bool first) {
@@ -35,21 +35,25 @@ int FirstOrLast(const ButtonLayout& layout, bool first) {
   return found;
 }
 
+int64_t Magnitude(int64_t v) {
+  return v < 0 ? -v : v;
+}
+
 // How far `to` lies along the arrow from `from` and how far across it.
 void Offsets(Control arrow, Middle2 from, Middle2 to, int64_t* along, int64_t* across) {
   const int64_t dx = to.x - from.x, dy = to.y - from.y;
   switch (arrow) {
     case Control::kLeft:
-      *along = -dx, *across = std::llabs(dy);
+      *along = -dx, *across = Magnitude(dy);
       return;
     case Control::kRight:
-      *along = dx, *across = std::llabs(dy);
+      *along = dx, *across = Magnitude(dy);
       return;
     case Control::kUp:
-      *along = -dy, *across = std::llabs(dx);
+      *along = -dy, *across = Magnitude(dx);
       return;
     default:
-      *along = dy, *across = std::llabs(dx);
+      *along = dy, *across = Magnitude(dx);
       return;
   }
 }
@@ -89,7 +93,7 @@ int NextButton(const ButtonLayout& layout, int lit, Control arrow) {
     Offsets(arrow, from, MiddleOf(layout.area[static_cast<size_t>(i)]), &along, &across);
     if (along <= 0 || across > along) continue;
     const int64_t score = along + 2 * across;
-    if (best == lit || std::tuple(score, across) < std::tuple(best_score, best_across)) {
+    if (best == lit || std::pair(score, across) < std::pair(best_score, best_across)) {
       best = i;
       best_score = score;
       best_across = across;

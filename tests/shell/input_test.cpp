@@ -134,13 +134,13 @@ TEST(Input, AnArrowStepsThroughAListAndStopsAtItsEnds) {
   }
 }
 
-// Every wait takes its clicks through the takers, so a new input joins in
-// one place: no engine file but the window procedure (which raises the
-// flags) and the takers assigns one.
+// Every wait takes its clicks and arrows through the takers, so a new
+// input joins in one place: no engine file but the window procedure (which
+// raises the flags) and the takers assigns one.
 TEST(Input, OnlyTheWindowProcedureAndTheTakersWriteTheClickFlags) {
   namespace fs = std::filesystem;
   const fs::path src = fs::path(VELQ_SOURCE_DIR) / "src";
-  const std::regex assignment(R"((\.|->)(left_click|right_click)\s*=[^=])");
+  const std::regex assignment(R"((\.|->)(left_click|right_click|arrow)\s*=[^=])");
   const std::set<std::string> writers = {"shell/window_proc.cpp", "shell/input.cpp"};
   size_t files = 0;
   for (const auto& entry : fs::recursive_directory_iterator(src)) {
