@@ -142,6 +142,17 @@ xdotool windowfocus --sync "$wid"
 tap b
 expect_since_mark 'control escape' "hold skip 1;close 0 0 0;answer no;hold skip 0;control escape;"
 
+# Unplugged with RB down, the skip ends; plugged in again, it plays on.
+mark
+pad "press rb"
+wait_for_line "$VELQ_LOG" '^hold skip 1$'
+pad "unplug"
+sleep 0.3
+pad "plug"
+sleep 0.3
+tap b
+expect_since_mark 'control escape' "hold skip 1;hold skip 0;control escape;"
+
 # A line the hook cannot read is said and skipped.
 pad "press z" "stick 1"
 tap b

@@ -63,27 +63,39 @@ std::unique_ptr<TestPad> TestPad::Attach(const std::string& fifo, std::function<
     std::perror("velquorin: VELQ_TEST_PAD");
     return nullptr;
   }
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                              SDL_CONTROLLER_BUTTON_MAX, 0);
-  SDL_Joystick* joystick = index < 0 ? nullptr : SDL_JoystickOpen(index);
-  if (!joystick) {
-    std::fprintf(stderr, "velquorin: VELQ_TEST_PAD: no virtual controller: %s\n", SDL_GetError());
-    if (index >= 0) SDL_JoystickDetachVirtual(index);
-    close(fd);
-    return nullptr;
-  }
-  return std::unique_ptr<TestPad>(new TestPad(joystick, SDL_JoystickInstanceID(joystick), fd, std::move(changed)));
+  auto pad = std::unique_ptr<TestPad>(new TestPad(fd, std::move(changed)));
+  if (!pad->Plug()) return nullptr;
+  return pad;
 }
 
-TestPad::TestPad(SDL_Joystick* joystick, int instance, int fd, std::function<void()> changed)
-    : joystick_(joystick), instance_(instance), fd_(fd), changed_(std::move(changed)) {
+TestPad::TestPad(int fd, std::function<void()> changed) : fd_(fd), changed_(std::move(changed)) {
   source_ = g_unix_fd_add(fd_, G_IO_IN, OnFifoSignal, this);
 }
 
 TestPad::~TestPad() {
   g_source_remove(source_);
   close(fd_);
+  Unplug();
+}
+
+bool TestPad::Plug() {
+  if (joystick_) return true;
+  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+  joystick_ = index < 0 ? nullptr : SDL_JoystickOpen(index);
+  if (!joystick_) {
+    std::fprintf(stderr, "velquorin: VELQ_TEST_PAD: no virtual controller: %s\n", SDL_GetError());
+    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    return false;
+  }
+  instance_ = SDL_JoystickInstanceID(joystick_);
+  return true;
+}
+
+void TestPad::Unplug() {
+  if (!joystick_) return;
   SDL_JoystickClose(joystick_);
+  joystick_ = nullptr;
   for (int i = 0; i < SDL_NumJoysticks(); ++i) {
     if (SDL_JoystickGetDeviceInstanceID(i) == instance_) {
       SDL_JoystickDetachVirtual(i);
@@ -111,7 +123,14 @@ void TestPad::Apply(std::string_view line) {
   const std::string_view verb = line.substr(0, space);
   const std::string_view rest = space == std::string_view::npos ? std::string_view{} : line.substr(space + 1);
   bool ok = false;
-  if (verb == "press" || verb == "release") {
+  if (line == "unplug") {
+    Unplug();
+    ok = true;
+  } else if (line == "plug") {
+    ok = Plug();
+  } else if (!joystick_) {
+    ok = false;  // nothing to press while unplugged
+  } else if (verb == "press" || verb == "release") {
     if (const std::optional<int> button = ButtonNamed(rest))
       ok = SDL_JoystickSetVirtualButton(joystick_, *button, verb == "press" ? SDL_PRESSED : SDL_RELEASED) == 0;
   } else if (verb == "stick") {

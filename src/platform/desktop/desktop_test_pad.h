@@ -4,6 +4,7 @@
 // input goes. Each line written to the FIFO is one change:
 //   press NAME | release NAME    NAME: a b x y start back lb rb up down left right
 //   stick X Y                    the left stick, -32768 to 32767 on each axis
+//   unplug | plug                the controller taken away, and attached again
 // Lines it cannot read are said on standard error and skipped.
 #pragma once
 
@@ -30,11 +31,13 @@ class TestPad {
   void OnReadable();
 
  private:
-  TestPad(SDL_Joystick* joystick, int instance, int fd, std::function<void()> changed);
+  TestPad(int fd, std::function<void()> changed);
   void Apply(std::string_view line);
+  bool Plug();
+  void Unplug();
 
-  SDL_Joystick* joystick_;
-  int instance_;  // SDL's id of the joystick; device indexes shift as devices go
+  SDL_Joystick* joystick_ = nullptr;  // none while unplugged
+  int instance_ = -1;                 // SDL's id of the joystick; device indexes shift as devices go
   int fd_;
   unsigned source_ = 0;
   std::string partial_;  // a line not yet ended
