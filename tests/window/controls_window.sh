@@ -142,6 +142,18 @@ xdotool windowfocus --sync "$wid"
 tap b
 expect_since_mark 'control escape' "hold skip 1;close 0 0 0;answer no;hold skip 0;control escape;"
 
+# While the menu bar has the input (F10), the pad is not the game's
+# either; the menu's own Escape closes it.
+mark
+xdotool key F10
+sleep 0.3
+tap a down
+sleep 0.3
+xdotool key Escape
+sleep 0.3
+tap b
+expect_since_mark 'control escape' "control escape;"
+
 # Unplugged with RB down, the skip ends; plugged in again, it plays on.
 mark
 pad "press rb"

@@ -33,11 +33,13 @@
 #include <gtk/gtk.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/app_icon.h"
 #include "platform/desktop/desktop_platform.h"
@@ -385,6 +387,28 @@ int RunSelfTest(velq::Platform& platform) {
   Check(platform.PeekMessage(&m) && m.kind == MessageKind::kChar && m.param == 2, "PeekMessage sees the oldest");
   Check(platform.RemoveMessages({MessageKind::kChar, MessageKind::kMouseMove}) == 2, "RemoveMessages kinds");
   Check(!platform.PeekMessage(&m), "queue empty");
+
+  // The wheel's smooth deltas add up to whole steps; turning back starts
+  // afresh; a burst is bounded; a delta that is no number is none.
+  struct WheelCase {
+    std::vector<double> deltas;
+    std::vector<int> steps;
+    const char* what;
+  };
+  const WheelCase wheel_cases[] = {
+      {{1, 1, -1}, {1, 1, -1}, "whole notches"},
+      {{0.25, 0.25, 0.25, 0.25, 0.5, 0.5}, {0, 0, 0, 1, 0, 1}, "smooth deltas add up"},
+      {{0.9, -0.2, 0.9}, {0, 0, 0}, "turning back forgets the part step"},
+      {{-2.5, -0.5}, {-2, -1}, "up is negative, several steps at once"},
+      {{1e9, 0.5}, {velq::WheelSteps::kMaxAtOnce, 0}, "a burst is bounded"},
+      {{std::nan(""), 1}, {0, 1}, "no number is no step"},
+  };
+  for (const WheelCase& c : wheel_cases) {
+    velq::WheelSteps wheel;
+    std::vector<int> got;
+    for (double d : c.deltas) got.push_back(wheel.Add(d));
+    Check(got == c.steps, c.what);
+  }
 
   // Menu operations on unknown ids are harmless.
   platform.SetMenuBar(TestMenu());

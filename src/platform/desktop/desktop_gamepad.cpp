@@ -81,7 +81,7 @@ DesktopGamepad::DesktopGamepad(std::function<bool()> sdl_free, std::function<Foc
 DesktopGamepad::~DesktopGamepad() {
   if (watch_source_) g_source_remove(watch_source_);
   if (watch_fd_ >= 0) close(watch_fd_);
-  if (!started_) return;
+  if (!sdl_up_) return;
   test_pad_.reset();
   for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
   SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
@@ -97,6 +97,7 @@ void DesktopGamepad::Start() {
     std::fprintf(stderr, "velquorin: no gamepad support: %s\n", SDL_GetError());
     return;
   }
+  sdl_up_ = true;
   WatchDevices();
   if (const char* path = std::getenv("VELQ_TEST_PAD"); path && *path)
     test_pad_ = TestPad::Attach(path, [this] { OnTestInput(); });
@@ -124,7 +125,7 @@ void DesktopGamepad::OnDevicesChanged() {
 }
 
 std::optional<uint32_t> DesktopGamepad::DueMs(uint32_t now_ms) {
-  if (!started_) return std::nullopt;  // the sound's opening wakes the loop when it ends
+  if (!sdl_up_) return std::nullopt;  // the sound's opening wakes the loop when it ends
   if (pump_now_ || devices_changed_) return now_ms;
   std::optional<uint32_t> due;
   auto consider = [&due](uint32_t t) {
@@ -140,6 +141,7 @@ void DesktopGamepad::Serve(uint32_t now_ms, MessageQueue& queue) {
     if (!sdl_free_()) return;
     Start();
   }
+  if (!sdl_up_) return;
   if (devices_changed_) {
     devices_changed_ = false;
     look_until_ms_ = now_ms + kLookAfterChangeMs;

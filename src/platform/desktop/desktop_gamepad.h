@@ -97,6 +97,7 @@ class DesktopGamepad : public LoopWork {
   uint32_t losses_seen_ = 0;
   bool accepting_ = false;  // the window had the focus throughout since the last serve
   bool started_ = false;
+  bool sdl_up_ = false;                                 // SDL's game controller support started
   std::map<int32_t, SDL_GameController*> controllers_;  // by SDL instance id
   std::map<int32_t, std::optional<Control>> sticks_;    // where each controller's stick points
   std::vector<Holder> held_;                            // directions held, the newest last

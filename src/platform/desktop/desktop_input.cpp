@@ -3,6 +3,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <string>
 
 #include "platform/encoding.h"
@@ -43,7 +44,7 @@ gboolean OnFocusInSignal(GtkWidget*, GdkEvent*, gpointer data) {
 
 // A menu or a modal box that takes the keyboard: the keys' releases go to it.
 void OnGrabSignal(GtkWidget*, gboolean was_grabbed, gpointer data) {
-  if (!was_grabbed) Owner(data)->OnShadowed();
+  Owner(data)->OnShadowed(!was_grabbed);
 }
 
 bool IsCtrlKey(unsigned keyval) {
@@ -126,38 +127,37 @@ bool DesktopInput::OnPointerEvent(const GdkEvent* event) {
   }
 }
 
-// A wheel's notch is one step. Smooth deltas (touchpads, high-resolution
-// wheels) add up, a step for each whole unit, and turning the other way
-// starts afresh, so a small move back never pays off a debt first. A
-// notch the toolkit also reports smoothly comes flagged as emulated and
-// counts only once.
+int WheelSteps::Add(double delta) {
+  if (!(delta == delta)) return 0;  // not a number
+  if ((delta < 0 && pending_ > 0) || (delta > 0 && pending_ < 0)) pending_ = 0;
+  pending_ = std::clamp(pending_ + delta, -double{kMaxAtOnce}, double{kMaxAtOnce});
+  const int steps = static_cast<int>(pending_);  // toward zero: what is left keeps its sign
+  pending_ -= steps;
+  return steps;
+}
+
+// A wheel's notch is one step; smooth deltas (touchpads, high-resolution
+// wheels) add up to steps. A notch the toolkit also reports smoothly comes
+// flagged as emulated and counts only once.
 void DesktopInput::OnScroll(const GdkEvent* event) {
   const GdkEventScroll& s = event->scroll;
-  double delta = 0;
+  int steps = 0;
   switch (s.direction) {
     case GDK_SCROLL_UP:
     case GDK_SCROLL_DOWN:
       if (gdk_event_get_pointer_emulated(const_cast<GdkEvent*>(event))) return;
-      scroll_steps_ = 0;
-      delta = s.direction == GDK_SCROLL_UP ? -1 : 1;
+      wheel_.Reset();
+      steps = s.direction == GDK_SCROLL_UP ? -1 : 1;
       break;
     case GDK_SCROLL_SMOOTH:
-      delta = s.delta_y;
-      if ((delta < 0 && scroll_steps_ > 0) || (delta > 0 && scroll_steps_ < 0)) scroll_steps_ = 0;
+      steps = wheel_.Add(s.delta_y);
+      if (s.is_stop) wheel_.Reset();
       break;
     default:
       return;  // sideways
   }
-  scroll_steps_ += delta;
-  while (scroll_steps_ >= 1) {
-    scroll_steps_ -= 1;
-    PushControl(Control::kWheelDown);
-  }
-  while (scroll_steps_ <= -1) {
-    scroll_steps_ += 1;
-    PushControl(Control::kWheelUp);
-  }
-  if (s.is_stop) scroll_steps_ = 0;
+  for (; steps > 0; --steps) PushControl(Control::kWheelDown);
+  for (; steps < 0; ++steps) PushControl(Control::kWheelUp);
 }
 
 bool DesktopInput::PointerPosition(int* x, int* y) {
@@ -244,6 +244,13 @@ bool DesktopInput::OnKeyRelease(const GdkEvent* event) {
 // The releases of the keys held now go to the window that took the focus.
 void DesktopInput::OnFocusOut() {
   focused_ = false;
+  ++focus_losses_;
+  ReleaseHeldKeys();
+}
+
+void DesktopInput::OnShadowed(bool shadowed) {
+  shadowed_ = shadowed;
+  if (!shadowed) return;
   ++focus_losses_;
   ReleaseHeldKeys();
 }

@@ -36,6 +36,21 @@ struct KeyControl {
 };
 std::optional<KeyControl> KeyControlOf(unsigned keyval, unsigned modifiers);
 
+// The wheel's smooth scrolling counted in whole steps (down positive):
+// deltas add up, and turning the other way starts afresh, so a small move
+// back never pays off a debt first. A burst beyond kMaxAtOnce steps (a
+// device gone wrong) gives that many.
+class WheelSteps {
+ public:
+  static constexpr int kMaxAtOnce = 10;
+  // The whole steps `delta` completes.
+  int Add(double delta);
+  void Reset() { pending_ = 0; }
+
+ private:
+  double pending_ = 0;  // less than one step, with the sign of its way
+};
+
 class DesktopInput {
  public:
   // Listens to `window` (the close box, keys) and `area` (the pointer);
@@ -54,17 +69,15 @@ class DesktopInput {
   bool OnKeyRelease(const GdkEvent* event);
   void OnFocusOut();
   void OnFocusIn() { focused_ = true; }
-  // A menu or a modal box took the input: as a loss of the focus, though
-  // the window may keep it.
-  void OnShadowed() {
-    ++focus_losses_;
-    ReleaseHeldKeys();
-  }
+  // A menu or a modal box takes the input (`shadowed`) or gives it back:
+  // while it has it, the window counts as without the focus, though it
+  // may keep it.
+  void OnShadowed(bool shadowed);
   void OnCloseBox();
 
   // Whether the window has the keyboard focus, and how often it lost it:
   // input from elsewhere (the gamepad) acts only while it has it.
-  bool Focused() const { return focused_; }
+  bool Focused() const { return focused_ && !shadowed_; }
   uint32_t FocusLosses() const { return focus_losses_; }
 
  private:
@@ -75,7 +88,7 @@ class DesktopInput {
   void PushChar(uint32_t unicode);
   void PushControl(Control control) { loop_.Push({MessageKind::kControl, 0, 0, static_cast<uint32_t>(control)}); }
   void PushSkipHold(bool pressed);
-  // The wheel, in whole steps; smooth deltas add up to them.
+  // The wheel, in whole steps (WheelSteps).
   void OnScroll(const GdkEvent* event);
 
   GtkWidget* window_;
@@ -86,8 +99,9 @@ class DesktopInput {
   // them again is the toolkit's repeat.
   std::set<unsigned> keys_down_;
   std::set<unsigned> ctrl_keys_down_;  // keyvals of the Ctrl keys held
-  double scroll_steps_ = 0;            // smooth scrolling not yet a whole step; down positive
+  WheelSteps wheel_;
   bool focused_ = false;
+  bool shadowed_ = false;  // a menu or a modal box has the input
   uint32_t focus_losses_ = 0;
 };
 
