@@ -1,7 +1,8 @@
 // desktop_driver: drives the desktop backend directly, for the window
 // tests. It opens the window with a test pattern and prints every message
 // it takes, one line each, on standard output:
-//   ready | <kind> <x> <y> <param> | fullscreen on|off | answer yes|no | exit
+//   ready | <kind> <x> <y> <param> | control <name> | hold skip 1|0 | fullscreen on|off
+//   | answer yes|no | exit
 // It plays a little window procedure of its own: a left release paints a
 // 16x16 black square at the pointer, 40002/40003 switch full screen, the
 // menu bar follows the top-20-rows rule in full screen, 40001 and the close
@@ -17,6 +18,10 @@
 // window manager's close box does (WM_DELETE_WINDOW); the tests need it
 // because xdotool can only destroy a window outright.
 //
+// desktop_driver --menus sets a menu bar of the game's shape and prints how
+// each item is drawn, one line each: "<popup>/<item> radio|check" or
+// "<command> command".
+//
 // desktop_driver --icon FILE writes the window icon as a PNG file.
 //
 // desktop_driver --cursor FILE writes the pointer's current cursor picture
@@ -28,10 +33,13 @@
 #include <gtk/gtk.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/desktop/app_icon.h"
 #include "platform/desktop/desktop_platform.h"
@@ -72,6 +80,13 @@ const char* KindName(MessageKind kind) {
       return "hold";
   }
   return "?";
+}
+
+const char* ControlName(uint32_t control) {
+  static constexpr const char* kNames[] = {
+      "escape",    "up",          "down",        "left", "right",      "pageup",     "pagedown", "wheelup",
+      "wheeldown", "middleclick", "autoforward", "hide", "fullscreen", "screenshot", "quit",     "help"};
+  return control < std::size(kNames) ? kNames[control] : "?";
 }
 
 void Fill(velq::WindowPicture& picture, int left, int top, int right, int bottom, uint32_t rgb) {
@@ -115,11 +130,75 @@ velq::Platform::MenuBar TestMenu() {
   return bar;
 }
 
+// The game's menu bar, in its order.
+velq::Platform::MenuBar GameShapedMenu() {
+  using velq::Sjis;
+  using Popup = velq::Platform::MenuBar::Popup;
+  velq::Platform::MenuBar bar;
+  bar.entries.push_back(Popup{Sjis("終了"), 40001, {}});
+  bar.entries.push_back(
+      Popup{Sjis("画面"), 0, {{40002, Sjis("フルスクリーン"), false}, {40003, Sjis("ウィンドウ"), true}}});
+  bar.entries.push_back(Popup{Sjis("フォント"), 0, {{40004, Sjis("デフォルト"), true}}});
+  bar.entries.push_back(Popup{Sjis("選択肢まで進む"), 40006, {}});
+  bar.entries.push_back(
+      Popup{Sjis("表示形式"), 0, {{40008, Sjis("デフォルト"), true}, {40007, Sjis("一ページごと"), false}}});
+  bar.entries.push_back(Popup{
+      Sjis("文字速度"), 0, {{40014, Sjis("低速"), false}, {40015, Sjis("普通"), true}, {40016, Sjis("高速"), false}}});
+  bar.entries.push_back(Popup{Sjis("ＷＡＶＥ"), 0, {{40017, Sjis("オン"), true}, {40018, Sjis("オフ"), false}}});
+  bar.entries.push_back(Popup{Sjis("バージョン情報"), 40005, {}});
+  return bar;
+}
+
+GtkWidget* FindMenuBar(GtkWidget* widget) {
+  if (GTK_IS_MENU_BAR(widget)) return widget;
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GtkWidget* found = nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* c = children; c && !found; c = c->next) found = FindMenuBar(static_cast<GtkWidget*>(c->data));
+  g_list_free(children);
+  return found;
+}
+
+int PrintMenus(velq::Platform& platform) {
+  platform.SetMenuBar(GameShapedMenu());
+  platform.InsertMenuItem(40004, {0, "IPAGothic", false});
+  GtkWidget* bar = nullptr;
+  GList* toplevels = gtk_window_list_toplevels();
+  for (GList* t = toplevels; t && !bar; t = t->next) bar = FindMenuBar(static_cast<GtkWidget*>(t->data));
+  g_list_free(toplevels);
+  if (!bar) return 1;
+  GList* heads = gtk_container_get_children(GTK_CONTAINER(bar));
+  for (GList* h = heads; h; h = h->next) {
+    GtkMenuItem* head = GTK_MENU_ITEM(h->data);
+    const char* head_label = gtk_menu_item_get_label(head);
+    GtkWidget* popup = gtk_menu_item_get_submenu(head);
+    if (!popup) {
+      std::printf("%s command\n", head_label);
+      continue;
+    }
+    GList* items = gtk_container_get_children(GTK_CONTAINER(popup));
+    for (GList* i = items; i; i = i->next) {
+      GtkWidget* item = static_cast<GtkWidget*>(i->data);
+      const bool radio =
+          GTK_IS_CHECK_MENU_ITEM(item) && gtk_check_menu_item_get_draw_as_radio(GTK_CHECK_MENU_ITEM(item));
+      std::printf("%s/%s %s\n", head_label, gtk_menu_item_get_label(GTK_MENU_ITEM(item)), radio ? "radio" : "check");
+    }
+    g_list_free(items);
+  }
+  g_list_free(heads);
+  return 0;
+}
+
 bool full_screen = false;
 
 // Returns false when the driver should end.
 bool Handle(velq::Platform& platform, const Message& m) {
-  std::printf("%s %d %d %u\n", KindName(m.kind), m.x, m.y, m.param);
+  if (m.kind == MessageKind::kControl)
+    std::printf("control %s\n", ControlName(m.param));
+  else if (m.kind == MessageKind::kHold)
+    std::printf("hold %s %d\n", m.param == static_cast<uint32_t>(velq::HeldControl::kSkip) ? "skip" : "?", m.x);
+  else
+    std::printf("%s %d %d %u\n", KindName(m.kind), m.x, m.y, m.param);
   const bool close = m.kind == MessageKind::kClose || (m.kind == MessageKind::kCommand && m.param == 40001);
   if (close) {
     const bool yes = platform.MessageBoxYesNo(velq::Sjis("終了確認"), velq::Sjis("終了しますか？"));
@@ -309,6 +388,28 @@ int RunSelfTest(velq::Platform& platform) {
   Check(platform.RemoveMessages({MessageKind::kChar, MessageKind::kMouseMove}) == 2, "RemoveMessages kinds");
   Check(!platform.PeekMessage(&m), "queue empty");
 
+  // The wheel's smooth deltas add up to whole steps; turning back starts
+  // afresh; a burst is bounded; a delta that is no number is none.
+  struct WheelCase {
+    std::vector<double> deltas;
+    std::vector<int> steps;
+    const char* what;
+  };
+  const WheelCase wheel_cases[] = {
+      {{1, 1, -1}, {1, 1, -1}, "whole notches"},
+      {{0.25, 0.25, 0.25, 0.25, 0.5, 0.5}, {0, 0, 0, 1, 0, 1}, "smooth deltas add up"},
+      {{0.9, -0.2, 0.9}, {0, 0, 0}, "turning back forgets the part step"},
+      {{-2.5, -0.5}, {-2, -1}, "up is negative, several steps at once"},
+      {{1e9, 0.5}, {velq::WheelSteps::kMaxAtOnce, 0}, "a burst is bounded"},
+      {{std::nan(""), 1}, {0, 1}, "no number is no step"},
+  };
+  for (const WheelCase& c : wheel_cases) {
+    velq::WheelSteps wheel;
+    std::vector<int> got;
+    for (double d : c.deltas) got.push_back(wheel.Add(d));
+    Check(got == c.steps, c.what);
+  }
+
   // Menu operations on unknown ids are harmless.
   platform.SetMenuBar(TestMenu());
   platform.SetMenuChecked(12345, true);
@@ -390,5 +491,6 @@ int main(int argc, char** argv) {
     return saved ? 0 : 1;
   }
   if (argc > 1 && std::strcmp(argv[1], "--selftest") == 0) return RunSelfTest(*platform);
+  if (argc > 1 && std::strcmp(argv[1], "--menus") == 0) return PrintMenus(*platform);
   return RunWindow(*platform);
 }

@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 
 #include <cstdio>
+#include <string>
 
 namespace velq {
 namespace {
@@ -28,6 +29,20 @@ void DestroyWidget(GtkWidget* widget, gpointer) {
 }
 
 constexpr const char* kIdKey = "velq-command-id";
+constexpr const char* kExclusiveKey = "velq-exclusive";  // on a popup whose items are one choice
+
+// The popups whose items choose one of several (the screen, the font, the
+// display style, the text speed): their items look like radio items. The
+// shell still sets every mark itself, so they stay check items underneath.
+bool IsExclusiveGroup(const std::string& utf8_label) {
+  for (const char* name : {"文字速度", "画面", "フォント", "表示形式"})
+    if (utf8_label == name) return true;
+  return false;
+}
+
+bool IsExclusivePopup(GtkWidget* popup) {
+  return g_object_get_data(G_OBJECT(popup), kExclusiveKey) != nullptr;
+}
 
 // The menu bar normally shows the window's background through it; floating
 // over the picture in full screen it needs one of its own.
@@ -64,10 +79,11 @@ int DesktopMenuBar::Height() {
 // Popup items are check items; which of them carries the mark is the
 // shell's decision alone (it calls SetMenuChecked), so the toolkit's own
 // toggle on activation is undone in OnActivate.
-GtkWidget* DesktopMenuBar::NewItem(const MenuItemSpec& item, bool checkable) {
+GtkWidget* DesktopMenuBar::NewItem(const MenuItemSpec& item, bool checkable, bool radio) {
   const std::string label = Utf8FromSjis(item.label);
   GtkWidget* widget =
       checkable ? gtk_check_menu_item_new_with_label(label.c_str()) : gtk_menu_item_new_with_label(label.c_str());
+  if (checkable && radio) gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(widget), TRUE);
   g_object_set_data(G_OBJECT(widget), kIdKey, GUINT_TO_POINTER(item.id));
   Entry entry;
   entry.widget = widget;
@@ -95,13 +111,17 @@ void DesktopMenuBar::Set(const Platform::MenuBar& menu) {
   for (const Platform::MenuBar::Popup& entry : menu.entries) {
     if (entry.items.empty()) {
       // A command on the bar itself: it acts on the click, no popup opens.
-      GtkWidget* item = NewItem(MenuItemSpec{entry.command_id, entry.label, false}, false);
+      GtkWidget* item = NewItem(MenuItemSpec{entry.command_id, entry.label, false}, false, false);
       gtk_menu_shell_append(GTK_MENU_SHELL(bar_), item);
       continue;
     }
-    GtkWidget* head = gtk_menu_item_new_with_label(Utf8FromSjis(entry.label).c_str());
+    const std::string label = Utf8FromSjis(entry.label);
+    GtkWidget* head = gtk_menu_item_new_with_label(label.c_str());
     GtkWidget* popup = gtk_menu_new();
-    for (const MenuItemSpec& item : entry.items) gtk_menu_shell_append(GTK_MENU_SHELL(popup), NewItem(item, true));
+    const bool radio = IsExclusiveGroup(label);
+    if (radio) g_object_set_data(G_OBJECT(popup), kExclusiveKey, GINT_TO_POINTER(1));
+    for (const MenuItemSpec& item : entry.items)
+      gtk_menu_shell_append(GTK_MENU_SHELL(popup), NewItem(item, true, radio));
     gtk_menu_item_set_submenu(GTK_MENU_ITEM(head), popup);
     gtk_widget_show_all(head);
     gtk_menu_shell_append(GTK_MENU_SHELL(bar_), head);
@@ -148,7 +168,7 @@ void DesktopMenuBar::Insert(uint32_t before_id, const MenuItemSpec& item) {
   GList* children = gtk_container_get_children(GTK_CONTAINER(popup));
   const int position = g_list_index(children, before);
   g_list_free(children);
-  gtk_menu_shell_insert(GTK_MENU_SHELL(popup), NewItem(item, true), position);
+  gtk_menu_shell_insert(GTK_MENU_SHELL(popup), NewItem(item, true, IsExclusivePopup(popup)), position);
 }
 
 void DesktopMenuBar::OnActivate(GtkWidget* item) {

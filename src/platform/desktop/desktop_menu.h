@@ -1,6 +1,8 @@
 // The menu bar, built from the shell's description. A choice on it becomes
 // a kCommand message with the item's identifier; which popup items carry
-// the check mark is the shell's decision alone.
+// the check mark is the shell's decision alone. The items of the popups
+// that choose one of several (画面, フォント, 表示形式, 文字速度) are drawn
+// as radio items, the others as check items.
 #pragma once
 
 #include <cstdint>
@@ -49,7 +51,7 @@ class DesktopMenuBar {
     unsigned long handler = 0;  // "activate" handler, blocked while we set the check
     bool checked = false;
   };
-  GtkWidget* NewItem(const MenuItemSpec& item, bool checkable);
+  GtkWidget* NewItem(const MenuItemSpec& item, bool checkable, bool radio);
   void ApplyCheck(Entry& entry, bool checked);
 
   DesktopLoop& loop_;

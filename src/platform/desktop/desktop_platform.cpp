@@ -55,6 +55,7 @@ DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
     : glyphs_(glyphs), window_(menu_bar_, loop_, start_scale) {
   loop_.AddWork(sound_);
   menu_bar_.SetOwnItems([this](GtkWidget* bar) { clipboard_.AppendToggle(bar); });
+  loop_.AddWork(gamepad_);
 }
 
 DesktopPlatform::~DesktopPlatform() {

@@ -8,7 +8,8 @@
 //   DesktopWindow   desktop_window.h       the window, its size and place, full screen
 //   Presenter       desktop_presenter.h    the picture on the screen, frames shown ahead
 //   FrameClock      desktop_frame_clock.h  frames paced by the display's refresh
-//   DesktopInput    desktop_input.h        close box, pointer and keys to messages
+//   DesktopInput    desktop_input.h        close box, pointer, wheel and keys to messages
+//   DesktopGamepad  desktop_gamepad.h      game controllers to messages
 //   DesktopCursor   desktop_cursor.h       the mouse cursor over the picture
 //   DesktopDialogs  desktop_dialogs.h      message boxes and the input dialog
 //   DesktopReload   desktop_reload.h       script files watched, the notice in the title
@@ -27,6 +28,7 @@
 #include "platform/desktop/desktop_cursor.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/desktop/desktop_frame_clock.h"
+#include "platform/desktop/desktop_gamepad.h"
 #include "platform/desktop/desktop_input.h"
 #include "platform/desktop/desktop_loop.h"
 #include "platform/desktop/desktop_menu.h"
@@ -125,6 +127,10 @@ class DesktopPlatform : public Platform {
   DesktopCursor cursor_{window_.Widget(), window_.Area(), loop_};
   DesktopDialogs dialogs_{window_.Widget(), loop_};
   DesktopReload reload_{window_.Widget(), loop_};
+  DesktopGamepad gamepad_{[this] { return sound_.OpeningDone(); },
+                          [this] {
+                            return FocusState{input_.Focused(), input_.FocusLosses()};
+                          }};
 };
 
 }  // namespace velq

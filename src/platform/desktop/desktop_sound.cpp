@@ -16,6 +16,8 @@ DesktopSound::DesktopSound() {
                           auto audio = std::make_unique<SdlAudio>(soundfont, [] { g_main_context_wakeup(nullptr); });
                           // What SDL keeps for this thread (its error text) goes with it.
                           SDL_TLSCleanup();
+                          // Parts waiting to start SDL themselves may go on.
+                          g_main_context_wakeup(nullptr);
                           return audio;
                         });
 }

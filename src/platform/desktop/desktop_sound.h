@@ -25,6 +25,10 @@ class DesktopSound : public LoopWork {
   // The sound track plays through the mixer, and its clock paces the pictures.
   AudioOutput& Output() { return while_opening_; }
 
+  // Whether the opening has ended (SDL is free to be started for other
+  // parts then); the loop is woken when it does.
+  bool OpeningDone() { return IfOpen() != nullptr; }
+
   // Without a device the mixer is moved on to the wall clock first.
   void Serve(uint32_t now_ms, MessageQueue& queue) override;
   std::optional<uint32_t> DueMs(uint32_t now_ms) override;
