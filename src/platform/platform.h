@@ -182,6 +182,9 @@ class Platform : public FramePacing, public WindowMenu, public Dialogs {
     Trace("wait", PlayerWaitName(kind));
   }
   virtual void EndPlayerWait() {}
+  // Right after BeginPlayerWait for a choice or button wait: what it
+  // offers. A play ignores it; the branch explorer picks from it.
+  virtual void OfferPlayerWaitItems(const PlayerWaitItems& items) { (void)items; }
 };
 
 }  // namespace velq
