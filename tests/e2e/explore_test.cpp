@@ -112,7 +112,8 @@ TEST(ExploreTest, LinesListsEveryLineShownOnSomePathOnce) {
 }
 
 TEST(ExploreTest, TheDemoHasNoFatalPath) {
-  RunResult r = RunProgram({"--explore", VELQ_DEMO_DIR}, fs::temp_directory_path());
+  TempGame scratch;  // its own place for the output files
+  RunResult r = RunProgram({"--explore", VELQ_DEMO_DIR}, scratch.dir());
   EXPECT_EQ(r.status, 0) << r.transcript << r.errors;
   EXPECT_NE(r.transcript.find("fatal errors: 0"), std::string::npos) << r.transcript;
 }
