@@ -26,6 +26,8 @@ run_packages=(
   libfreetype-dev libfontconfig1-dev fonts-ipafont-gothic
   # built-in image and archive providers
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libarchive-dev
+  # the icon's installed sizes, drawn from its SVG
+  librsvg2-bin
 )
 test_packages=(
   # unit and end-to-end tests, benchmarks
@@ -34,6 +36,9 @@ test_packages=(
   clang libclang-rt-14-dev
   # real-window tests
   xvfb xdotool imagemagick x11-utils openbox
+  # the Debian package's checks: lintian, the installed manual page, desktop
+  # entry and AppStream metadata
+  lintian man-db desktop-file-utils appstream
 )
 
 case "$set_name" in

@@ -3,7 +3,9 @@
 # warnings as errors, then runs every test (window tests under Xvfb included),
 # then builds everything again optimised, warnings as errors, then builds the
 # fuzz targets with clang (warnings as errors) and smoke-runs each over its
-# seeds. Says each step on standard error.
+# seeds, then makes the Debian package from the optimised build and checks
+# it installed (last, since it installs and removes a package on the
+# machine). Says each step on standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 say() { echo "test: $*" >&2; }
@@ -21,4 +23,6 @@ cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQ_WER
 cmake --build build/release-check
 say "building the fuzz targets in build/fuzz and smoke-running each over its seeds"
 ./scripts/fuzz-smoke.sh
+say "making the Debian package from build/release-check: lintian, install, the installed demo, removal"
+./tests/package/package_check.sh build/release-check
 say "done: every test passed"

@@ -221,7 +221,8 @@ void cmd_game(Engine& e) {
 
 void cmd_caption(Engine& e) {
   ReadBuffer title;
-  e.platform.SetTitle(ReadString(e, title));
+  e.shell.title = std::string(ReadString(e, title));
+  e.platform.SetTitle(e.shell.title);
 }
 
 void cmd_versionstr(Engine& e) {

@@ -1,10 +1,14 @@
 // Picture buttons: btndef loads the picture of the lit buttons, btn defines
-// one, btnwait lights the button under the mouse and waits for a click.
+// one, btnwait lights the button under the mouse (or the one the arrow keys
+// move to) and waits for a click.
 // Buttons draw straight onto the DisplaySurface and the window; the
 // picture state does not change, so a later composition wipes a highlight.
+#include <optional>
+
 #include "core/commands.h"
 #include "core/variables.h"
 #include "core/wait.h"
+#include "graphics/button_navigation.h"
 #include "graphics/command_support.h"
 #include "graphics/graphics.h"
 #include "graphics/window_picture.h"
@@ -103,6 +107,14 @@ int32_t ButtonWait(Engine& e) {
   s.skip_to_choice = false;
   DiscardEarlierInput(e);
   int lit = -1;
+  // The old highlight goes before the new one is drawn: they may overlap.
+  auto light = [&](int under) {
+    if (under == lit) return;
+    if (lit >= 0) Restore(e, table.buttons[static_cast<size_t>(lit)]);
+    if (under >= 0) Light(e, table.buttons[static_cast<size_t>(under)]);
+    lit = under;
+  };
+  std::optional<ButtonLayout> layout;  // worked out at the first arrow
   int32_t result = 0;
   WaitRules rules;
   rules.player_wait = PlayerWaitKind::kButton;
@@ -110,14 +122,10 @@ int32_t ButtonWait(Engine& e) {
   rules.items = [&] { return OfferedButtons(table); };
   rules.ends = [&](bool handled) {
     if (!handled) return false;
-    if (s.last_message == MessageKind::kMouseMove) {
-      const int under = ButtonAt(table, s.mouse_x, s.mouse_y);
-      if (under != lit) {
-        // The old highlight goes before the new one is drawn: they may overlap.
-        if (lit >= 0) Restore(e, table.buttons[static_cast<size_t>(lit)]);
-        if (under >= 0) Light(e, table.buttons[static_cast<size_t>(under)]);
-        lit = under;
-      }
+    if (s.last_message == MessageKind::kMouseMove) light(ButtonAt(table, s.mouse_x, s.mouse_y));
+    if (const std::optional<Control> arrow = TakeArrow(e)) {
+      if (!layout) layout = LayOutButtons(table);
+      light(NextButton(*layout, lit, *arrow));
     }
     if (TakeLeftClick(e)) {
       result = lit >= 0 ? table.buttons[static_cast<size_t>(lit)].number : 0;

@@ -36,6 +36,7 @@
 #include "platform/plugins.h"
 #include "platform/run_end.h"
 #include "platform/save_folder.h"
+#include "platform/screenshots.h"
 #include "platform/settings.h"
 #include "platform/temp_dir.h"
 #include "platform/window_menu.h"
@@ -142,6 +143,13 @@ class Platform : public FramePacing, public WindowMenu, public Dialogs {
   virtual bool SetFullScreen(bool on) = 0;
   // The pointer position in window coordinates, when it is over the window.
   virtual bool PointerPosition(int* x, int* y) = 0;
+
+  // --- the player's settings --------------------------------------------------
+  // Whether the settings the player changes (auto-forward) are read from
+  // and kept in the settings store (platform/settings.h) for the next run.
+  // A headless run neither reads nor writes them: it is its game and its
+  // input alone, the same every time, and a play-through leaves nothing.
+  virtual bool KeepsPlayerSettings() { return true; }
 
   // --- cursor -----------------------------------------------------------------
   // The pointer's look over the picture: `images` (animated when it has

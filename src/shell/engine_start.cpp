@@ -12,6 +12,7 @@
 #include "shell/main_menu.h"
 #include "shell/shell.h"
 #include "sound/sound.h"
+#include "text/auto_forward.h"
 #include "text/system_menu.h"
 #include "text/text.h"
 
@@ -50,6 +51,7 @@ void StartEngine(Engine& e) {
   if (e.persist.file_log_on) ReadFileLog(e);
   LoadDefaultLookbackButtons(e);
   ReadEnvironment(e);
+  LoadAutoForwardSetting(e);
   e.platform.StartTimer(kMainTimerId, kMainTimerPeriodMs);
   e.platform.ShowMainWindow();
   // A start costs real time however short the script; counted (last, so

@@ -47,7 +47,14 @@ Platform::MenuBar BuildMainMenu(const Engine& e) {
 void InstallMainMenu(Engine& e) {
   ShellState& s = e.shell;
   // A fresh bar each engine start, so a restart does not list the fonts twice.
-  e.platform.SetMenuBar(BuildMainMenu(e));
+  const Platform::MenuBar bar = BuildMainMenu(e);
+  e.platform.SetMenuBar(bar);
+  s.menu_bar_ids.clear();
+  for (const Popup& entry : bar.entries) {
+    std::vector<uint32_t>& ids = s.menu_bar_ids.emplace_back();
+    if (entry.items.empty()) ids.push_back(entry.command_id);
+    for (const MenuItemSpec& item : entry.items) ids.push_back(item.id);
+  }
   s.checked_font_id = kMenuFontDefault;
   s.font_enum_count = 0;
   for (std::string& name : s.font_table) name.clear();
@@ -57,6 +64,19 @@ void InstallMainMenu(Engine& e) {
     s.font_table[index] = family;
     e.platform.InsertMenuItem(kMenuFontDefault, MenuItemSpec{static_cast<uint32_t>(index), family, false});
   }
+}
+
+void RemoveMenuBarEntry(Engine& e, int32_t position) {
+  std::vector<std::vector<uint32_t>>& ids = e.shell.menu_bar_ids;
+  if (position >= 0 && static_cast<size_t>(position) < ids.size()) ids.erase(ids.begin() + position);
+  e.platform.DeleteMenuBarEntry(position);
+}
+
+bool MenuOffers(const Engine& e, uint32_t id) {
+  for (const std::vector<uint32_t>& entry : e.shell.menu_bar_ids)
+    for (const uint32_t item : entry)
+      if (item == id) return true;
+  return false;
 }
 
 void CheckMenuPair(Engine& e, uint32_t on, uint32_t off) {

@@ -22,6 +22,13 @@ Platform::MenuBar BuildMainMenu(const Engine& e);
 // up checked. Called at every engine start.
 void InstallMainMenu(Engine& e);
 
+// killmenu: removes the entry at a 0-based position of the bar (nothing
+// for a position with no entry).
+void RemoveMenuBarEntry(Engine& e, int32_t position);
+// True while the menu bar still offers the command `id` (the fonts are not
+// looked at): what a player's key standing for it needs.
+bool MenuOffers(const Engine& e, uint32_t id);
+
 // Moves the check mark of a radio group: `on` checked, `off` unchecked.
 void CheckMenuPair(Engine& e, uint32_t on, uint32_t off);
 

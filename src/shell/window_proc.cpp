@@ -1,6 +1,8 @@
 // The main window procedure: turns mouse, keyboard and menu messages into
-// the input flags the waiting commands read, and runs the menu.
+// the input flags the waiting commands read, and runs the menu. The player's
+// controls beyond the mouse go on to shell/controls.cpp.
 #include "core/engine.h"
+#include "shell/controls.h"
 #include "shell/main_menu.h"
 #include "shell/shell.h"
 #include "shell/window.h"
@@ -16,7 +18,8 @@ void RecordPosition(ShellState& s, const Message& m) {
 
 void OnLeftButtonUp(ShellState& s, const Message& m) {
   s.left_click = true;
-  if (s.skip_to_choice) {
+  // A skip key still held goes on skipping: the click is an ordinary one.
+  if (s.skip_to_choice && !s.skip_held) {
     s.skip_to_choice = false;
     return;
   }
@@ -30,6 +33,24 @@ void OnRightButtonUp(ShellState& s, const Message& m) {
   }
   s.right_click = true;
   RecordPosition(s, m);
+}
+
+// Escape (and the pad's B and Start) is the right click, released where the
+// pointer is: the waits and the menus that look at the last message see one.
+void OnEscape(ShellState& s) {
+  s.last_message = MessageKind::kRButtonUp;
+  OnRightButtonUp(s, Message{MessageKind::kRButtonUp, s.mouse_x, s.mouse_y, 0});
+}
+
+bool IsArrow(uint32_t control) {
+  for (Control arrow : {Control::kUp, Control::kDown, Control::kLeft, Control::kRight})
+    if (control == static_cast<uint32_t>(arrow)) return true;
+  return false;
+}
+
+// An arrow is kept for whichever list or button wait takes it.
+void OnArrow(ShellState& s, uint32_t control) {
+  s.arrow = static_cast<Control>(control);
 }
 
 // In full screen the menu bar appears while the pointer is in the top rows.
@@ -89,6 +110,7 @@ void WindowProc(Engine& e, const Message& m) {
       // Ten ticks a second for the whole run: only looping sound has
       // anything to check.
       if (m.param == kMainTimerId) PollLoopingSound(e);
+      if (m.param == kNoticeTimerId) EndNotice(e);
       break;
     case MessageKind::kCdNotify:
       if (m.param == 1) CdPlayFinished(e);
@@ -97,10 +119,18 @@ void WindowProc(Engine& e, const Message& m) {
       MenuCommand(e, m.param);
       break;
     case MessageKind::kControl:
+      if (static_cast<Control>(m.param) == Control::kEscape)
+        OnEscape(s);
+      else if (IsArrow(m.param))
+        OnArrow(s, m.param);
+      else
+        OnControl(e, m);
+      break;
     case MessageKind::kHold:
-      // The player's keyboard, wheel and gamepad controls: not yet acted on.
+      OnHold(e, m);
       break;
   }
+  KeepHeldSkip(e);
 }
 
 }  // namespace velq

@@ -4,6 +4,7 @@
 // tinted screen while the system menu is active.
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,25 +213,40 @@ void DrawItem(Engine& e, const ChoiceList& list, int32_t i, uint32_t color) {
   DrawChoiceItem(e, list.labels[i], column, row, color);
 }
 
+// Where item i answers the pointer: left and top inside, right and bottom
+// outside. A text-window item leaves out its left edge and takes in the
+// pixel past its right one.
+struct ItemArea {
+  int64_t left, top, right, bottom;
+  bool Holds(int64_t x, int64_t y) const { return left <= x && x < right && top <= y && y < bottom; }
+};
+
+ItemArea AreaOfItem(const Engine& e, const ChoiceList& list, int32_t i) {
+  if (list.menu) return {list.menu_left, MenuItemTop(e, list, i), list.menu_right, MenuItemTop(e, list, i + 1)};
+  const TextWindow& w = e.text.window;
+  const int64_t left = w.text_x + int64_t{list.start_column} * w.pitch_x;
+  const int64_t right = w.text_x + (int64_t{list.start_column} + list.max_width) * w.pitch_x;
+  const int64_t top = w.text_y + int64_t{list.row_start[static_cast<size_t>(i)]} * w.pitch_y;
+  const int64_t bottom = w.text_y + int64_t{list.row_start[static_cast<size_t>(i) + 1]} * w.pitch_y;
+  return {left + 1, top, right + 1, bottom};
+}
+
 // The item under (x, y), the last one matching; -1 for none.
 int32_t HitItem(const Engine& e, const ChoiceList& list, int32_t x, int32_t y) {
   int32_t hit = -1;
-  const TextWindow& w = e.text.window;
-  for (int32_t i = 0; i < list.count; ++i) {
-    bool inside = false;
-    if (list.menu) {
-      inside =
-          list.menu_left <= x && x < list.menu_right && MenuItemTop(e, list, i) <= y && y < MenuItemTop(e, list, i + 1);
-    } else {
-      const int64_t left = w.text_x + int64_t{list.start_column} * w.pitch_x;
-      const int64_t right = w.text_x + (int64_t{list.start_column} + list.max_width) * w.pitch_x;
-      const int64_t top = w.text_y + int64_t{list.row_start[static_cast<size_t>(i)]} * w.pitch_y;
-      const int64_t bottom = w.text_y + int64_t{list.row_start[static_cast<size_t>(i) + 1]} * w.pitch_y;
-      inside = left < x && x <= right && top <= y && y < bottom;
-    }
-    if (inside) hit = i;
-  }
+  for (int32_t i = 0; i < list.count; ++i)
+    if (AreaOfItem(e, list, i).Holds(x, y)) hit = i;
   return hit;
+}
+
+// Whether the pointer can rest on item i somewhere in the window: the
+// arrows go only where the mouse could, so a key picks nothing a click
+// could not. Items never share a pixel (each takes rows of its own), so
+// none hides another.
+bool Pointable(const Engine& e, const ChoiceList& list, int32_t i) {
+  const ItemArea a = AreaOfItem(e, list, i);
+  return std::max<int64_t>(a.left, 0) < std::min<int64_t>(a.right, kScreenWidth) &&
+         std::max<int64_t>(a.top, 0) < std::min<int64_t>(a.bottom, kScreenHeight);
 }
 
 void PlayVoice(Engine& e, const ChoiceList& list, size_t text_voice, size_t menu_voice) {
@@ -317,21 +333,26 @@ WindowPoint AdvanceTarget(const Engine& e, const ChoiceList& list) {
 
 constexpr int32_t kStillChoosing = -2;
 
+// Moves the highlight to `to` (-1: none), as the pointer moving onto it
+// does: the mouse-over sound for a new item, the old one back in the
+// normal colour, the new one in the highlighted colour.
+void MoveHighlight(Engine& e, const ChoiceList& list, int32_t to, int32_t& highlighted) {
+  if (to == highlighted) return;
+  if (to >= 0) PlayVoice(e, list, 1, kMenuVoiceOver);
+  if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);
+  if (to >= 0) DrawItem(e, list, to, list.highlight);
+  highlighted = to;
+}
+
 // One dispatched message's effect on the list: a new index, -1, or
 // kStillChoosing.
 int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highlighted) {
   ShellState& s = e.shell;
-  if (s.last_message == MessageKind::kMouseMove) {
-    const int32_t hit = HitItem(e, list, s.mouse_x, s.mouse_y);
-    if (hit >= 0 && hit != highlighted) {
-      PlayVoice(e, list, 1, kMenuVoiceOver);
-      if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);
-      DrawItem(e, list, hit, list.highlight);
-      highlighted = hit;
-    } else if (hit < 0 && highlighted >= 0) {
-      DrawItem(e, list, highlighted, list.normal);
-      highlighted = -1;
-    }
+  if (s.last_message == MessageKind::kMouseMove)
+    MoveHighlight(e, list, HitItem(e, list, s.mouse_x, s.mouse_y), highlighted);
+  if (const std::optional<Control> arrow = TakeArrow(e)) {
+    const auto pointable = [&](int32_t i) { return Pointable(e, list, i); };
+    MoveHighlight(e, list, StepHighlight(highlighted, list.count, *arrow, pointable), highlighted);
   }
   if (TakeLeftClick(e)) {
     if (highlighted >= 0) {
@@ -347,6 +368,12 @@ int32_t HandleChoiceMessage(Engine& e, const ChoiceList& list, int32_t& highligh
     if (list.menu) return -1;
     SystemMenu(e, -1);
     if (e.text.reset_requested || e.text.game_loaded) return -1;
+  }
+  // The player's shortcuts into the right-click menu's screens.
+  if (const int32_t shortcut = list.menu ? kNoShortcut : TakeSystemShortcut(e); shortcut != kNoShortcut) {
+    if (highlighted >= 0) DrawItem(e, list, highlighted, list.normal);
+    highlighted = -1;
+    RunSystemShortcut(e, shortcut);
   }
   return kStillChoosing;
 }

@@ -1,6 +1,7 @@
 // The click wait: discards earlier input, animates the wait cursor over a
 // saved copy of the screen below it, hands right clicks to the system menu
-// and ends on a left click, Space, Enter, the skip mode or autoclick.
+// and ends on a left click, Space, Enter, the wheel turned down, the skip
+// mode, autoclick or auto-forward.
 #include <algorithm>
 #include <optional>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "graphics/graphics.h"
 #include "shell/input.h"
 #include "sound/sound.h"
+#include "text/auto_forward.h"
 #include "text/system_menu.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
@@ -198,15 +200,18 @@ void TickCursor(Engine& e, CursorOverlay& c) {
   HandCursorAhead(e, c);
 }
 
-// Waits for the click, the skip mode or the autoclick time. False when the
-// system menu of a right click reset the game or loaded one.
+// Waits for the click, the skip mode, the autoclick time or auto-forward's
+// pause. False when the system menu of a right click reset the game or
+// loaded one.
 bool WaitForClick(Engine& e, CursorOverlay& cursor, RightClicks right_clicks) {
   TextState& t = e.text;
   ShellState& s = e.shell;
   // With autoclick the wait ends by time alone; the close request can
   // switch autoclick off in the middle of a wait, which then waits for a
-  // click as any other.
+  // click as any other. Auto-forward's pause ends it too, but a click still
+  // does at once; it counts again from the player's return from a menu.
   const uint32_t t0_ms = e.platform.NowMs();
+  uint32_t forward_from_ms = t0_ms;
   auto autoclick_end = [&]() -> std::optional<uint32_t> {
     if (!t.autoclick_on) return std::nullopt;
     return t0_ms + static_cast<uint32_t>(std::max(t.autoclick_ms, 0));
@@ -216,20 +221,36 @@ bool WaitForClick(Engine& e, CursorOverlay& cursor, RightClicks right_clicks) {
   rules.deadline_ms = autoclick_end();
   // Under autoclick the clock ends it and a click would be lost on it.
   rules.player_wait = rules.deadline_ms ? PlayerWaitKind::kTimer : PlayerWaitKind::kClick;
+  if (!rules.deadline_ms) rules.deadline_ms = AutoForwardDeadline(e, forward_from_ms);
   rules.advance_point = [&]() -> std::optional<WindowPoint> {
     if (t.autoclick_on || s.skip_to_choice) return std::nullopt;
     return PointerPoint(e);
   };
+  // The right-click menu, or a shortcut into one of its screens.
+  auto open_menu = [&](auto&& run) {
+    TakeCursorBack(e, cursor);
+    run();
+    abandoned = t.reset_requested || t.game_loaded;
+    forward_from_ms = e.platform.NowMs();
+  };
   rules.ends = [&](bool) {
     rules.deadline_ms = autoclick_end();
     if (rules.deadline_ms) return false;
-    if (TakeLeftClick(e)) return true;
+    rules.deadline_ms = AutoForwardDeadline(e, forward_from_ms);
+    // The wheel turned down is the left click here, and only here.
+    const bool wheel = TakeWheelClick(e);
+    if (TakeLeftClick(e) || wheel) return true;
     if (s.skip_to_choice) return true;
+    const bool menus = right_clicks == RightClicks::kSystemMenu;
     if (TakeRightClick(e)) {
-      TakeCursorBack(e, cursor);
-      if (right_clicks == RightClicks::kSystemMenu) SystemMenu(e, kRightClickRequest);
-      abandoned = t.reset_requested || t.game_loaded;
+      if (menus)
+        open_menu([&] { SystemMenu(e, kRightClickRequest); });
+      else
+        TakeCursorBack(e, cursor);
     }
+    if (const int32_t shortcut = TakeSystemShortcut(e); shortcut != kNoShortcut && menus && !abandoned)
+      open_menu([&] { RunSystemShortcut(e, shortcut); });
+    if (!abandoned) rules.deadline_ms = AutoForwardDeadline(e, forward_from_ms);
     return abandoned;
   };
   rules.tick = [&](bool) {
@@ -255,7 +276,9 @@ void ClickWait(Engine& e, RightClicks right_clicks) {
   CursorOverlay cursor = PrepareCursor(e, kind);
   // Abandoned for a reset or a load: no sound, the area is not restored and
   // the wait kind stays.
-  if (!WaitForClick(e, cursor, right_clicks)) return;
+  const bool went_on = WaitForClick(e, cursor, right_clicks);
+  StartCharacterCount(e);
+  if (!went_on) return;
   TakeCursorBack(e, cursor);
   if (!s.skip_to_choice) PlayVoice(e, e.sound.click_voice[kind == WaitKind::kPage ? 1 : 0]);
   if (cursor.image) {

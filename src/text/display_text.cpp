@@ -12,6 +12,7 @@
 #include "graphics/graphics.h"
 #include "persist/persist.h"
 #include "shell/shell.h"
+#include "text/auto_forward.h"
 #include "text/glyph_cell.h"
 #include "text/line_break.h"
 #include "text/text.h"
@@ -162,6 +163,7 @@ void DrawCell(Engine& e, LineRun& run) {
   const size_t next = run.i + (alone ? 1 : 2);
   if (alone) cell[1] = ' ';
   AppendHistoryCell(e, cell[0], cell[1]);
+  CountCharactersDrawn(e, double_byte || alone ? 1 : 2);
   const uint32_t t0_ms = e.platform.NowMs();
   RenderGlyphCell(e, cell);
   BlendGlyphCell(e, run.x, run.y);

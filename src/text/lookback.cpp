@@ -1,6 +1,7 @@
 // The lookback: the last ten completed pages of the text history, shown one
 // at a time inside the text window in the lookback colour, with arrow
-// buttons to page back and forth; and its commands.
+// buttons to page back and forth (and the player's page keys and wheel);
+// and its commands.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -14,6 +15,7 @@
 #include "shell/input.h"
 #include "sound/sound.h"
 #include "text/glyph_cell.h"
+#include "text/lookback_arrows.h"
 #include "text/system_menu.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
@@ -96,24 +98,33 @@ void ShowPage(Engine& e, const std::string& text, bool first) {
   }
 }
 
-void DrawButton(Engine& e, Button image, int32_t x, int32_t y) {
-  const Surface& s = e.text.lookback.buttons[image];
-  if (!s.HasImage()) return;
-  DrawSurface(s, e.graphics.display, PixelRect::At(x, y, s.CellWidth(), s.height), x, y);
+// A picture the game gave, else the built-in arrow in the lookback colour.
+void DrawButton(Engine& e, const Viewer& v, Button image, int32_t x, int32_t y) {
+  const LookbackLook& l = e.text.lookback;
+  const Surface& s = l.buttons[image];
+  if (s.HasImage()) {
+    DrawSurface(s, e.graphics.display, PixelRect::At(x, y, s.CellWidth(), s.height), x, y);
+    return;
+  }
+  const uint32_t rgb = uint32_t{l.red} << 16 | uint32_t{l.green} << 8 | l.blue;
+  DrawBuiltinArrow(e.graphics.display, x, y, v.width, v.height, image == kUpOn || image == kUpOff,
+                   image == kUpOn || image == kDownOn, rgb);
 }
 
 void DrawButtons(Engine& e, Viewer& v) {
-  if (v.page > 0) DrawButton(e, v.hover == -1 ? kUpOn : kUpOff, v.up_x, v.up_y);
-  if (v.page < v.pages - 1) DrawButton(e, v.hover == 1 ? kDownOn : kDownOff, v.down_x, v.down_y);
+  if (v.page > 0) DrawButton(e, v, v.hover == -1 ? kUpOn : kUpOff, v.up_x, v.up_y);
+  if (v.page < v.pages - 1) DrawButton(e, v, v.hover == 1 ? kDownOn : kDownOff, v.down_x, v.down_y);
   PresentArea(e, v.under_up);
   PresentArea(e, v.under_down);
 }
 
+// The arrows' size is the up-highlighted picture's, or the built-in one's
+// when the game has none.
 void PlaceButtons(Engine& e, Viewer& v) {
   const TextWindow& w = e.text.window;
   const Surface& up = e.text.lookback.buttons[kUpOn];
-  v.width = up.HasImage() ? up.CellWidth() : 0;
-  v.height = up.HasImage() ? up.height : 0;
+  v.width = up.HasImage() ? up.CellWidth() : kBuiltinArrowWidth;
+  v.height = up.HasImage() ? up.height : kBuiltinArrowHeight;
   v.up_x = v.down_x = PixelRect::Saturate(int64_t{w.right} - v.width);
   v.up_y = w.top;
   v.down_y = PixelRect::Saturate(int64_t{w.bottom} - v.height);
@@ -136,6 +147,20 @@ int32_t HoverAt(const Engine& e, const Viewer& v, int32_t y) {
 
 enum class Step { kStay, kTurn, kLeave };
 
+// Page Up and the wheel up page back, stopping at the oldest; Page Down
+// and the wheel down page forward, and past the newest page close the
+// viewer. The wheel's click of a click wait goes with them.
+Step PageByControls(Engine& e, Viewer& v) {
+  const bool back = TakeLookbackBack(e), forward = TakeLookbackForward(e);
+  TakeWheelClick(e);
+  const int32_t to = v.page + (forward ? 1 : 0) - (back ? 1 : 0);
+  if (to == v.page || to < 0) return Step::kStay;
+  if (to >= v.pages) return Step::kLeave;
+  v.page = to;
+  PlayVoice(e, e.sound.lookback_voice[0]);
+  return Step::kTurn;
+}
+
 Step HandleViewerRound(Engine& e, Viewer& v, bool handled) {
   ShellState& s = e.shell;
   if (handled && s.last_message == MessageKind::kMouseMove) {
@@ -155,7 +180,7 @@ Step HandleViewerRound(Engine& e, Viewer& v, bool handled) {
     }
   }
   if (TakeRightClick(e)) return Step::kLeave;
-  return Step::kStay;
+  return PageByControls(e, v);
 }
 
 }  // namespace
@@ -178,6 +203,8 @@ int32_t LookbackViewer(Engine& e) {
   }
   EnsureScreenSurfaces(e);
   EnsureTextSurfaces(e);
+  // The key that opened it opened it; it pages from the next one on.
+  DropControlRequests(e);
   Viewer v;
   v.pages = t.history.page_count;
   v.page = v.pages - 1;

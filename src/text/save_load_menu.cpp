@@ -1,7 +1,10 @@
 // The save and load slot lists and the yes/no confirmation. Both are drawn
-// with the choice items' centred layout over the tinted screen and answer
-// only real mouse button releases: Space and Enter do nothing here.
+// with the choice items' centred layout over the tinted screen. The mouse
+// or the arrow keys highlight an item; a left button release, or Space or
+// Enter, takes the highlighted one. With nothing highlighted Space and
+// Enter do nothing here.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +80,15 @@ void DrawSlot(Engine& e, const SlotList& list, int32_t i, uint32_t color) {
   DrawAt(e, list.labels[static_cast<size_t>(i)], list.left, SlotTop(e, list, i), color);
 }
 
+// Whether the pointer can rest on slot i somewhere in the window (its
+// rows on the screen, and the list's columns): the arrows go only where
+// the mouse could.
+bool PointableSlot(const Engine& e, const SlotList& list, int32_t i) {
+  const int64_t top = list.top + int64_t{i} * e.text.menu.pitch_y;
+  return list.left < kScreenWidth && list.left <= list.right &&
+         std::max<int64_t>(top, 0) < std::min<int64_t>(top + e.text.menu.pitch_y, kScreenHeight);
+}
+
 int32_t HitSlot(const Engine& e, const SlotList& list, int32_t x, int32_t y) {
   if (x < list.left || x > list.right) return -1;
   const int64_t pitch = e.text.menu.pitch_y;
@@ -127,11 +139,24 @@ bool Cancelled(Engine& e) {
   return true;
 }
 
-// A left button release; false when there was none.
-bool Released(Engine& e) {
-  if (e.shell.last_message != MessageKind::kLButtonUp) return false;
+// A left button release, or Space or Enter while an item is highlighted;
+// false when there was neither. Space and Enter with nothing highlighted
+// are taken too, so that they leave no click behind for the game once the
+// screen closes.
+bool Released(Engine& e, int32_t highlighted) {
+  const MessageKind kind = e.shell.last_message;
+  if (kind == MessageKind::kChar) return TakeLeftClick(e) && highlighted >= 0;
+  if (kind != MessageKind::kLButtonUp) return false;
   TakeLeftClick(e);
   return true;
+}
+
+// An arrow moves the highlight through items shown one after the other,
+// as the pointer moving onto the next one would.
+template <typename Pointable, typename Draw>
+void FollowArrow(Engine& e, int32_t count, int32_t& highlighted, Pointable pointable, Draw draw) {
+  if (const std::optional<Control> arrow = TakeArrow(e))
+    MoveHighlight(e, StepHighlight(highlighted, count, *arrow, pointable), highlighted, draw);
 }
 
 int32_t HandleSlotMessage(Engine& e, const SlotList& list, int32_t mode, int32_t& highlighted) {
@@ -139,8 +164,10 @@ int32_t HandleSlotMessage(Engine& e, const SlotList& list, int32_t mode, int32_t
   auto draw = [&](int32_t i, bool on) { DrawSlot(e, list, i, on ? list.highlight : list.OwnColor(i)); };
   if (s.last_message == MessageKind::kMouseMove)
     MoveHighlight(e, HitSlot(e, list, s.mouse_x, s.mouse_y), highlighted, draw);
+  auto pointable = [&](int32_t i) { return PointableSlot(e, list, i); };
+  FollowArrow(e, list.slots, highlighted, pointable, draw);
   if (Cancelled(e)) return -1;
-  if (!Released(e) || highlighted < 0) return kStillOpen;
+  if (!Released(e, highlighted) || highlighted < 0) return kStillOpen;
   if (mode == 0 && !list.has_data[static_cast<size_t>(highlighted)]) {
     Voice(e, kRefuse);
     return kStillOpen;
@@ -194,6 +221,7 @@ int32_t SaveLoadMenu(Engine& e, int32_t mode, std::string& slot_name) {
          TextColor(e));
   for (int32_t i = 0; i < list.slots; ++i) DrawSlot(e, list, i, list.OwnColor(i));
   e.platform.Trace("menu", mode == 1 ? "save" : "load");
+  TakeArrow(e);  // pressed before the list was shown: not meant for it
   int32_t highlighted = -1;
   const int32_t chosen = RunMenuLoop(e, [&] { return HandleSlotMessage(e, list, mode, highlighted); });
   if (chosen >= 0) {
@@ -215,6 +243,7 @@ int32_t ConfirmDialog(Engine& e, std::string_view message) {
   const int32_t y = Pixel(240 + int64_t{m.pitch_y});
   for (int i : {1, 0}) DrawAt(e, answers[i], x[i], y, m.normal_color);
   e.platform.Trace("menu", std::string("confirm ") + std::string(message));
+  TakeArrow(e);  // pressed before the question was shown: not meant for it
   int32_t highlighted = -1;
   ShellState& s = e.shell;
   auto hit_answer = [&]() {
@@ -225,10 +254,21 @@ int32_t ConfirmDialog(Engine& e, std::string_view message) {
     return -1;
   };
   auto draw = [&](int32_t i, bool on) { DrawAt(e, answers[i], x[i], y, on ? m.highlight_color : m.normal_color); };
+  // The arrows go through the answers as they stand, left to right, either
+  // axis moving between the two.
+  const int32_t order[2] = {1, 0};
+  // Both answers start on the screen's near side (x and y are 1 or more).
+  auto pointable = [&](int32_t at) {
+    return m.pitch_x > 0 && m.pitch_y > 0 && x[order[at]] < kScreenWidth && y < kScreenHeight;
+  };
+  auto draw_at = [&](int32_t at, bool on) { draw(order[at], on); };
   return RunMenuLoop(e, [&]() -> int32_t {
     if (s.last_message == MessageKind::kMouseMove) MoveHighlight(e, hit_answer(), highlighted, draw);
+    int32_t at = highlighted < 0 ? -1 : highlighted == order[0] ? 0 : 1;
+    FollowArrow(e, 2, at, pointable, draw_at);
+    highlighted = at < 0 ? -1 : order[at];
     if (Cancelled(e)) return -1;
-    if (!Released(e) || highlighted < 0) return kStillOpen;
+    if (!Released(e, highlighted) || highlighted < 0) return kStillOpen;
     Voice(e, highlighted == 1 ? kYes : kNo);
     draw(highlighted, false);
     return highlighted;

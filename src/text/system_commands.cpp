@@ -10,6 +10,7 @@
 #include "core/readers.h"
 #include "core/script_image.h"
 #include "core/wait.h"
+#include "shell/main_menu.h"
 #include "shell/shell.h"
 #include "text/system_menu.h"
 #include "text/text.h"
@@ -153,7 +154,7 @@ void cmd_savename(Engine& e) {
 }
 
 void cmd_killmenu(Engine& e) {
-  e.platform.DeleteMenuBarEntry(ReadNumber(e));
+  RemoveMenuBarEntry(e, ReadNumber(e));
 }
 
 void cmd_menu_full(Engine& e) {

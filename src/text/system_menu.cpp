@@ -21,7 +21,12 @@ namespace {
 
 struct ActiveGuard {
   explicit ActiveGuard(Engine& e) : engine(e) { e.text.system_menu_active = true; }
-  ~ActiveGuard() { engine.text.system_menu_active = false; }
+  // What the player's keys asked while a screen of the menu was open was
+  // for that screen: the wait it returns to starts from none.
+  ~ActiveGuard() {
+    engine.text.system_menu_active = false;
+    DropControlRequests(engine);
+  }
   ActiveGuard(const ActiveGuard&) = delete;
   ActiveGuard& operator=(const ActiveGuard&) = delete;
   Engine& engine;
@@ -135,13 +140,47 @@ void EraseWindowUntilClick(Engine& e) {
   ComposeScreen(e);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);
   WaitRules rules;
-  rules.tick = [&](bool handled) { return handled && TakeAnyClick(e); };
+  // The wheel's click and the hide key again bring it back as well.
+  rules.tick = [&](bool handled) {
+    if (!handled) return false;
+    const bool wheel = TakeWheelClick(e), hide = TakeHideWindow(e);
+    return TakeAnyClick(e) || wheel || hide;
+  };
   rules.player_wait = PlayerWaitKind::kClick;
   rules.advance_point = [&]() -> std::optional<WindowPoint> { return PointerPoint(e); };
   RunWait(e, rules);
   t.text_in_composition = in_composition;
   ComposeScreen(e);
   RunEffect(e, t.window_effect, t.window_effect_ms, t.window_effect_mask, nullptr);
+}
+
+bool ShortcutOffered(const Engine& e, int32_t kind) {
+  const TextState& t = e.text;
+  if (t.right_click_mode == -2 || !t.right_click_enabled || t.system_menu_active) return false;
+  const int32_t own_mode = kind == kSystemLookback ? -1 : 0;
+  if (t.right_click_mode == own_mode) return true;
+  if (t.right_click_mode != 1) return false;
+  return std::any_of(t.script_menu.begin(), t.script_menu.end(),
+                     [&](const ScriptMenuEntry& entry) { return entry.kind == kind; });
+}
+
+int32_t TakeSystemShortcut(Engine& e) {
+  // Both are taken, so neither waits for a later screen.
+  const bool lookback = TakeLookbackBack(e);
+  const bool hide = TakeHideWindow(e);
+  if (lookback && ShortcutOffered(e, kSystemLookback)) return kSystemLookback;
+  if (hide && ShortcutOffered(e, kSystemWindowErase)) return kSystemWindowErase;
+  return kNoShortcut;
+}
+
+void RunSystemShortcut(Engine& e, int32_t kind) {
+  if (kind == kNoShortcut || !ShortcutOffered(e, kind)) return;
+  ActiveGuard guard(e);
+  // No menu screen covers the page, so there is nothing to put back.
+  if (kind == kSystemLookback)
+    LookbackViewer(e);
+  else
+    EraseWindowUntilClick(e);
 }
 
 void SystemMenu(Engine& e, int32_t request) {

@@ -30,6 +30,19 @@ inline constexpr int32_t kRightClickRequest = -1;
 // `reset_requested` and `game_loaded` afterwards.
 void SystemMenu(Engine& e, int32_t request);
 
+// The player's shortcuts into the right-click menu's screens, at a wait
+// that offers that menu: the lookback (Page Up, the wheel, the pad's Y and
+// LB) and the window erase (H, the middle button). Each is offered where a
+// right click reaches it: the right-click mode is its own (-1 lookback,
+// 0 erase) or the script menu has an entry of its kind; never with right
+// clicks off or while a system menu runs.
+inline constexpr int32_t kNoShortcut = -1;
+bool ShortcutOffered(const Engine& e, int32_t kind);
+// Takes the requests recorded: the kind of the one to run, or kNoShortcut.
+int32_t TakeSystemShortcut(Engine& e);
+// Runs it as the right-click menu would, without the menu screen.
+void RunSystemShortcut(Engine& e, int32_t kind);
+
 // Takes the text window off the screen until the next left or right click
 // (or Space or Enter), then puts it back; both through the window
 // transition. Nothing happens while the window is hidden.

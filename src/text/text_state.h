@@ -147,6 +147,8 @@ struct TextPlayDefaults {
   int32_t right_click_enabled = 1;
   bool autoclick_on = false;
   int32_t autoclick_ms = 0;
+  // Characters drawn since the last click wait ended: auto-forward's pause.
+  int64_t chars_since_wait = 0;
 };
 
 // Put back by both the engine start and the play reset. The three requests

@@ -116,6 +116,29 @@ struct Clock {
   std::unique_ptr<HeadlessPlatform> platform;
 };
 
+// The arrow keys are controls, not characters: each arrives as the
+// control it names, and a key that is neither stays a character.
+TEST(Headless, ArrowKeysArriveAsTheControlTheyName) {
+  Clock c("0 key up\n0 key down\n0 key left\n0 key right\n0 key u\n");
+  HeadlessPlatform& p = *c.platform;
+  std::vector<std::pair<MessageKind, uint32_t>> got;
+  for (Message m; p.PeekMessage(&m);) {
+    p.TakeMessage(&m);
+    got.emplace_back(m.kind, m.param);
+  }
+  auto control = [](Control k) { return std::pair{MessageKind::kControl, static_cast<uint32_t>(k)}; };
+  EXPECT_EQ(got, (std::vector<std::pair<MessageKind, uint32_t>>{control(Control::kUp),
+                                                                control(Control::kDown),
+                                                                control(Control::kLeft),
+                                                                control(Control::kRight),
+                                                                {MessageKind::kChar, 'u'}}));
+  for (const char* bad : {"0 key upp", "0 key Up", "0 key up down"}) {
+    std::vector<InputEvent> events;
+    std::string error;
+    EXPECT_FALSE(ParseInputScript(bad, &events, &error)) << bad;
+  }
+}
+
 TEST(VirtualClock, WaitJumpsToTheNextEventOrTheDeadline) {
   Clock c("250 click 5 6\n");
   HeadlessPlatform& p = *c.platform;

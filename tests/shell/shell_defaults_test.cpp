@@ -28,6 +28,7 @@ TEST(ShellDefaults, TheEngineStartPutsBackWhatAFreshStateHolds) {
       {
           FIELD(left_click, true),
           FIELD(right_click, true),
+          FIELD(arrow, Control::kUp),
           FIELD(text_speed_setting, 2),
           FIELD(wave_enabled, 0),
       },

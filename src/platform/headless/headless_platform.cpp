@@ -26,18 +26,22 @@ HeadlessPlatform::~HeadlessPlatform() {
 // What the player does to the game's window does nothing while the modal
 // dialog is open (a click on the game behind it, a key, the menu bar, the
 // close box), as in the window; the pointer still moves. Entries, answers,
-// shots and advances are not aimed at the window and go on as always.
+// shots and advances are not aimed at the window and go on as always, and
+// so does a key held or let go (the window learns of it either way).
 bool HeadlessPlatform::TakenByModalDialog(const InputEvent& ev) {
   if (!dialog_open_) return false;
   switch (ev.kind) {
     case InputKind::kMove:
     case InputKind::kClick:
     case InputKind::kRClick:
+    case InputKind::kMClick:
       pointer_x_ = ev.x;
       pointer_y_ = ev.y;
       if (ev.kind == InputKind::kMove) return true;
       [[fallthrough]];
     case InputKind::kKey:
+    case InputKind::kWheel:
+    case InputKind::kPad:
     case InputKind::kMenu:
     case InputKind::kClose:
       // Said, so an author whose play-through went astray sees why.
@@ -69,7 +73,12 @@ void HeadlessPlatform::Deliver(const InputEvent& ev) {
       }
       break;
     case InputKind::kKey:
-      queue_.Push({MessageKind::kChar, 0, 0, ev.code});
+    case InputKind::kWheel:
+    case InputKind::kMClick:
+    case InputKind::kPad:
+    case InputKind::kHold:
+    case InputKind::kRelease:
+      DeliverControl(ev);
       break;
     case InputKind::kMenu:
       queue_.Push({MessageKind::kCommand, 0, 0, ev.code});
@@ -88,6 +97,51 @@ void HeadlessPlatform::Deliver(const InputEvent& ev) {
       break;
     case InputKind::kAdvance:
       ++held_advances_;
+      break;
+  }
+}
+
+// The player's keys, wheel, middle button and gamepad, as the window's
+// backend turns them into messages: a control where the pointer is, a
+// character, the skip key held or let go.
+void HeadlessPlatform::DeliverControl(const InputEvent& ev) {
+  auto control = [&](Control c) {
+    queue_.Push({MessageKind::kControl, pointer_x_, pointer_y_, static_cast<uint32_t>(c)});
+  };
+  auto hold = [&](bool pressed) { queue_.Push({MessageKind::kHold, pressed ? 1 : 0, 0, ev.code}); };
+  switch (ev.kind) {
+    case InputKind::kKey:
+      if (ev.control) {
+        control(*ev.control);
+        break;
+      }
+      queue_.Push({MessageKind::kChar, 0, 0, ev.code});
+      if (const std::optional<Control> letter = ControlOfLetter(ev.code)) control(*letter);
+      break;
+    case InputKind::kWheel:
+      control(*ev.control);
+      break;
+    case InputKind::kMClick:
+      pointer_x_ = ev.x;
+      pointer_y_ = ev.y;
+      queue_.Push({MessageKind::kMouseMove, ev.x, ev.y, 0});
+      control(Control::kMiddleClick);
+      break;
+    case InputKind::kHold:
+    case InputKind::kRelease:
+      hold(ev.kind == InputKind::kHold);
+      break;
+    case InputKind::kPad: {
+      const PadAction action = ActionOfPadButton(static_cast<PadButton>(ev.code));
+      if (action.control) control(*action.control);
+      if (action.character) queue_.Push({MessageKind::kChar, 0, 0, action.character});
+      if (action.holds_skip) {
+        queue_.Push({MessageKind::kHold, 1, 0, static_cast<uint32_t>(HeldControl::kSkip)});
+        queue_.Push({MessageKind::kHold, 0, 0, static_cast<uint32_t>(HeldControl::kSkip)});
+      }
+      break;
+    }
+    default:
       break;
   }
 }

@@ -87,6 +87,8 @@ class HeadlessPlatform : public Platform {
   std::string RunInputDialog(const InputDialogRequest& request, const InputCheck& check) override;
   // Traced as `cursor: <name>`, or `cursor: off` for the standard arrow.
   void SetCursor(std::string_view name, const CursorImages* images) override;
+  // A run is its game and its input: the player's settings stay out of it.
+  bool KeepsPlayerSettings() override { return false; }
 
   // No device: the mixer follows the virtual clock, so pieces end and
   // loops come round in virtual time, and MIDI plays without a SoundFont.
@@ -144,6 +146,7 @@ class HeadlessPlatform : public Platform {
   void ExpectWakeAt(uint32_t deadline_ms);
   void DeliverDue();
   void Deliver(const InputEvent& event);
+  void DeliverControl(const InputEvent& event);
   // True when `event` is the player acting on the game's window while the
   // input dialog is open: it does nothing (said on standard error) but
   // move the pointer.

@@ -39,11 +39,49 @@ struct KindName {
   InputKind kind;
 };
 constexpr KindName kKinds[] = {
-    {"click", InputKind::kClick},     {"rclick", InputKind::kRClick}, {"move", InputKind::kMove},
-    {"key", InputKind::kKey},         {"menu", InputKind::kMenu},     {"close", InputKind::kClose},
-    {"answer", InputKind::kAnswer},   {"type", InputKind::kType},     {"shot", InputKind::kShot},
-    {"advance", InputKind::kAdvance},
+    {"click", InputKind::kClick},     {"rclick", InputKind::kRClick},   {"move", InputKind::kMove},
+    {"key", InputKind::kKey},         {"menu", InputKind::kMenu},       {"close", InputKind::kClose},
+    {"answer", InputKind::kAnswer},   {"type", InputKind::kType},       {"shot", InputKind::kShot},
+    {"advance", InputKind::kAdvance}, {"wheel", InputKind::kWheel},     {"mclick", InputKind::kMClick},
+    {"hold", InputKind::kHold},       {"release", InputKind::kRelease}, {"pad", InputKind::kPad},
 };
+
+template <typename T>
+struct Named {
+  std::string_view name;
+  T value;
+};
+
+// The keys of the player's controls, as `key NAME` writes them. The letter
+// keys among them (`key a`, `key h`) stay characters: see ControlOfLetter.
+constexpr Named<Control> kControlKeys[] = {
+    {"escape", Control::kEscape},
+    {"up", Control::kUp},
+    {"down", Control::kDown},
+    {"left", Control::kLeft},
+    {"right", Control::kRight},
+    {"pageup", Control::kPageUp},
+    {"pagedown", Control::kPageDown},
+    {"f1", Control::kHelp},
+    {"f11", Control::kFullScreen},
+    {"f12", Control::kScreenshot},
+    {"alt+enter", Control::kFullScreen},
+    {"ctrl+q", Control::kQuit},
+};
+constexpr Named<Control> kWheelTurns[] = {{"up", Control::kWheelUp}, {"down", Control::kWheelDown}};
+constexpr Named<HeldControl> kHeldNames[] = {{"ctrl", HeldControl::kSkip}, {"rb", HeldControl::kSkip}};
+constexpr Named<PadButton> kPadNames[] = {
+    {"a", PadButton::kA},         {"b", PadButton::kB},       {"x", PadButton::kX},       {"y", PadButton::kY},
+    {"start", PadButton::kStart}, {"back", PadButton::kBack}, {"lb", PadButton::kLb},     {"rb", PadButton::kRb},
+    {"up", PadButton::kUp},       {"down", PadButton::kDown}, {"left", PadButton::kLeft}, {"right", PadButton::kRight},
+};
+
+template <typename T, size_t N>
+std::optional<T> Lookup(const Named<T> (&table)[N], std::string_view name) {
+  for (const Named<T>& entry : table)
+    if (entry.name == name) return entry.value;
+  return std::nullopt;
+}
 
 std::string_view TrimFront(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -61,7 +99,8 @@ bool ParseArguments(std::string_view args, InputEvent* ev) {
   switch (ev->kind) {
     case InputKind::kClick:
     case InputKind::kRClick:
-    case InputKind::kMove: {
+    case InputKind::kMove:
+    case InputKind::kMClick: {
       auto x = ParseNumber<int32_t>(NextWord(args));
       auto y = ParseNumber<int32_t>(NextWord(args));
       if (!x || !y) return false;
@@ -69,6 +108,7 @@ bool ParseArguments(std::string_view args, InputEvent* ev) {
       return true;
     }
     case InputKind::kKey:
+      if ((ev->control = Lookup(kControlKeys, args))) return true;
       if (args == "space" || args == "enter") {
         ev->code = args == "space" ? 0x20 : 0x0D;
         return true;
@@ -91,6 +131,20 @@ bool ParseArguments(std::string_view args, InputEvent* ev) {
       return true;
     case InputKind::kAdvance:
       return args.empty();
+    case InputKind::kWheel:
+      ev->control = Lookup(kWheelTurns, args);
+      return ev->control.has_value();
+    case InputKind::kHold:
+    case InputKind::kRelease: {
+      const auto held = Lookup(kHeldNames, args);
+      ev->code = held ? static_cast<uint32_t>(*held) : 0;
+      return held.has_value();
+    }
+    case InputKind::kPad: {
+      const auto button = Lookup(kPadNames, args);
+      ev->code = button ? static_cast<uint32_t>(*button) : 0;
+      return button.has_value();
+    }
   }
   return false;
 }
@@ -121,6 +175,12 @@ LineParse ParseLine(std::string_view line, std::optional<InputEvent>* out, std::
 }
 
 }  // namespace
+
+std::optional<Control> ControlOfLetter(uint32_t code) {
+  if (code == 'a' || code == 'A') return Control::kAutoForward;
+  if (code == 'h' || code == 'H') return Control::kHideWindow;
+  return std::nullopt;
+}
 
 std::string_view InputKindName(InputKind kind) {
   for (const KindName& k : kKinds)
