@@ -82,6 +82,7 @@ class ExplorePlatform : public HeadlessPlatform {
   void OfferPlayerWaitItems(const PlayerWaitItems& items) override;
   std::string RunInputDialog(const InputDialogRequest& request, const InputCheck& check) override;
   void ReportFatal(std::string_view line) override { last_fatal_ = std::string(line); }
+  bool SkipsFrames() const override { return true; }
   void Trace(std::string_view kind, std::string_view payload) override;
   void Click(WindowPoint p, bool right) {
     PostMessage({MessageKind::kMouseMove, p.x, p.y, 0});
