@@ -28,6 +28,8 @@ run_packages=(
   libpng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libarchive-dev
   # the icon's installed sizes, drawn from its SVG
   librsvg2-bin
+  # text out: the loopback WebSocket server for reading aids
+  libwebsockets-dev
 )
 test_packages=(
   # unit and end-to-end tests, benchmarks
@@ -39,6 +41,8 @@ test_packages=(
   # the Debian package's checks: lintian, the installed manual page, desktop
   # entry and AppStream metadata
   lintian man-db desktop-file-utils appstream
+  # text out: a real WebSocket client (for /usr/bin/python3), the clipboard read back
+  python3-websockets xclip
 )
 
 case "$set_name" in

@@ -17,18 +17,20 @@
 #include "explore/explorer.h"
 #include "platform/common/window_fit.h"
 #include "platform/desktop/desktop_platform.h"
+#include "platform/diagnostics.h"
 #include "platform/files.h"
 #include "platform/files/instance_lock.h"
 #include "platform/files/user_dirs.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
+#include "platform/text_out/text_server.h"
 #include "shell/shell.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: velquorin [--scale N] [GAME_DIR]\n"
-    "       velquorin --headless [--input FILE] [--until MS] [--screenshot FILE] [GAME_DIR]\n"
+    "usage: velquorin [--scale N] [--text-server[=PORT]] [GAME_DIR]\n"
+    "       velquorin --headless [--input FILE] [--until MS] [--screenshot FILE] [--text-server[=PORT]] [GAME_DIR]\n"
     "       velquorin --check [GAME_DIR]\n"
     "       velquorin --explore [--report FILE] [--lines FILE] [--shots DIR] [--answers FILE]\n"
     "                           [--max-paths N] [--max-ms MS] [GAME_DIR]\n"
@@ -56,6 +58,8 @@ constexpr const char* kHelp =
     "  --input FILE        headless: scripted input, one event a line\n"
     "  --until MS          headless: end when the virtual clock reaches MS\n"
     "  --screenshot FILE   headless: write the window picture as PNG at the end\n"
+    "  --text-server[=PORT]  hand each line shown to reading aids and translators:\n"
+    "                      a WebSocket server on 127.0.0.1 (default port 6677)\n"
     "\n"
     "Input file: each line is '<ms> <event>', delivered when the virtual clock\n"
     "reaches <ms>; '#' starts a comment. Events:\n"
@@ -96,7 +100,8 @@ struct CommandLine {
   bool headless = false;
   std::string input_file, screenshot_file, game_dir = ".";
   std::optional<uint32_t> until_ms;
-  int scale = 0;  // --scale: the window's start factor; 0 when not given
+  int scale = 0;                             // --scale: the window's start factor; 0 when not given
+  std::optional<uint16_t> text_server_port;  // --text-server[=PORT]
 };
 
 // A time in milliseconds: digits only, within the 32-bit clock.
@@ -158,6 +163,32 @@ const OptionRow* FindOption(std::string_view arg) {
   return nullptr;
 }
 
+// --text-server or --text-server=PORT: true when `arg` is one (`*error`
+// set when its port is no port).
+bool ParseTextServerOption(const std::string& arg, CommandLine* cl, std::string* error) {
+  constexpr std::string_view kName = "--text-server";
+  if (arg.rfind(kName, 0) != 0 || (arg.size() > kName.size() && arg[kName.size()] != '=')) return false;
+  if (arg.size() == kName.size()) {
+    cl->text_server_port = velq::kDefaultTextServerPort;
+  } else if (!(cl->text_server_port = velq::ParseTextServerPort(arg.substr(kName.size() + 1)))) {
+    *error = "--text-server=PORT needs a port from 1 to 65535";
+  }
+  return true;
+}
+
+// The text server the run asked for, if any: --text-server, else (in the
+// window only) the TextServer setting. One that cannot listen is said on
+// standard error and the game plays without it.
+std::unique_ptr<velq::TextServer> StartTextServer(const CommandLine& cl, bool use_setting) {
+  std::optional<uint16_t> port = cl.text_server_port;
+  if (!port && use_setting) port = velq::TextServerPortSetting();
+  if (!port) return nullptr;
+  std::string error;
+  auto server = velq::TextServer::Start(*port, &error);
+  if (!server) velq::Diagnostic(error);
+  return server;
+}
+
 int UsageError(const std::string& message) {
   std::fprintf(stderr, "velquorin: %s\n%s", message.c_str(), kUsage);
   return kUsageStatus;
@@ -170,7 +201,9 @@ int ParseCommandLine(int argc, char** argv, CommandLine* cl) {
   bool have_dir = false;
   for (int i = 1; i < argc && cl->action == Action::kRun; ++i) {
     const std::string arg = argv[i];
-    if (const OptionRow* row = FindOption(arg)) {
+    if (std::string error; ParseTextServerOption(arg, cl, &error)) {
+      if (!error.empty()) return UsageError(error);
+    } else if (const OptionRow* row = FindOption(arg)) {
       const char* value = row->takes_value && i + 1 < argc ? argv[++i] : nullptr;
       if (std::string error = row->apply(*cl, value); !error.empty()) return UsageError(error);
     } else if (!arg.empty() && arg[0] != '-' && !have_dir) {
@@ -281,6 +314,9 @@ int RunHeadless(const CommandLine& cl) {
   velq::InstallEndSignals();
   velq::HeadlessOptions options{cl.input_file, cl.until_ms, screenshot, stdout};
   velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
+  // Headless runs go side by side: only the command line starts a server.
+  auto text_server = StartTextServer(cl, false);
+  platform.SetLineOutput(text_server.get());
   // Headless runs take no lock: many may run side by side, each with its
   // own temporary directory.
   const velq::ExitReason reason = RunEngine(platform, MakeTempDir(true));
@@ -323,6 +359,8 @@ int RunDesktop(const CommandLine& cl) {
     if (!temp_dir.empty()) velq::RemoveTempDirectory(temp_dir);
     return 1;
   }
+  auto text_server = StartTextServer(cl, true);
+  platform->SetLineOutput(text_server.get());
   return ExitStatus(RunEngine(*platform, temp_dir), false);
 }
 

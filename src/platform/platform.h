@@ -39,6 +39,7 @@
 #include "platform/screenshots.h"
 #include "platform/settings.h"
 #include "platform/temp_dir.h"
+#include "platform/text_out.h"
 #include "platform/window_menu.h"
 #include "platform/zeroed_memory.h"
 
@@ -198,6 +199,11 @@ class Platform : public FramePacing, public WindowMenu, public Dialogs {
   // once; the clock still moves on by what they would take. A play, in the
   // window or headless, draws every frame.
   virtual bool SkipsFrames() const { return false; }
+
+  // --- text out ---------------------------------------------------------------
+  // Where the lines the player sees go (platform/text_out.h); null while
+  // nothing takes them. The text display is its only caller.
+  virtual TextOut* LineOutput() { return nullptr; }
 };
 
 }  // namespace velq

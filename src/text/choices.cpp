@@ -21,6 +21,7 @@
 #include "sound/sound.h"
 #include "text/glyph_cell.h"
 #include "text/line_break.h"
+#include "text/plain_text.h"
 #include "text/system_menu.h"
 #include "text/text.h"
 
@@ -308,6 +309,12 @@ void TraceChoices(Engine& e, const ChoiceList& list) {
     line += list.labels[i];
   }
   e.platform.Trace("choice", line);
+  if (TextOut* out = e.platform.LineOutput()) {
+    HandOutPendingLine(e);
+    std::vector<std::string> items;
+    for (int32_t i = 0; i < list.count; ++i) items.push_back(PlainTextOfChoice(list.labels[i]));
+    out->ChoicesShown(items);
+  }
 }
 
 // The middle of item i's hit area.

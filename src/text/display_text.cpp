@@ -15,6 +15,7 @@
 #include "text/auto_forward.h"
 #include "text/glyph_cell.h"
 #include "text/line_break.h"
+#include "text/plain_text.h"
 #include "text/text.h"
 #include "text/text_display_internal.h"
 
@@ -30,6 +31,8 @@ struct LineRun {
   bool page_cleared = false;  // a page wait just emptied the page
   bool underscore = false;    // the next cell gets no automatic wait
   bool stop = false;          // the line ends here (reset or load, or a break)
+  bool ended = false;         // the walk reached the line's end (not a continuation)
+  size_t out_from = 0;        // where the text not yet handed out starts
 
   char At(size_t k) const { return k < line.size() ? line[k] : '\0'; }
   std::string_view Rest(size_t k) const { return k < line.size() ? line.substr(k) : std::string_view(); }
@@ -76,6 +79,16 @@ void HandleColor(Engine& e, LineRun& run) {
   run.i += 7;
 }
 
+// Hands the text drawn since the last hand-out on to the text out, joined
+// to a line this one continues; `finished` sends it, else it waits for the
+// rest of the line.
+void PassOnDrawn(Engine& e, LineRun& run, bool finished) {
+  const size_t end = std::min(run.i, run.line.size());
+  if (end > run.out_from) e.text.text_out_pending += PlainTextOfLine(run.line.substr(run.out_from, end - run.out_from));
+  run.out_from = end;
+  if (finished) HandOutPendingLine(e);
+}
+
 // The wait of `@` (page == false) or `\` (page == true) at the current
 // position. Returns false when the line must be abandoned.
 bool TextWait(Engine& e, LineRun& run, bool page) {
@@ -89,9 +102,13 @@ bool TextWait(Engine& e, LineRun& run, bool page) {
     // of the position range (a loaded save's offsets anywhere in 32 bits).
     t.wait_cursor_x = ClampPosition(cursor.relative ? int64_t{cursor.dx} + run.x : cursor.dx);
     t.wait_cursor_y = ClampPosition(cursor.relative ? int64_t{cursor.dy} + run.y : cursor.dy);
+    // The player reads while the display waits: that is when the line
+    // leaves, not after the click.
+    PassOnDrawn(e, run, true);
     ClickWait(e);
     if (t.reset_requested || t.game_loaded) {
       t.game_loaded = false;
+      t.text_out_pending.clear();
       return false;
     }
   }
@@ -101,6 +118,7 @@ bool TextWait(Engine& e, LineRun& run, bool page) {
     run.y = t.window.text_y;
     ClearTextPage(e);
     run.page_cleared = true;
+    if (TextOut* out = e.platform.LineOutput()) out->PageBreak();
   }
   return true;
 }
@@ -202,6 +220,7 @@ bool Step(Engine& e, LineRun& run) {
   switch (c) {
     case '\0':
       if (!run.page_cleared && t.cursor.column != 0) NewLine(e);
+      run.ended = true;
       return false;
     case '\t':
     case ' ':
@@ -260,6 +279,16 @@ void DrawTextLine(Engine& e, std::string_view line) {
   RecomputePosition(e, run);
   while (Step(e, run)) {
   }
+  // A line that stops without its end (a final `/`, a lone last character)
+  // goes on in the next one, and leaves with it.
+  PassOnDrawn(e, run, run.ended);
+}
+
+void HandOutPendingLine(Engine& e) {
+  std::string line = std::move(e.text.text_out_pending);
+  e.text.text_out_pending.clear();
+  TextOut* out = e.platform.LineOutput();
+  if (out && !line.empty()) out->LineShown(line);
 }
 
 }  // namespace velq

@@ -12,6 +12,10 @@ struct Engine;
 // transcript line, then draws the line cell by cell and performs its
 // controls and waits. Afterwards the caller checks `reset_requested`.
 void DisplayText(Engine& e, std::string_view line);
+// Hands the line the display has drawn but not yet handed out (one that
+// continued without a break) to the platform's text out. The display calls
+// it itself; a choice list calls it first so that its text leaves in order.
+void HandOutPendingLine(Engine& e);
 
 // Ends the current row: a line mark in the history, column 0, next row.
 // Filling the last row is fatal ("文字が枠をはみ出してしまいました。").

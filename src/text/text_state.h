@@ -171,6 +171,7 @@ struct TextState : TextStartDefaults, TextPlayDefaults, TextResetFlags {
   std::string selected_face;                     // chosen in the font menu
   std::string current_face;                      // used for drawing; the selected face at every play reset
   int32_t wait_cursor_x = 0, wait_cursor_y = 0;  // where the next ClickWait shows its cursor
+  std::string text_out_pending;                  // UTF-8: a continued line not yet handed out
   // Choices.
   std::array<ChoiceEntry, kChoiceCapacity> choices;
   PageBackup page_backup;

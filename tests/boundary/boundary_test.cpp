@@ -94,12 +94,12 @@ std::vector<Include> IncludesOf(const fs::path& file) {
 // only by a change to this list, which a reviewer sees; each is checked
 // below to include nothing but the standard library and the others.
 const std::set<std::string> kSeamHeaders = {
-    "platform/platform.h",    "platform/audio.h",         "platform/controls.h",     "platform/cursor_file.h",
-    "platform/diagnostics.h", "platform/dialogs.h",       "platform/encoding.h",     "platform/end_signals.h",
-    "platform/files.h",       "platform/fonts.h",         "platform/frame_pacing.h", "platform/input_dialog.h",
-    "platform/movie.h",       "platform/pixel_rect.h",    "platform/player_wait.h",  "platform/plugins.h",
-    "platform/run_end.h",     "platform/save_folder.h",   "platform/settings.h",     "platform/temp_dir.h",
-    "platform/window_menu.h", "platform/zeroed_memory.h", "platform/screenshots.h"};
+    "platform/platform.h",    "platform/audio.h",       "platform/controls.h",      "platform/cursor_file.h",
+    "platform/diagnostics.h", "platform/dialogs.h",     "platform/encoding.h",      "platform/end_signals.h",
+    "platform/files.h",       "platform/fonts.h",       "platform/frame_pacing.h",  "platform/input_dialog.h",
+    "platform/movie.h",       "platform/pixel_rect.h",  "platform/player_wait.h",   "platform/plugins.h",
+    "platform/run_end.h",     "platform/save_folder.h", "platform/settings.h",      "platform/temp_dir.h",
+    "platform/text_out.h",    "platform/window_menu.h", "platform/zeroed_memory.h", "platform/screenshots.h"};
 
 // "file:line includes name" for every include of `file` that `allows`
 // refuses.

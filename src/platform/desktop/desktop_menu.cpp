@@ -106,6 +106,7 @@ void DesktopMenuBar::Set(const Platform::MenuBar& menu) {
     gtk_widget_show_all(head);
     gtk_menu_shell_append(GTK_MENU_SHELL(bar_), head);
   }
+  if (append_own_) append_own_(bar_);
 }
 
 void DesktopMenuBar::DeleteEntry(int32_t position) {

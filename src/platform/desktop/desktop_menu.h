@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 
 #include "platform/desktop/desktop_loop.h"
@@ -35,6 +36,10 @@ class DesktopMenuBar {
   // (leaving full screen, the window is sized before it shows again).
   int Height();
 
+  // Items of the window's own, not the game's: `append` adds them to the
+  // bar after the game's entries each time the bar is set.
+  void SetOwnItems(std::function<void(GtkWidget* bar)> append) { append_own_ = std::move(append); }
+
   // Called from the items' signals.
   void OnActivate(GtkWidget* item);
 
@@ -51,6 +56,7 @@ class DesktopMenuBar {
   GtkWidget* bar_ = nullptr;
   std::map<uint32_t, Entry> items_;
   bool visible_ = true;
+  std::function<void(GtkWidget* bar)> append_own_;
 };
 
 }  // namespace velq

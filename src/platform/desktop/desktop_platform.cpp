@@ -36,7 +36,7 @@ void KeepFromStartingSessionBus() {
 
 }  // namespace
 
-std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale) {
+std::unique_ptr<DesktopPlatform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale) {
   // The X class and name of the window come from the program name.
   g_set_prgname("Velquorin");
   // The picture is drawn with cairo alone. Left on, GDK probes OpenGL at
@@ -54,6 +54,7 @@ std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start
 DesktopPlatform::DesktopPlatform(GlyphRenderer& glyphs, int start_scale)
     : glyphs_(glyphs), window_(menu_bar_, loop_, start_scale) {
   loop_.AddWork(sound_);
+  menu_bar_.SetOwnItems([this](GtkWidget* bar) { clipboard_.AppendToggle(bar); });
 }
 
 DesktopPlatform::~DesktopPlatform() {

@@ -22,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/desktop/desktop_clipboard.h"
 #include "platform/desktop/desktop_cursor.h"
 #include "platform/desktop/desktop_dialogs.h"
 #include "platform/desktop/desktop_frame_clock.h"
@@ -35,9 +36,11 @@
 
 namespace velq {
 
+class DesktopPlatform;
+
 // Opens the display; nothing when there is none. `start_scale` (1 to
 // kMaxWindowScale; 0: none given) is the --scale factor the window opens at.
-std::unique_ptr<Platform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale = 0);
+std::unique_ptr<DesktopPlatform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale = 0);
 
 class DesktopPlatform : public Platform {
  public:
@@ -93,6 +96,10 @@ class DesktopPlatform : public Platform {
   MovieOpenResult OpenMovie(const std::string& path) override;
   GlyphRenderer& Glyphs() override { return glyphs_; }
   void Trace(std::string_view, std::string_view) override {}
+  // The lines shown go to the clipboard while its toggle is on, and to
+  // `out` (not owned; null: nowhere).
+  void SetLineOutput(TextOut* out) { clipboard_.SetNext(out); }
+  TextOut* LineOutput() override { return &clipboard_; }
 
  private:
   // Runs the loop's passes, blocking, until `deadline_ms`, or (when
@@ -105,6 +112,7 @@ class DesktopPlatform : public Platform {
   GlyphRenderer& glyphs_;
   DesktopSound sound_;
   DesktopLoop loop_;
+  DesktopClipboard clipboard_;
   DesktopMenuBar menu_bar_{loop_};
   DesktopWindow window_;
   Presenter presenter_{window_.Widget(), window_.Area(), loop_};

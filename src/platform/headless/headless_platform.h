@@ -103,6 +103,10 @@ class HeadlessPlatform : public Platform {
   // pauses in a loop is still idle).
   void BeginPlayerWait(PlayerWaitKind kind, AdvancePoint advance) override;
   void EndPlayerWait() override;
+  // The lines shown go to `out` (not owned; null: nowhere). The transcript
+  // is written as before.
+  void SetLineOutput(TextOut* out) { line_output_ = out; }
+  TextOut* LineOutput() override { return line_output_; }
   // Advances that came due and have not been delivered yet.
   size_t HeldAdvances() const { return held_advances_; }
 
@@ -140,6 +144,7 @@ class HeadlessPlatform : public Platform {
   bool ScreenshotFailed() const { return screenshot_failed_; }
 
  private:
+  TextOut* line_output_ = nullptr;
   // Moves the clock, delivering events and timer ticks; with
   // `stop_at_message`, stops early where a CD track's end is reported.
   void AdvanceTo(uint32_t target_ms, bool stop_at_message = false);
