@@ -20,6 +20,7 @@
 #include "platform/temp_dir.h"
 #include "shell/engine_start.h"
 #include "shell/shell.h"
+#include "text/plain_text.h"
 
 namespace velq {
 namespace {
@@ -230,7 +231,7 @@ const Branch* Explorer::Decide(DecisionKind kind, std::vector<Branch> offered) {
       if (button) {
         b.text = b.index == 0 ? "click outside (0)" : "button " + std::to_string(b.index);
       } else {
-        b.text = Utf8FromSjis(e_.text.choices[i].label);
+        b.text = PlainTextOfChoice(e_.text.choices[i].label);
         NoteShown(f.pos, static_cast<int32_t>(i), b.text);
       }
     }
@@ -249,7 +250,8 @@ void Explorer::NoteShown(uint32_t pos, int32_t item, std::string_view utf8) {
 void Explorer::OnText(std::string_view sjis) {
   const uint32_t at = e_.core.script.statement_pos;
   MarkRun(at);
-  NoteShown(at, -1, Utf8FromSjis(sjis));
+  // Translators want the words, not the escapes.
+  NoteShown(at, -1, PlainTextOfLine(sjis));
 }
 
 void Explorer::OnClickWait() {

@@ -99,16 +99,17 @@ TEST(ExploreTest, LimitsStopTheWalkAndSaySo) {
   EXPECT_EQ(Explore(game, {"--max-paths", "x"}).status, 2);
 }
 
+// Each line as first shown: variables expanded, the escapes taken out.
 TEST(ExploreTest, LinesListsEveryLineShownOnSomePathOnce) {
   TempGame game;
   game.WriteScript("0.txt",
-                   "*define\ngame\n*start\nはじめ\\\nselect \"右\", *r, \"左\", *l\n"
-                   "*r\n右の道\\\ngoto *fin\n*l\n左の道\\\n*fin\nおわり\\\nend\n");
+                   "*define\ngame\n*start\nmov $1, \"ミオ\"\nはじめ\\\nselect \"右\", *r, \"左\", *l\n"
+                   "*r\n#ff0000右の!w100道@$1と\\\ngoto *fin\n*l\n左の道!sd\\\n*fin\nおわり\\\nend\n");
   const fs::path lines = game.dir() / "lines.txt";
   RunResult r = Explore(game, {"--lines", lines.string()});
   EXPECT_EQ(r.status, 0) << r.errors;
   EXPECT_EQ(ReadFile(lines),
-            "0.txt:4\tはじめ\\\n0.txt:5\t右\n0.txt:5\t左\n0.txt:7\t右の道\\\n0.txt:10\t左の道\\\n0.txt:12\tおわり\\\n");
+            "0.txt:5\tはじめ\n0.txt:6\t右\n0.txt:6\t左\n0.txt:8\t右の道ミオと\n0.txt:11\t左の道\n0.txt:13\tおわり\n");
 }
 
 TEST(ExploreTest, TheDemoHasNoFatalPath) {
