@@ -14,6 +14,7 @@
 
 #include "check/script_check.h"
 #include "core/engine.h"
+#include "explore/explorer.h"
 #include "platform/common/window_fit.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/diagnostics.h"
@@ -31,6 +32,8 @@ constexpr const char* kUsage =
     "usage: velquorin [--scale N] [--text-server[=PORT]] [GAME_DIR]\n"
     "       velquorin --headless [--input FILE] [--until MS] [--screenshot FILE] [--text-server[=PORT]] [GAME_DIR]\n"
     "       velquorin --check [GAME_DIR]\n"
+    "       velquorin --explore [--report FILE] [--lines FILE] [--shots DIR] [--answers FILE]\n"
+    "                           [--max-paths N] [--max-ms MS] [GAME_DIR]\n"
     "       velquorin --help | --version\n";
 
 // The rest of --help: each option, the input file's events, and where to
@@ -43,6 +46,13 @@ constexpr const char* kHelp =
     "  -V, -v, --version   show the version\n"
     "  --scale N           start the window at N times 640x480\n"
     "  --check GAME_DIR    report script problems without running the game\n"
+    "  --explore GAME_DIR  play every branch of every choice headless and report\n"
+    "                      fatal errors with the choices leading there, labels\n"
+    "                      never reached and text never shown (--report FILE: JSON;\n"
+    "                      --lines FILE: every line shown; --shots DIR: each page;\n"
+    "                      --answers FILE: input dialog answers; --max-paths N,\n"
+    "                      default 10000; --max-ms MS of real time). Status 0 all\n"
+    "                      explored, 1 a fatal error found, 3 a limit stopped it\n"
     "  --headless          no window: a virtual clock, scripted input, and a\n"
     "                      transcript of the game on standard output\n"
     "  --input FILE        headless: scripted input, one event a line\n"
@@ -361,6 +371,9 @@ int main(int argc, char** argv) {
   // The authors' linter has a command line of its own: --check [GAME_DIR].
   if (argc >= 2 && std::strcmp(argv[1], "--check") == 0)
     return velq::RunCheckCommand(std::vector<std::string>(argv + 2, argv + argc));
+  // The branch explorer, likewise: --explore [options] [GAME_DIR].
+  if (argc >= 2 && std::strcmp(argv[1], "--explore") == 0)
+    return velq::RunExploreCommand(std::vector<std::string>(argv + 2, argv + argc));
   CommandLine cl;
   if (int status = ParseCommandLine(argc, argv, &cl); status != 0) return status;
   switch (cl.action) {

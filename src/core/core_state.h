@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/script_lines.h"
@@ -11,6 +12,16 @@
 namespace velq {
 
 enum class RunMode { kDefine, kGame };
+
+struct Engine;
+
+// Told of each command just before its handler runs, with the read position
+// just past the name (the branch explorer; a play has none).
+class CommandObserver {
+ public:
+  virtual ~CommandObserver() = default;
+  virtual void BeforeCommand(Engine& e, std::string_view name) = 0;
+};
 
 inline constexpr uint32_t kScriptCapacity = 5'242'880;
 inline constexpr int kMaxLabels = 5000;
@@ -93,6 +104,7 @@ struct CoreState {
   // The folder holds no script file: it is likely no game's folder, and
   // the end of the run writes none of the game's files into it.
   bool no_script = false;
+  CommandObserver* command_observer = nullptr;  // not owned
 };
 
 }  // namespace velq

@@ -24,6 +24,7 @@ void ExecuteCommand(Engine& e, std::string_view name, RunMode mode) {
   for (const CommandEntry& entry : CommandTable()) {
     if (entry.name != name) continue;
     if (!AllowedIn(entry.phase, mode)) break;
+    if (e.core.command_observer) e.core.command_observer->BeforeCommand(e, name);
     entry.handler(e);
     return;
   }

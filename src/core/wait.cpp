@@ -43,7 +43,9 @@ void SleepUntil(Engine& e, uint32_t wake_ms) {
 class PlayerWaitMark {
  public:
   PlayerWaitMark(Engine& e, const WaitRules& rules) : platform_(rules.player_wait ? &e.platform : nullptr) {
-    if (platform_) platform_->BeginPlayerWait(*rules.player_wait, rules.advance_point);
+    if (!platform_) return;
+    platform_->BeginPlayerWait(*rules.player_wait, rules.advance_point);
+    if (rules.items) platform_->OfferPlayerWaitItems(rules.items);
   }
   ~PlayerWaitMark() {
     if (platform_) platform_->EndPlayerWait();

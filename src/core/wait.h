@@ -84,6 +84,7 @@ struct WaitRules {
   // from, where a scripted advance clicks. None: a pause of the engine's own.
   std::optional<PlayerWaitKind> player_wait;
   AdvancePoint advance_point;
+  PlayerWaitItems items;  // choices and button waits: what they offer
 };
 
 enum class WaitEnd { kTimeUp, kEnded };

@@ -70,6 +70,34 @@ WindowPoint AdvanceTarget(const Engine& e, const ButtonTable& table) {
                      PixelRect::Saturate(int64_t{first.y} + (first.height - 1) / 2)};
 }
 
+// A point of button i that no button defined after it covers, if any: its
+// middle, else a corner.
+std::optional<WindowPoint> ClickPointOf(const ButtonTable& table, int i) {
+  const Button& b = table.buttons[static_cast<size_t>(i)];
+  const int32_t mid_x = PixelRect::Saturate(int64_t{b.x} + (b.width - 1) / 2);
+  const int32_t mid_y = PixelRect::Saturate(int64_t{b.y} + (b.height - 1) / 2);
+  for (WindowPoint p : {WindowPoint{mid_x, mid_y}, WindowPoint{b.x, b.y}, WindowPoint{b.right, b.y},
+                        WindowPoint{b.x, b.bottom}, WindowPoint{b.right, b.bottom}})
+    if (p.x >= 0 && p.x < kScreenWidth && p.y >= 0 && p.y < kScreenHeight && ButtonAt(table, p.x, p.y) == i) return p;
+  return std::nullopt;
+}
+
+// Every button a click can reach, then a point outside them all (the 0 a
+// click there returns) when the buttons leave one.
+std::vector<PlayerWaitItem> OfferedButtons(const ButtonTable& table) {
+  std::vector<PlayerWaitItem> items;
+  for (int i = 0; i < table.count; ++i)
+    if (auto p = ClickPointOf(table, i)) items.push_back({*p, table.buttons[static_cast<size_t>(i)].number});
+  constexpr int kStepPx = 8;
+  for (int y = 0; y < kScreenHeight; y += kStepPx)
+    for (int x = 0; x < kScreenWidth; x += kStepPx)
+      if (ButtonAt(table, x, y) < 0) {
+        items.push_back({WindowPoint{x, y}, 0});
+        return items;
+      }
+  return items;
+}
+
 }  // namespace
 
 int32_t ButtonWait(Engine& e) {
@@ -91,6 +119,7 @@ int32_t ButtonWait(Engine& e) {
   WaitRules rules;
   rules.player_wait = PlayerWaitKind::kButton;
   rules.advance_point = [&]() -> std::optional<WindowPoint> { return AdvanceTarget(e, table); };
+  rules.items = [&] { return OfferedButtons(table); };
   rules.ends = [&](bool handled) {
     if (!handled) return false;
     if (s.last_message == MessageKind::kMouseMove) light(ButtonAt(table, s.mouse_x, s.mouse_y));

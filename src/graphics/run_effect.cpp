@@ -110,6 +110,13 @@ void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, co
   EnsureScreenSurfaces(e);
   const PixelRect a = ReadArea(area);
   e.graphics.dirty = PixelRect{};
+  // Mosaic out ends on its last coarse frame rather than the new picture,
+  // so it runs whole.
+  if (e.platform.SkipsFrames() && number != 16) {
+    PauseFor(e, duration_ms);
+    CommonEnd(e, number, a);
+    return;
+  }
   switch (number) {
     case 1:
       break;

@@ -202,6 +202,14 @@ class Platform : public FramePacing, public WindowMenu, public Dialogs {
     Trace("wait", PlayerWaitName(kind));
   }
   virtual void EndPlayerWait() {}
+  // Right after BeginPlayerWait for a choice or button wait: what it
+  // offers. A play ignores it; the branch explorer picks from it.
+  virtual void OfferPlayerWaitItems(const PlayerWaitItems& items) { (void)items; }
+  // True where nobody watches the frames in between (the branch explorer):
+  // a transition shows its last frame at once and a line of text all at
+  // once; the clock still moves on by what they would take. A play, in the
+  // window or headless, draws every frame.
+  virtual bool SkipsFrames() const { return false; }
 
   // --- text out ---------------------------------------------------------------
   // Where the lines the player sees go (platform/text_out.h); null while

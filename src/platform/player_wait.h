@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace velq {
 
@@ -41,5 +42,18 @@ struct WindowPoint {
 // nothing while the wait would not take a click (it ends by itself), so the
 // advance stays for a later wait. Empty for waits no click goes on from.
 using AdvancePoint = std::function<std::optional<WindowPoint>()>;
+
+// One thing a wait offers the player to click: where a left click picks it
+// and what the wait then returns (a choice's index, a button's number, 0
+// for a click outside every button).
+struct PlayerWaitItem {
+  WindowPoint point;
+  int32_t result = 0;
+};
+
+// Asked once a choice or button wait is laid out: every item it offers, in
+// order, each at a point where nothing else takes the click. A button that
+// others cover whole is not offered: no click can reach it.
+using PlayerWaitItems = std::function<std::vector<PlayerWaitItem>()>;
 
 }  // namespace velq

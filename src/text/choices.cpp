@@ -414,6 +414,11 @@ int32_t ChooseItem(Engine& e, int32_t count, int32_t column, int32_t row, const 
   rules.animate = !list.menu;
   rules.player_wait = PlayerWaitKind::kChoice;
   rules.advance_point = [&]() -> std::optional<WindowPoint> { return AdvanceTarget(e, list); };
+  rules.items = [&] {
+    std::vector<PlayerWaitItem> items;
+    for (int32_t i = 0; i < list.count; ++i) items.push_back({ItemMiddle(e, list, i), i});
+    return items;
+  };
   rules.ends = [&](bool handled) {
     if (handled) result = HandleChoiceMessage(e, list, highlighted);
     return result != kStillChoosing;

@@ -133,6 +133,10 @@ void SpeedWait(Engine& e, LineRun& run, uint32_t t0_ms) {
   int32_t delay_ms = t.window.speed_ms;
   if (delay_ms == -1) delay_ms = t.speed_table[std::clamp(e.shell.text_speed_setting, 0, 2)];
   if (delay_ms < 0 || run.instant || e.shell.skip_to_choice) return;
+  if (e.platform.SkipsFrames()) {
+    PauseUntil(e, t0_ms + static_cast<uint32_t>(delay_ms) + 1);
+    return;
+  }
   WaitRules rules;
   // The wait lasts while the clock has not passed t0 + delay.
   rules.deadline_ms = t0_ms + static_cast<uint32_t>(delay_ms) + 1;

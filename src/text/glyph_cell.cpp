@@ -22,7 +22,6 @@ void RenderGlyphCell(Engine& e, const char cell[2], const CellLook& look) {
   EnsureTextSurfaces(e);
   EnsureGlyphBuffer(e, look.char_width, look.char_height);
   Surface& g = e.text.glyph_buffer;
-  g.Fill(g.Bounds(), 0, 0, 0);
   GlyphRequest request;
   request.face = e.text.current_face;
   // Three times the cell, in 64 bits: a negative size passes the window
@@ -33,10 +32,26 @@ void RenderGlyphCell(Engine& e, const char cell[2], const CellLook& look) {
   request.height_px = triple(look.char_height, kScreenHeight);
   request.width_px = triple(look.char_width, kScreenWidth) / 2;
   request.bold = look.bold;
+  GlyphCellCache& cache = *e.text.glyph_cells;
+  GlyphCellCache::Key key{request.face, {cell[0], cell[1]}, request.width_px, request.height_px, request.bold, g.width,
+                          g.height};
+  if (auto it = cache.cells.find(key); it != cache.cells.end()) {
+    g = it->second;
+    return;
+  }
+  g.Fill(g.Bounds(), 0, 0, 0);
   const GlyphTarget target{g.MutablePixels().data(), g.width, g.height, g.Stride()};
   GlyphRenderer& glyphs = e.platform.Glyphs();
   glyphs.DrawCell(request, cell, 0, target);
   if (look.bold) glyphs.DrawCell(request, cell, 1, target);
+  // Start over rather than grow without bound when the text keeps changing.
+  const size_t bytes = g.Pixels().size();
+  if (cache.bytes + bytes > GlyphCellCache::kMaxBytes) {
+    cache.cells.clear();
+    cache.bytes = 0;
+  }
+  cache.cells.emplace(std::move(key), g);
+  cache.bytes += bytes;
 }
 
 void BlendGlyphCell(Engine& e, int x, int y) {

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,6 +162,24 @@ struct TextResetFlags {
   bool system_menu_active = false;
 };
 
+// Cells as the glyph renderer drew them into the glyph buffer, by all that
+// decides the drawing: text repeats, and drawing a cell at three times its
+// size is most of what showing text costs. Copies of the state share it:
+// it only holds what the renderer would draw again.
+struct GlyphCellCache {
+  struct Key {
+    std::string face;
+    std::array<char, 2> cell;
+    int width_px, height_px;
+    bool bold;
+    int buffer_width, buffer_height;
+    auto operator<=>(const Key&) const = default;
+  };
+  static constexpr size_t kMaxBytes = 32u << 20;
+  std::map<Key, Surface> cells;  // each shares its pixels until one side writes
+  size_t bytes = 0;
+};
+
 // The parts above are bases, so every field keeps its one name; what no
 // reset puts back is declared here.
 struct TextState : TextStartDefaults, TextPlayDefaults, TextResetFlags {
@@ -168,6 +188,7 @@ struct TextState : TextStartDefaults, TextPlayDefaults, TextResetFlags {
   Surface text_layer;                                                       // 640x480x24, colour times coverage
   std::vector<uint8_t> coverage_mask = std::vector<uint8_t>(640 * 480, 0);  // row (479 - y)
   Surface glyph_buffer;
+  std::shared_ptr<GlyphCellCache> glyph_cells = std::make_shared<GlyphCellCache>();
   std::string selected_face;                     // chosen in the font menu
   std::string current_face;                      // used for drawing; the selected face at every play reset
   int32_t wait_cursor_x = 0, wait_cursor_y = 0;  // where the next ClickWait shows its cursor

@@ -24,8 +24,10 @@ TEST(ExitCatch, OnlyTheRunCatchesTheExit) {
     for (std::string line; std::getline(in, line);)
       if (std::regex_search(line, catch_exit)) ++catches[fs::relative(entry.path(), src).generic_string()];
   }
-  // The engine run turns the exception into the end of the program.
-  const std::map<std::string, int> expected = {{"shell/engine_run.cpp", 1}};
+  // The engine run turns the exception into the end of the program; the
+  // branch explorer, a run of its own, into the end of one path (and of a
+  // game that cannot start).
+  const std::map<std::string, int> expected = {{"shell/engine_run.cpp", 1}, {"explore/explorer.cpp", 2}};
   EXPECT_EQ(catches, expected);
 }
 

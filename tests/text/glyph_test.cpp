@@ -118,6 +118,39 @@ TEST(Glyphs, BoldDrawsTheCharacterAgainOnePixelToTheRight) {
 
 // Every pixel of a cell drawn over grey: its own blend over the shadow of
 // its left neighbour, exactly as the coverage says.
+// A cell kept from an earlier drawing is the cell a first drawing makes,
+// whatever came between: other text, bold, another face, another size.
+TEST(Glyphs, ACellDrawnAgainIsTheCellDrawnFirst) {
+  auto draw = [](Engine& e, const char* utf8) {
+    const std::string cell = Sjis(utf8);
+    RenderGlyphCell(e, cell.data());
+    return e.text.glyph_buffer.Pixels();
+  };
+  struct Look {
+    bool bold;
+    const char* face;
+    int size;
+  };
+  for (const Look look : {Look{false, "ＭＳ ゴシック", 26}, Look{true, "ＭＳ ゴシック", 26},
+                          Look{false, "ＭＳ 明朝", 26}, Look{false, "ＭＳ ゴシック", 40}}) {
+    auto set = [&](Engine& e) {
+      e.text.window.bold = look.bold;
+      e.text.current_face = Sjis(look.face);
+      e.text.window.char_width = e.text.window.char_height = look.size;
+    };
+    TextFixture fresh;
+    set(fresh.engine());
+    const auto first = draw(fresh.engine(), "字");
+    TextFixture f;
+    Engine& e = f.engine();
+    draw(e, "字");  // the standard look first
+    set(e);
+    draw(e, "あ");
+    EXPECT_EQ(draw(e, "字"), first) << look.face << " " << look.bold << " " << look.size;
+    EXPECT_EQ(draw(e, "字"), first) << "again";
+  }
+}
+
 TEST(Glyphs, BlendAndShadowFollowTheCoverage) {
   TextFixture f;
   Engine& e = f.engine();

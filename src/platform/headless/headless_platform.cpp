@@ -385,6 +385,22 @@ void HeadlessPlatform::SetCursor(std::string_view name, const CursorImages* imag
   Trace("cursor", images ? name : std::string_view("off"));
 }
 
+void HeadlessPlatform::SaveBranch(BranchState* out) const {
+  out->picture.pixels = picture_.pixels;
+  out->pointer_x = pointer_x_;
+  out->pointer_y = pointer_y_;
+  out->cursor_name = cursor_name_;
+}
+
+void HeadlessPlatform::RestoreBranch(const BranchState& state) {
+  picture_.pixels = state.picture.pixels;
+  pointer_x_ = state.pointer_x;
+  pointer_y_ = state.pointer_y;
+  cursor_name_ = state.cursor_name;
+  queue_ = MessageQueue();
+  player_waits_.clear();
+}
+
 void HeadlessPlatform::Trace(std::string_view kind, std::string_view payload) {
   // Sound alone is not the game moving on: looping music comes round again
   // every few seconds while the game waits for a click that cannot come.

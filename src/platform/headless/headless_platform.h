@@ -130,6 +130,19 @@ class HeadlessPlatform : public Platform {
   // The cursor set last: its name, empty for the standard arrow.
   const std::string& CursorName() const { return cursor_name_; }
   void WriteFinalScreenshot();
+
+  // What the branch explorer puts back before each branch: the window
+  // picture, the pointer and its cursor. The clock, its timers and the
+  // sound mixer run on across branches (the mixer follows the clock, which
+  // never goes back); the queue is emptied, as a branch starts between
+  // statements, where no input is pending.
+  struct BranchState {
+    WindowPicture picture;
+    int pointer_x = 0, pointer_y = 0;
+    std::string cursor_name;
+  };
+  void SaveBranch(BranchState* out) const;
+  void RestoreBranch(const BranchState& state);
   // True once a `shot` line or the final screenshot could not be written;
   // each failure was said on standard error. The run still goes on.
   bool ScreenshotFailed() const { return screenshot_failed_; }
