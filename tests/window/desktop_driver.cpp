@@ -130,15 +130,13 @@ velq::Platform::MenuBar TestMenu() {
   return bar;
 }
 
-// The game's menu bar, in its order.
+// The game's menu bar, in its order: the test menu's entries with the
+// game's others before the version entry.
 velq::Platform::MenuBar GameShapedMenu() {
   using velq::Sjis;
   using Popup = velq::Platform::MenuBar::Popup;
-  velq::Platform::MenuBar bar;
-  bar.entries.push_back(Popup{Sjis("終了"), 40001, {}});
-  bar.entries.push_back(
-      Popup{Sjis("画面"), 0, {{40002, Sjis("フルスクリーン"), false}, {40003, Sjis("ウィンドウ"), true}}});
-  bar.entries.push_back(Popup{Sjis("フォント"), 0, {{40004, Sjis("デフォルト"), true}}});
+  velq::Platform::MenuBar bar = TestMenu();
+  bar.entries.pop_back();
   bar.entries.push_back(Popup{Sjis("選択肢まで進む"), 40006, {}});
   bar.entries.push_back(
       Popup{Sjis("表示形式"), 0, {{40008, Sjis("デフォルト"), true}, {40007, Sjis("一ページごと"), false}}});
