@@ -102,6 +102,7 @@ struct CommandLine {
   std::optional<uint32_t> until_ms;
   int scale = 0;                             // --scale: the window's start factor; 0 when not given
   std::optional<uint16_t> text_server_port;  // --text-server[=PORT]
+  bool every_frame = false;                  // --every-frame (headless; left out of the usage)
 };
 
 // A time in milliseconds: digits only, within the 32-bit clock.
@@ -147,6 +148,9 @@ const OptionRow kOptions[] = {
      [](CommandLine& cl, const char* v) {
        return v && ParseMs(v, &cl.until_ms) ? std::string() : "--until needs a time in milliseconds";
      }},
+    // Headless runs draw a transition's frames only when something looks;
+    // this draws each one, so tests and benchmarks can compare the two.
+    {{"--every-frame"}, false, [](CommandLine& cl, const char*) { return cl.every_frame = true, std::string(); }},
     {{"--scale"},
      true,
      [](CommandLine& cl, const char* v) {
@@ -313,7 +317,7 @@ int RunHeadless(const CommandLine& cl) {
   if (!EnterGameDir(cl.game_dir)) return 2;
   auto glyphs = MakeGlyphs();
   velq::InstallEndSignals();
-  velq::HeadlessOptions options{cl.input_file, cl.until_ms, screenshot, stdout};
+  velq::HeadlessOptions options{cl.input_file, cl.until_ms, screenshot, stdout, cl.every_frame};
   velq::HeadlessPlatform platform(options, std::move(events), *glyphs);
   // Headless runs go side by side: only the command line starts a server.
   auto text_server = StartTextServer(cl, false);

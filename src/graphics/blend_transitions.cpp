@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/wait.h"
 #include "graphics/blend.h"
+#include "graphics/frame_holder.h"
 #include "graphics/graphics.h"
 #include "graphics/transitions.h"
 #include "graphics/window_picture.h"
@@ -54,6 +55,21 @@ void CrossFadeRun(uint8_t* __restrict w, uint8_t* __restrict shown, const uint8_
   }
 }
 
+// Both bytes of each pair at once, the first at `take0` and the second at
+// `take1`, with the arithmetic of CrossFadeRun: two frames of the
+// cross-fade in one pass.
+void CrossFadePairRun(uint8_t* __restrict w, uint8_t* __restrict shown, const uint8_t* __restrict old_px,
+                      const uint8_t* __restrict new_px, size_t pairs, uint16_t take0, uint16_t take1) {
+  const uint16_t take[2] = {take0, take1};
+  const uint16_t keep[2] = {static_cast<uint16_t>(255 - take0), static_cast<uint16_t>(255 - take1)};
+  for (size_t k = 0; k < 2 * pairs; ++k) {
+    const size_t b = k & 1;
+    const auto v = static_cast<uint16_t>(static_cast<uint16_t>(old_px[k] * keep[b]) / uint16_t{255} +
+                                         static_cast<uint16_t>(new_px[k] * take[b]) / uint16_t{255});
+    w[k] = shown[k] = static_cast<uint8_t>(v);
+  }
+}
+
 }  // namespace
 
 void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity) {
@@ -76,6 +92,25 @@ void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity) {
     uint8_t* w = g.work.Row(y) + a.left * 3;
     uint8_t* shown = window.PixelAt(a.left, y);
     run(w, shown, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs, take);
+    if (odd) shown[2 * pairs] = w[2 * pairs];
+  }
+}
+
+void CrossFadeBoth(Engine& e, const PixelRect& a, int level0, int level1) {
+  auto& g = e.graphics;
+  WindowPicture& window = e.platform.Picture();
+  const auto take0 = static_cast<uint16_t>(level0), take1 = static_cast<uint16_t>(level1);
+  if (a == kScreenRect) {
+    CrossFadePairRun(g.work.MutablePixels().data(), window.pixels.data(), g.display.Pixels().data(),
+                     g.screen.Pixels().data(), kScreenBytes / 2, take0, take1);
+    return;
+  }
+  const size_t pairs = static_cast<size_t>(3 * a.Width()) / 2;
+  const bool odd = (3 * a.Width()) % 2 == 1;
+  for (int y = a.top; y < a.bottom; ++y) {
+    uint8_t* w = g.work.Row(y) + a.left * 3;
+    uint8_t* shown = window.PixelAt(a.left, y);
+    CrossFadePairRun(w, shown, g.display.Row(y) + a.left * 3, g.screen.Row(y) + a.left * 3, pairs, take0, take1);
     if (odd) shown[2 * pairs] = w[2 * pairs];
   }
 }
@@ -152,44 +187,74 @@ void RunCrossFade(Engine& e, const PixelRect& a, int32_t duration_ms) {
   auto& g = e.graphics;
   g.work.CopyPixels(g.display);
   int level = 1, parity = 0;
+  // The level the bytes of each parity hold in the frame shown and in the
+  // one drawn last (0: the old picture, which a blend at level 0 gives).
+  // A frame sets one parity, so the frames in between need not be drawn:
+  // the last two alone make the frame shown.
+  int shown[2] = {0, 0}, drawn[2] = {0, 0};
+  FrameHolder frames(e, [&] {
+    if (shown[0] != drawn[0] && shown[1] != drawn[1])
+      CrossFadeBoth(e, a, shown[0], shown[1]);
+    else
+      CrossFadeFrame(e, a, shown[parity], parity);
+    drawn[0] = shown[0], drawn[1] = shown[1];
+    PresentWindow(e, a);
+  });
   LevelPacer pacer(e, duration_ms, 1, 255);
   while (true) {
     parity ^= 1;
-    CrossFadeFrame(e, a, level, parity);
-    PresentWindow(e, a);
+    shown[parity] = level;
+    frames.Show();
     if (level == 255) break;
     level = pacer.Next(level);
   }
+  frames.Flush();
 }
 
 void RunMaskWipe(Engine& e, const PixelRect& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
-  LevelPacer pacer(e, duration_ms, 1, 255);
-  for (int level = 1; level < 255; level = pacer.Next(level)) {
+  // A pixel turns new once the level reaches its mask value, and only
+  // once, so one pass at the level shown does what every pass before it
+  // would have done.
+  int shown = 0;
+  FrameHolder frames(e, [&] {
     for (int y = a.top; y < a.bottom; ++y) {
       uint8_t* w = g.work.Row(y) + a.left * 3;
       const uint8_t* s = g.screen.Row(y) + a.left * 3;
       uint8_t* o = g.display.Row(y) + a.left * 3;
       for (int x = 0; x < a.Width(); ++x, w += 3, s += 3, o += 3) {
-        if (w[0] > level) continue;
+        if (w[0] > shown) continue;
         o[0] = s[0], o[1] = s[1], o[2] = s[2];
         w[0] = 255;
       }
     }
     ShowArea(e, g.display, a);
+  });
+  LevelPacer pacer(e, duration_ms, 1, 255);
+  for (int level = 1; level < 255; level = pacer.Next(level)) {
+    shown = level;
+    frames.Show();
   }
+  frames.Flush();
 }
 
 void RunMaskFade(Engine& e, const PixelRect& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
   const PixelBuffer old_picture = g.display.Pixels();
+  // Each frame is worked out from the old and new pictures alone.
+  int shown = 0;
+  FrameHolder frames(e, [&] {
+    MaskFadeFrame(e, a, shown, old_picture);
+    ShowArea(e, g.display, a);
+  });
   LevelPacer pacer(e, duration_ms, 1, 512);
   for (int level = 1; level < 512; level = pacer.Next(level)) {
-    MaskFadeFrame(e, a, level, old_picture);
-    ShowArea(e, g.display, a);
+    shown = level;
+    frames.Show();
   }
+  frames.Flush();
 }
 
 void MaskFadeFrame(Engine& e, const PixelRect& a, int level, const PixelBuffer& old_picture) {
@@ -243,12 +308,19 @@ void RunMosaicOut(Engine& e, int32_t duration_ms) {
   auto& g = e.graphics;
   const int32_t d = duration_ms / 10;
   g.work.CopyPixels(g.display);
+  // A frame is worked out from the old picture alone.
+  int shown = 0;
+  FrameHolder frames(e, [&] {
+    MosaicFrame(g.display, g.work, shown);
+    ShowWhole(e, g.display);
+  });
   for (int b : {5, 10, 20, 40, 80, 160}) {
     const uint32_t start = e.platform.NowMs();
-    MosaicFrame(g.display, g.work, b);
-    ShowWhole(e, g.display);
+    shown = b;
+    frames.Show();
     EndStep(e, start, d);
   }
+  frames.Flush();
   PauseFor(e, g.effect_blank_ms);
   AddDirty(e, kScreenRect);
 }
@@ -256,12 +328,18 @@ void RunMosaicOut(Engine& e, int32_t duration_ms) {
 void RunMosaicIn(Engine& e, int32_t duration_ms) {
   auto& g = e.graphics;
   const int32_t d = duration_ms / 10;
+  int shown = 0;
+  FrameHolder frames(e, [&] {
+    MosaicFrame(g.display, g.screen, shown);
+    ShowWhole(e, g.display);
+  });
   for (int b : {160, 80, 40, 20, 10, 5}) {
     const uint32_t start = e.platform.NowMs();
-    MosaicFrame(g.display, g.screen, b);
-    ShowWhole(e, g.display);
+    shown = b;
+    frames.Show();
     EndStep(e, start, d);
   }
+  frames.Flush();
 }
 
 }  // namespace velq

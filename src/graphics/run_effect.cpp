@@ -4,6 +4,7 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/wait.h"
+#include "graphics/frame_holder.h"
 #include "graphics/graphics.h"
 #include "graphics/transitions.h"
 #include "graphics/window_picture.h"
@@ -79,29 +80,41 @@ void RunComb(Engine& e, const PixelRect& a, int32_t duration_ms, bool columns, b
 void RunScroll(Engine& e, int32_t duration_ms, int number) {
   const int32_t d = duration_ms / 80;
   const Surface& screen = e.graphics.screen;
-  for (int n = 0; n < 80; ++n) {
-    const uint32_t start = e.platform.NowMs();
+  // Step n moves the window picture on by one strip and brings strip n of
+  // the new picture in behind it. The strips that came in stay side by
+  // side, so the steps from the one drawn last (`drawn`) to the one shown
+  // are one move by all their strips and one copy of them all.
+  int shown = -1, drawn = -1;
+  FrameHolder frames(e, [&] {
+    const int k = shown - drawn, first = drawn + 1;
     switch (number) {
       case 11:  // in from the left: the strip at the screen's right end enters first
-        ScrollWindow(e, 8, 0);
-        CopyToWindow(e, screen, 632 - 8 * n, 0, 8, kScreenHeight, 0, 0);
+        ScrollWindow(e, 8 * k, 0);
+        CopyToWindow(e, screen, 632 - 8 * shown, 0, 8 * k, kScreenHeight, 0, 0);
         break;
       case 12:
-        ScrollWindow(e, -8, 0);
-        CopyToWindow(e, screen, 8 * n, 0, 8, kScreenHeight, 632, 0);
+        ScrollWindow(e, -8 * k, 0);
+        CopyToWindow(e, screen, 8 * first, 0, 8 * k, kScreenHeight, kScreenWidth - 8 * k, 0);
         break;
       case 13:
-        ScrollWindow(e, 0, 6);
-        CopyToWindow(e, screen, 0, 474 - 6 * n, kScreenWidth, 6, 0, 0);
+        ScrollWindow(e, 0, 6 * k);
+        CopyToWindow(e, screen, 0, 474 - 6 * shown, kScreenWidth, 6 * k, 0, 0);
         break;
       default:
-        ScrollWindow(e, 0, -6);
-        CopyToWindow(e, screen, 0, 6 * n, kScreenWidth, 6, 0, 474);
+        ScrollWindow(e, 0, -6 * k);
+        CopyToWindow(e, screen, 0, 6 * first, kScreenWidth, 6 * k, 0, kScreenHeight - 6 * k);
         break;
     }
+    drawn = shown;
     PresentWindow(e, kScreenRect);
+  });
+  for (int n = 0; n < 80; ++n) {
+    const uint32_t start = e.platform.NowMs();
+    shown = n;
+    frames.Show();
     EndStep(e, start, d);
   }
+  frames.Flush();
 }
 
 void RunEffect(Engine& e, int number, int duration_ms, std::string_view mask, const PixelRect* area) {

@@ -21,6 +21,10 @@ struct Engine;
 // the area of the window picture becomes that of the work Surface (not
 // presented).
 void CrossFadeFrame(Engine& e, const PixelRect& a, int level, int parity);
+// CrossFadeBoth: the frame after two frames at once, the bytes of parity 0
+// at `level0` and those of parity 1 at `level1`, each as CrossFadeFrame
+// would blend them.
+void CrossFadeBoth(Engine& e, const PixelRect& a, int level0, int level1);
 // MaskFadeFrame: each pixel of the display starts fading from the old
 // picture once the level passes its mask value and shows the new one 255
 // levels later. The work Surface holds the mask value in all three bytes

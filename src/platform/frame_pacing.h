@@ -30,6 +30,30 @@ class FramePacing {
     return true;
   }
 
+  // --- frames nobody sees ---------------------------------------------------
+  // A frame a transition has worked out in its own state (levels, steps)
+  // but not yet drawn into the window picture. Draw brings the window
+  // picture (and the engine's pictures behind it) to exactly what drawing
+  // every frame up to this one would have left.
+  class HeldFrame {
+   public:
+    virtual void Draw() = 0;
+
+   protected:
+    ~HeldFrame() = default;
+  };
+  // Where no one sees a frame unless something looks (a headless run),
+  // keeps `frame` undrawn and returns true: the backend draws it, once,
+  // before anything could look at the window picture or act on what it
+  // shows, and the transition draws it when it ends. A later frame held
+  // takes its place (a frame held by anyone else is drawn first); nullptr
+  // lets go of it undrawn. False where every frame is seen (a display):
+  // the caller draws it now.
+  virtual bool HoldFrame(HeldFrame* frame) {
+    (void)frame;
+    return false;
+  }
+
   // --- frames shown ahead -----------------------------------------------------
   // A small looping animation with nothing else changing (the click wait's
   // cursor) can be handed to a display that shows each frame at its time by

@@ -20,6 +20,8 @@ class RecordingPlatform : public HeadlessPlatform {
     last_present_ms_ = NowMs();
     if (on_present) on_present(Picture(), area);
   }
+  // Each frame is watched here, so none is held back.
+  bool HoldFrame(HeldFrame*) override { return false; }
   int presents = 0;
   std::function<void(const WindowPicture&, const PixelRect&)> on_present;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/common/entry_check.h"
 #include "platform/diagnostics.h"
@@ -223,11 +224,29 @@ void HeadlessPlatform::AdvanceTo(uint32_t target_ms, bool stop_at_message) {
   CheckUntil();
 }
 
+bool HeadlessPlatform::HoldFrame(HeldFrame* frame) {
+  if (!frame) {
+    held_frame_ = nullptr;
+    return false;
+  }
+  if (held_frame_ != frame) DrawHeldFrame();
+  if (options_.draw_every_frame) return false;
+  held_frame_ = frame;
+  return true;
+}
+
+void HeadlessPlatform::DrawHeldFrame() {
+  if (HeldFrame* frame = std::exchange(held_frame_, nullptr)) frame->Draw();
+}
+
 bool HeadlessPlatform::TakeMessage(Message* out) {
   StopRunOnEndSignal();
   OfferAdvance();
   if (queue_.Empty()) AdvanceTo(now_ms_ + 1);
   if (!queue_.Take(out)) return false;
+  // A timer tick only polls sound and ends notices; anything else may look
+  // at the picture or change what the frame held is drawn from.
+  if (out->kind != MessageKind::kTimer) DrawHeldFrame();
   // The clock's ticks, repaints and the CD's report of a track's end come
   // without a player: a game waiting through them with its input used up
   // is idle all the same.
@@ -239,7 +258,9 @@ bool HeadlessPlatform::TakeMessage(Message* out) {
 bool HeadlessPlatform::PeekMessage(Message* out) {
   StopRunOnEndSignal();
   OfferAdvance();
-  return queue_.Peek(out);
+  if (!queue_.Peek(out)) return false;
+  if (out->kind != MessageKind::kTimer) DrawHeldFrame();
+  return true;
 }
 
 int HeadlessPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, int limit) {
@@ -415,6 +436,7 @@ void HeadlessPlatform::WriteLine(std::string_view kind, std::string_view payload
 }
 
 void HeadlessPlatform::WriteShot(const std::string& path) {
+  DrawHeldFrame();
   std::string error;
   if (WritePng(path, picture_, &error)) return;
   std::fprintf(stderr, "velquorin: cannot write the screenshot %s: %s\n", path.c_str(), error.c_str());

@@ -13,6 +13,15 @@
 // never a timed pause): then the pointer moves where the wait says and a
 // left click is delivered. One advance goes to one wait; several wait their
 // turn in order. Advances still held when the run ends do nothing.
+//
+// Nobody sees a frame here unless something looks, so the frames of a
+// transition are held (HoldFrame) and only the one up when something looks
+// is drawn: a screenshot (a `shot` line, the final one), the engine taking
+// or peeking at any message but a timer tick (input, a repaint, the CD's
+// report: what the engine does with it may read the window picture or
+// change what the transition draws from), the engine reaching for the
+// window picture itself, or the transition's end. The clock, the
+// transcript and every picture come out as if each frame had been drawn.
 #pragma once
 
 #include <cstdio>
@@ -34,6 +43,9 @@ struct HeadlessOptions {
   std::optional<uint32_t> until_ms;
   std::string screenshot_file;  // written when the run ends
   FILE* transcript = stdout;
+  // Draws every frame as it comes, as a display would: for tests and
+  // benchmarks that compare the two ways.
+  bool draw_every_frame = false;
 };
 
 // The PNG file of a 640x480 bottom-up BGR picture; nothing when it cannot
@@ -66,8 +78,12 @@ class HeadlessPlatform : public Platform {
 
   void SetTitle(std::string_view title) override;
   void ShowMainWindow() override { shown_ = true; }
-  WindowPicture& Picture() override { return picture_; }
+  WindowPicture& Picture() override {
+    DrawHeldFrame();
+    return picture_;
+  }
   void Present(const PixelRect&) override {}
+  bool HoldFrame(HeldFrame* frame) override;
   bool SetFullScreen(bool on) override {
     full_screen_ = on;
     return true;
@@ -164,6 +180,8 @@ class HeadlessPlatform : public Platform {
   void CheckUntil();
   void WriteShot(const std::string& path);
   void WriteLine(std::string_view kind, std::string_view payload);
+  // Draws the frame held, if any, before something looks.
+  void DrawHeldFrame();
   // Delivers a held advance to the innermost wait for the player, when that
   // wait takes one now and has not had one yet.
   void OfferAdvance();
@@ -207,6 +225,7 @@ class HeadlessPlatform : public Platform {
   std::vector<PlayerWait> player_waits_;  // innermost last
   size_t held_advances_ = 0;
   bool screenshot_failed_ = false;
+  HeldFrame* held_frame_ = nullptr;
   MixerAudio audio_{MixerOptions{}};
 };
 
