@@ -56,17 +56,27 @@ void CrossFadeRun(uint8_t* __restrict w, uint8_t* __restrict shown, const uint8_
 }
 
 // Both bytes of each pair at once, the first at `take0` and the second at
-// `take1`, with the arithmetic of CrossFadeRun: two frames of the
-// cross-fade in one pass.
+// `take1`, with the arithmetic of CrossFadeRun (and, like it, a word at a
+// time so the loop vectorises): two frames of the cross-fade in one pass.
 void CrossFadePairRun(uint8_t* __restrict w, uint8_t* __restrict shown, const uint8_t* __restrict old_px,
                       const uint8_t* __restrict new_px, size_t pairs, uint16_t take0, uint16_t take1) {
-  const uint16_t take[2] = {take0, take1};
-  const uint16_t keep[2] = {static_cast<uint16_t>(255 - take0), static_cast<uint16_t>(255 - take1)};
-  for (size_t k = 0; k < 2 * pairs; ++k) {
-    const size_t b = k & 1;
-    const auto v = static_cast<uint16_t>(static_cast<uint16_t>(old_px[k] * keep[b]) / uint16_t{255} +
-                                         static_cast<uint16_t>(new_px[k] * take[b]) / uint16_t{255});
-    w[k] = shown[k] = static_cast<uint8_t>(v);
+  // The pair's first byte is the word's low byte on a little-endian machine.
+  constexpr bool kBig = std::endian::native == std::endian::big;
+  const uint16_t take_low = kBig ? take1 : take0, take_high = kBig ? take0 : take1;
+  const auto keep_low = static_cast<uint16_t>(255 - take_low), keep_high = static_cast<uint16_t>(255 - take_high);
+  for (size_t k = 0; k < pairs; ++k) {
+    uint16_t op = 0, np = 0;
+    std::memcpy(&op, old_px + 2 * k, 2);
+    std::memcpy(&np, new_px + 2 * k, 2);
+    const auto ol = static_cast<uint16_t>(op & 0xFF), nl = static_cast<uint16_t>(np & 0xFF);
+    const auto oh = static_cast<uint16_t>(op >> 8), nh = static_cast<uint16_t>(np >> 8);
+    const auto low = static_cast<uint16_t>(static_cast<uint16_t>(ol * keep_low) / uint16_t{255} +
+                                           static_cast<uint16_t>(nl * take_low) / uint16_t{255});
+    const auto high = static_cast<uint16_t>(static_cast<uint16_t>(oh * keep_high) / uint16_t{255} +
+                                            static_cast<uint16_t>(nh * take_high) / uint16_t{255});
+    const auto wp = static_cast<uint16_t>(low | high << 8);
+    std::memcpy(w + 2 * k, &wp, 2);
+    std::memcpy(shown + 2 * k, &wp, 2);
   }
 }
 
