@@ -84,8 +84,8 @@ shots() {  # input file, step ms, end ms, shots folder, output
 play_with_shots() {  # name, binary, game, input, step, end, option
   mkdir -p "$work/$1"
   shots "$4" "$5" "$6" "$work/$1" "$work/$1.input"
-  rm -rf "$work/play" && cp -r "$3" "$work/play"
-  "$2" --headless $7 --input "$work/$1.input" --screenshot "$work/$1/final.png" "$work/play" > "$work/$1.transcript" 2> /dev/null || true
+  rm -rf "$work/play-$1" && cp -r "$3" "$work/play-$1"
+  "$2" --headless $7 --input "$work/$1.input" --screenshot "$work/$1/final.png" "$work/play-$1" > "$work/$1.transcript" 2> /dev/null || true
 }
 compare() {  # name a, name b
   if cmp -s "$work/$1.transcript" "$work/$2.transcript" && diff -rq "$work/$1" "$work/$2" > /dev/null; then
@@ -98,16 +98,20 @@ compare() {  # name a, name b
 
 echo "== pictures and transcripts"
 status=0
-play_with_shots demo_seen "$velquorin" "$demo" "$root/examples/demo/play-through.txt" 100 106500 ""
-play_with_shots demo_every "$velquorin" "$demo" "$root/examples/demo/play-through.txt" 100 106500 "--every-frame"
+# The demo's load list shows when its save was made (the real time, to the
+# minute), so the plays compared run side by side and reach the save
+# together.
+play_with_shots demo_seen "$velquorin" "$demo" "$root/examples/demo/play-through.txt" 100 106500 "" &
+play_with_shots demo_every "$velquorin" "$demo" "$root/examples/demo/play-through.txt" 100 106500 "--every-frame" &
+[ -n "$older" ] && play_with_shots demo_older "$older" "$demo" "$root/examples/demo/play-through.txt" 100 106500 "" &
+play_with_shots fades_seen "$velquorin" "$work/fades" "$work/advance.txt" 7 16000 "" &
+play_with_shots fades_every "$velquorin" "$work/fades" "$work/advance.txt" 7 16000 "--every-frame" &
+[ -n "$older" ] && play_with_shots fades_older "$older" "$work/fades" "$work/advance.txt" 7 16000 "" &
+wait
 compare demo_seen demo_every || status=1
-play_with_shots fades_seen "$velquorin" "$work/fades" "$work/advance.txt" 7 16000 ""
-play_with_shots fades_every "$velquorin" "$work/fades" "$work/advance.txt" 7 16000 "--every-frame"
 compare fades_seen fades_every || status=1
 if [ -n "$older" ]; then
-  play_with_shots demo_older "$older" "$demo" "$root/examples/demo/play-through.txt" 100 106500 ""
   compare demo_seen demo_older || status=1
-  play_with_shots fades_older "$older" "$work/fades" "$work/advance.txt" 7 16000 ""
   compare fades_seen fades_older || status=1
 fi
 exit $status

@@ -13,6 +13,8 @@
 namespace velq::test {
 namespace {
 
+constexpr PixelRect kOddArea{101, 40, 358, 300};
+
 class TransitionFrames : public ::testing::Test {
  protected:
   void Prepare() {
@@ -145,6 +147,82 @@ TEST_F(TransitionFrames, CrossFadeFrameOfAnAreaBlendsEachRowsPairs) {
           ASSERT_EQ(g.work.Row(y)[i], want) << "area " << a.left << "," << a.top << " row " << y << " byte " << i;
         }
       }
+    }
+  }
+}
+
+// Two cross-fade frames in one pass: the bytes of each parity at their own
+// level, exactly as the two frames one after the other leave the work
+// Surface and the window, on the whole screen and on areas with odd rows.
+TEST_F(TransitionFrames, CrossFadeBothIsTheTwoFramesInTurn) {
+  Prepare();
+  auto& g = r_.engine.graphics;
+  for (const PixelRect a : {kScreenRect, PixelRect{3, 5, 8, 9}, PixelRect{101, 40, 357, 41}}) {
+    for (const auto& [level0, level1] : {std::pair{0, 1}, {200, 37}, {254, 255}, {255, 0}}) {
+      g.work.CopyPixels(g.display);
+      CopyDisplayToWindow(r_.engine, kScreenRect);
+      CrossFadeFrame(r_.engine, a, level1, 1);
+      CrossFadeFrame(r_.engine, a, level0, 0);
+      const PixelBuffer work = g.work.Pixels();
+      const std::vector<uint8_t> window = r_.platform.Picture().pixels;
+      g.work.CopyPixels(g.display);
+      CopyDisplayToWindow(r_.engine, kScreenRect);
+      CrossFadeBoth(r_.engine, a, level0, level1);
+      EXPECT_TRUE(g.work.Pixels() == work) << a.left << "," << a.top << " at " << level0 << "/" << level1;
+      EXPECT_TRUE(r_.platform.Picture().pixels == window)
+          << a.left << "," << a.top << " at " << level0 << "/" << level1;
+    }
+  }
+}
+
+// The engine's state after each transition is the same whether its frames
+// were drawn as they came or held by a headless run, with the pointer
+// moving (each move makes the held frame be drawn) at moments inside it:
+// the window picture and every screen Surface, the work one included.
+TEST(HeldFrames, EveryTransitionEndsAsIfEachFrameWasDrawn) {
+  struct Run {
+    explicit Run(bool every_frame)
+        : glyphs(CreateGlyphRenderer()), platform(Options(every_frame), Moves(), *glyphs), engine(platform) {}
+    static HeadlessOptions Options(bool every_frame) {
+      HeadlessOptions o;
+      o.transcript = stderr;
+      o.draw_every_frame = every_frame;
+      return o;
+    }
+    static std::vector<InputEvent> Moves() {
+      std::vector<InputEvent> moves;
+      for (uint32_t at : {29u, 77u, 78u, 150u, 311u, 400u, 1000u, 1501u}) {
+        InputEvent move;
+        move.at_ms = at;
+        move.kind = InputKind::kMove;
+        move.x = static_cast<int32_t>(at % 640);
+        moves.push_back(move);
+      }
+      return moves;
+    }
+    std::unique_ptr<GlyphRenderer> glyphs;
+    HeadlessPlatform platform;
+    Engine engine;
+  };
+  for (int number : {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17}) {
+    for (const PixelRect* area : {static_cast<const PixelRect*>(nullptr), &kOddArea}) {
+      Run held(false), drawn(true);
+      for (Run* r : {&held, &drawn}) {
+        CreateScreenSurfaces(r->engine);
+        for (int y = 0; y < 480; ++y)
+          for (int x = 0; x < 640; ++x) {
+            SetPixel(r->engine.graphics.display, x, y, OldColor(x, y));
+            SetPixel(r->engine.graphics.screen, x, y, NewColor(x, y));
+          }
+        CopyDisplayToWindow(r->engine, kScreenRect);
+        RunEffect(r->engine, number, 1600, "", area);
+      }
+      SCOPED_TRACE("effect " + std::to_string(number) + (area ? " on an area" : ""));
+      EXPECT_EQ(held.platform.NowMs(), drawn.platform.NowMs());
+      EXPECT_TRUE(held.platform.Picture().pixels == drawn.platform.Picture().pixels);
+      EXPECT_TRUE(held.engine.graphics.work.Pixels() == drawn.engine.graphics.work.Pixels());
+      EXPECT_TRUE(held.engine.graphics.display.Pixels() == drawn.engine.graphics.display.Pixels());
+      EXPECT_TRUE(held.engine.graphics.screen.Pixels() == drawn.engine.graphics.screen.Pixels());
     }
   }
 }
