@@ -21,7 +21,14 @@ class Movie {
   // Decodes up to the frame due `played_ms` after the start and draws it
   // into `picture`; frames already late are skipped, not drawn. Returns
   // true when the picture changed.
-  virtual bool ShowFrameAt(uint32_t played_ms, WindowPicture& picture) = 0;
+  bool ShowFrameAt(uint32_t played_ms, WindowPicture& picture) { return AdvanceTo(played_ms) && DrawShown(picture); }
+  // The two halves of ShowFrameAt, for a player that draws a frame only
+  // when someone may see it. AdvanceTo decodes up to the frame due
+  // `played_ms` and returns true when a frame came due that can be drawn;
+  // DrawShown draws the last such frame into `picture` (false when there
+  // is none), however many frames came due since.
+  virtual bool AdvanceTo(uint32_t played_ms) = 0;
+  virtual bool DrawShown(WindowPicture& picture) = 0;
   // When the next frame is due (ms after the start); after the last frame,
   // the movie's end.
   virtual uint32_t NextFrameMs() const = 0;

@@ -7,6 +7,7 @@
 #include "core/fatal.h"
 #include "core/readers.h"
 #include "core/wait.h"
+#include "graphics/frame_holder.h"
 #include "graphics/graphics.h"
 #include "graphics/plugins.h"
 #include "platform/files.h"
@@ -37,11 +38,12 @@ std::string FindMovieFile(Engine& e, std::string_view name) {
   return extracted;
 }
 
-// Shows the frame due now; true once the movie has ended.
-bool ShowDueFrame(Engine& e, uint32_t start_ms) {
+// Shows the frame due now (`frames` draws it when it may be seen); true
+// once the movie has ended.
+bool ShowDueFrame(Engine& e, uint32_t start_ms, FrameHolder& frames) {
   Movie& movie = *e.sound.movie;
   const uint32_t played_ms = movie.PlayedMs(e.platform.NowMs() - start_ms);
-  if (movie.ShowFrameAt(played_ms, e.platform.Picture())) e.platform.Present(kScreenRect);
+  if (movie.AdvanceTo(played_ms)) frames.Show();
   return movie.Ended(played_ms);
 }
 
@@ -77,9 +79,15 @@ int32_t PlayMovie(Engine& e, std::string_view name, int32_t clickable) {
   WaitRules rules;
   rules.animate = false;  // nothing of the engine's is drawn over the movie
   rules.ends = [&](bool) { return clickable != 0 && e.shell.left_click; };
-  rules.tick = [&](bool) { return ShowDueFrame(e, start_ms); };
+  // Decoding goes on frame by frame (the next frame's time paces the wait);
+  // only the drawing waits until someone may see it.
+  FrameHolder frames(e, [&] {
+    if (e.sound.movie && e.sound.movie->DrawShown(e.platform.Picture())) e.platform.Present(kScreenRect);
+  });
+  rules.tick = [&](bool) { return ShowDueFrame(e, start_ms, frames); };
   rules.next_wake = [&]() -> std::optional<uint32_t> { return NextFrameWake(e, start_ms); };
   RunWait(e, rules);
+  frames.Flush();
   CloseMovie(e);
   // The movie covered the window; the engine's picture comes back.
   CopyDisplayToWindow(e, kScreenRect);

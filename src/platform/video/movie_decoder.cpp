@@ -75,7 +75,7 @@ class LibavMovie : public Movie {
   // Reads ahead to the first frame, so that NextFrameMs knows it.
   void Start() { FetchNext(); }
 
-  bool ShowFrameAt(uint32_t played_ms, WindowPicture& picture) override {
+  bool AdvanceTo(uint32_t played_ms) override {
     bool due = false;
     while (pending_ && pending_ms_ <= played_ms) {
       std::swap(shown_, pending_);
@@ -83,8 +83,13 @@ class LibavMovie : public Movie {
       due = true;
       FetchNext();
     }
-    return due && Draw(*shown_, picture);
+    // Only the last frame that came due is drawn, and only if it can be;
+    // otherwise the picture keeps the one before.
+    if (!due || !MakeScalerFor(*shown_)) return false;
+    std::swap(drawn_, shown_);
+    return true;
   }
+  bool DrawShown(WindowPicture& picture) override { return drawn_ && Draw(*drawn_, picture); }
 
   uint32_t NextFrameMs() const override { return pending_ ? pending_ms_ : end_ms_; }
   bool Ended(uint32_t played_ms) const override { return !pending_ && played_ms >= end_ms_; }
@@ -98,21 +103,25 @@ class LibavMovie : public Movie {
   void PlaySound(AudioOutput& audio, const std::string& path) { sound_ = audio.PlayMovieSound(path); }
 
  private:
+  // A stream may change its picture size or format midway; the scaler
+  // follows it, and a frame it cannot convert is not drawn (libswscale
+  // must not even be asked: it stops the program on a format it does not
+  // know).
+  bool MakeScalerFor(const AVFrame& frame) {
+    const auto format = static_cast<AVPixelFormat>(frame.format);
+    if (!Av().sws_isSupportedInput(format)) return false;
+    scaler_.reset(Av().sws_getCachedContext(scaler_.release(), frame.width, frame.height, format, kScreenWidth,
+                                            kScreenHeight, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    return scaler_ != nullptr;
+  }
+
   bool Draw(const AVFrame& frame, WindowPicture& picture) {
     // The window picture's last row comes first in memory: a negative
     // stride from its top row writes it bottom-up.
     uint8_t* top = picture.pixels.data() + static_cast<size_t>(kScreenHeight - 1) * kScreenStride;
     uint8_t* planes[4] = {top, nullptr, nullptr, nullptr};
     int strides[4] = {-kScreenStride, 0, 0, 0};
-    // A stream may change its picture size or format midway; the scaler
-    // follows it, and a frame it cannot convert is not drawn (libswscale
-    // must not even be asked: it stops the program on a format it does not
-    // know).
-    const auto format = static_cast<AVPixelFormat>(frame.format);
-    if (!Av().sws_isSupportedInput(format)) return false;
-    scaler_.reset(Av().sws_getCachedContext(scaler_.release(), frame.width, frame.height, format, kScreenWidth,
-                                            kScreenHeight, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    if (!scaler_) return false;
+    if (!MakeScalerFor(frame)) return false;
     Av().sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
     return true;
   }
@@ -172,7 +181,9 @@ class LibavMovie : public Movie {
   std::unique_ptr<AVCodecContext, CodecCloser> codec_;
   std::unique_ptr<SwsContext, ScalerCloser> scaler_;
   std::unique_ptr<AVPacket, PacketCloser> packet_;
-  std::unique_ptr<AVFrame, FrameCloser> pending_, shown_{Av().av_frame_alloc()};
+  // The frame decoded ahead, the one due last, and the last one due that
+  // could be drawn (DrawShown's); they trade places as frames come due.
+  std::unique_ptr<AVFrame, FrameCloser> pending_, shown_{Av().av_frame_alloc()}, drawn_;
   int stream_ = 0;
   AVRational time_base_{1, 1000};
   int64_t start_pts_ = 0;
