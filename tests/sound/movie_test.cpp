@@ -133,6 +133,8 @@ HeadlessOptions WritingTo(FILE* transcript) {
 class RepaintDuringMovie : public HeadlessPlatform {
  public:
   RepaintDuringMovie(GlyphRenderer& glyphs, FILE* transcript) : HeadlessPlatform(WritingTo(transcript), {}, glyphs) {}
+  // It watches each frame presented, so none is held back.
+  bool HoldFrame(HeldFrame*) override { return false; }
   void Present(const PixelRect& area) override {
     if (presents++ == 0) PostMessage(Message{MessageKind::kPaint});
     HeadlessPlatform::Present(area);
