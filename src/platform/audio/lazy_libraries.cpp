@@ -71,6 +71,15 @@ std::optional<LibFluid> LoadFluid() {
   return loaded;
 }
 
+std::optional<LibSdl> LoadSdl() {
+  Libraries libs({"libSDL2-2.0.so.0"}, "the game plays silently and game controllers are not read");
+  if (!libs.Complete()) return std::nullopt;
+  LibSdl loaded;
+  VELQ_SDL_FUNCTIONS(VELQ_LAZY_FIND)
+  if (!libs.Complete()) return std::nullopt;
+  return loaded;
+}
+
 }  // namespace
 
 const LibAv* LoadLibAv() {
@@ -81,6 +90,11 @@ const LibAv* LoadLibAv() {
 const LibFluid* LoadLibFluid() {
   static const std::optional<LibFluid> fluid = LoadFluid();
   return fluid ? &*fluid : nullptr;
+}
+
+const LibSdl* LoadLibSdl() {
+  static const std::optional<LibSdl> sdl = LoadSdl();
+  return sdl ? &*sdl : nullptr;
 }
 
 }  // namespace velq
