@@ -28,25 +28,23 @@ namespace velq {
   X(av_free)                                                                                                          \
   X(av_freep)                                                                                                         \
   X(av_log_set_level)                                                                                                 \
-  X(av_malloc)                                                                                                        \
-  X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_read_frame) X(avcodec_alloc_context3)                  \
+  X(av_malloc) X(av_packet_alloc) X(av_packet_free) X(av_packet_unref) X(av_read_frame) X(avcodec_alloc_context3)     \
       X(avcodec_free_context) X(avcodec_open2) X(avcodec_parameters_to_context) X(avcodec_receive_frame)              \
           X(avcodec_send_packet) X(avformat_alloc_context) X(avformat_close_input) X(avformat_find_stream_info)       \
               X(avformat_open_input) X(avio_alloc_context) X(avio_context_free) X(swr_alloc_set_opts2) X(swr_convert) \
                   X(swr_free) X(swr_get_out_samples) X(swr_init)
 
-#define VELQ_FLUID_FUNCTIONS(X)                                                                                 \
-  X(delete_fluid_player)                                                                                        \
-  X(delete_fluid_settings)                                                                                      \
-  X(delete_fluid_synth)                                                                                         \
-  X(fluid_player_add_mem)                                                                                       \
-  X(fluid_player_get_current_tick)                                                                              \
-  X(fluid_player_get_status)                                                                                    \
-  X(fluid_player_get_total_ticks)                                                                               \
-  X(fluid_player_play)                                                                                          \
-  X(fluid_set_log_function) X(fluid_settings_setint) X(fluid_settings_setnum) X(fluid_settings_setstr)          \
-      X(fluid_synth_sfload) X(fluid_synth_unset_program) X(fluid_synth_system_reset) X(fluid_synth_write_float) \
-          X(new_fluid_player) X(new_fluid_settings) X(new_fluid_synth)
+#define VELQ_FLUID_FUNCTIONS(X)                                                                               \
+  X(delete_fluid_player)                                                                                      \
+  X(delete_fluid_settings)                                                                                    \
+  X(delete_fluid_synth)                                                                                       \
+  X(fluid_player_add_mem)                                                                                     \
+  X(fluid_player_get_current_tick)                                                                            \
+  X(fluid_player_get_status)                                                                                  \
+  X(fluid_player_get_total_ticks)                                                                             \
+  X(fluid_player_play) X(fluid_set_log_function) X(fluid_settings_setint) X(fluid_settings_setnum)            \
+      X(fluid_settings_setstr) X(fluid_synth_sfload) X(fluid_synth_unset_program) X(fluid_synth_system_reset) \
+          X(fluid_synth_write_float) X(new_fluid_player) X(new_fluid_settings) X(new_fluid_synth)
 
 // What the sound card and the game controllers use of SDL.
 #define VELQ_SDL_FUNCTIONS(X)        \
