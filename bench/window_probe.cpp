@@ -351,10 +351,7 @@ int Memory(Probe& p, char** argv) {
   p.End();
   int libraries = 0;
   for (const auto& [kib, name] : by_mapping) libraries += name.find(".so") != std::string::npos;
-  std::printf("rss_kib %ld
-anonymous_kib %ld
-libraries_mapped %d
-", rss, anonymous, libraries);
+  std::printf("rss_kib %ld\nanonymous_kib %ld\nlibraries_mapped %d\n", rss, anonymous, libraries);
   for (const auto& [kib, name] : by_mapping) std::printf("rss_of %ld %s\n", kib, name.c_str());
   return 0;
 }
