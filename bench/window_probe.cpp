@@ -25,6 +25,13 @@
 //       the program's resident memory ("rss_kib N", from smaps_rollup), its
 //       anonymous part, the shared libraries mapped, and the resident
 //       memory of each mapping ("rss_of KiB NAME", the largest first).
+//       With VELQ_PROBE_AT_MS, taken that long after the window shows;
+//       with VELQ_PROBE_SMAPS=FILE, the program's smaps copied there.
+//   window_probe sound FILE PROGRAM [ARGS...]
+//       with SDL's disk driver recording to FILE (set in the environment
+//       by the caller): after the first text and a settling half second,
+//       one click, then the time until the recording holds its first
+//       sample that is not silence ("first_sound_ms N").
 //   window_probe floor SECONDS STEP_MS [ANY...]
 //       what the idle figure cannot go below on this machine and X server:
 //       a bare X client that wakes every STEP_MS and puts one 17x17 cell
@@ -325,6 +332,7 @@ std::vector<std::pair<long, std::string>> ResidentByMapping(pid_t pid) {
       std::istringstream fields(line);
       std::string skip;
       for (int i = 0; i < 5; ++i) fields >> skip;
+      name.clear();  // an anonymous mapping has none
       std::getline(fields >> std::ws, name);
       if (name.empty()) name = "[anonymous]";
       continue;
@@ -344,15 +352,52 @@ long RollupKiB(pid_t pid, const char* key) {
 
 int Memory(Probe& p, char** argv) {
   p.Spawn(argv);
-  if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("memory none"), 1;
-  usleep(2'000'000);
+  // A game whose text is not in the top left cell (the demo) is measured
+  // VELQ_PROBE_AT_MS after its window shows instead.
+  const char* at_ms = std::getenv("VELQ_PROBE_AT_MS");
+  if (at_ms && *at_ms) {
+    if (!p.WaitForWindow(NowUs() + 10'000'000)) return p.End(), std::puts("memory none"), 1;
+    usleep(static_cast<useconds_t>(std::atoi(at_ms)) * 1000);
+  } else {
+    if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("memory none"), 1;
+    usleep(2'000'000);
+  }
   const long rss = RollupKiB(p.child, "Rss:"), anonymous = RollupKiB(p.child, "Anonymous:");
   const auto by_mapping = ResidentByMapping(p.child);
+  if (const char* copy = std::getenv("VELQ_PROBE_SMAPS"); copy && *copy)
+    std::ofstream(copy) << std::ifstream("/proc/" + std::to_string(p.child) + "/smaps").rdbuf();
   p.End();
   int libraries = 0;
   for (const auto& [kib, name] : by_mapping) libraries += name.find(".so") != std::string::npos;
   std::printf("rss_kib %ld\nanonymous_kib %ld\nlibraries_mapped %d\n", rss, anonymous, libraries);
   for (const auto& [kib, name] : by_mapping) std::printf("rss_of %ld %s\n", kib, name.c_str());
+  return 0;
+}
+
+int FirstSound(Probe& p, const char* file, char** argv) {
+  p.Spawn(argv);
+  if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("first_sound none"), 1;
+  p.Settle(500);
+  const int64_t clicked_us = NowUs();
+  p.Click();
+  int64_t heard_us = 0;
+  std::ifstream recording;
+  std::vector<char> chunk(1 << 16);
+  while (!heard_us && NowUs() - clicked_us < 3'000'000) {
+    if (!recording.is_open()) recording.open(file, std::ios::binary);
+    if (recording.is_open()) {
+      recording.clear();
+      while (recording.read(chunk.data(), chunk.size()), recording.gcount() > 0)
+        if (std::any_of(chunk.begin(), chunk.begin() + recording.gcount(), [](char c) { return c != 0; })) {
+          heard_us = NowUs();
+          break;
+        }
+    }
+    if (!heard_us) usleep(500);
+  }
+  p.End();
+  if (!heard_us) return std::puts("first_sound none"), 1;
+  std::printf("first_sound_ms %.1f\n", (heard_us - clicked_us) / 1000.0);
   return 0;
 }
 
@@ -398,8 +443,9 @@ int Floor(double seconds, int step_ms) {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   if (argc < 3) {
-    std::fputs("usage: window_probe launch|memory|fade MS|idle S|click N PROGRAM [ARGS...] | floor S STEP_MS\n",
-               stderr);
+    std::fputs(
+        "usage: window_probe launch|memory|fade MS|idle S|click N|sound FILE PROGRAM [ARGS...] | floor S STEP_MS\n",
+        stderr);
     return 2;
   }
   Probe p;
@@ -411,6 +457,7 @@ int main(int argc, char** argv) {
   if (mode == "fade") return Fade(p, std::atoi(argv[2]), argv + 3);
   if (mode == "idle") return Idle(p, std::atof(argv[2]), argv + 3);
   if (mode == "click") return Click(p, std::atoi(argv[2]), argv + 3);
+  if (mode == "sound") return FirstSound(p, argv[2], argv + 3);
   if (mode == "floor") return Floor(std::atof(argv[2]), std::atoi(argv[3]));
   return 2;
 }

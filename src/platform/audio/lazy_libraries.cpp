@@ -80,6 +80,15 @@ std::optional<LibSdl> LoadSdl() {
   return loaded;
 }
 
+std::optional<LibMpg123> LoadMpg123() {
+  Libraries libs({"libmpg123.so.0"}, "MP3 does not play");
+  if (!libs.Complete()) return std::nullopt;
+  LibMpg123 loaded;
+  VELQ_MPG123_FUNCTIONS(VELQ_LAZY_FIND)
+  if (!libs.Complete()) return std::nullopt;
+  return loaded;
+}
+
 }  // namespace
 
 const LibAv* LoadLibAv() {
@@ -90,6 +99,11 @@ const LibAv* LoadLibAv() {
 const LibFluid* LoadLibFluid() {
   static const std::optional<LibFluid> fluid = LoadFluid();
   return fluid ? &*fluid : nullptr;
+}
+
+const LibMpg123* LoadLibMpg123() {
+  static const std::optional<LibMpg123> mpg123 = LoadMpg123();
+  return mpg123 ? &*mpg123 : nullptr;
 }
 
 const LibSdl* LoadLibSdl() {

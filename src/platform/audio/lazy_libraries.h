@@ -4,10 +4,12 @@
 // libraries into every start (tens of milliseconds and tens of MiB
 // resident), also for games that never play such a sound. SDL likewise,
 // the first time the sound card or a game controller is wanted: with it
-// come ALSA and PulseAudio, which a silent game has no use for.
+// come ALSA and PulseAudio, which a silent game has no use for. mpg123 the
+// first time an MP3 plays.
 #pragma once
 
 #include <SDL.h>
+#include <mpg123.h>
 
 extern "C" {
 #include <fluidsynth.h>
@@ -45,6 +47,22 @@ namespace velq {
   X(fluid_player_play) X(fluid_set_log_function) X(fluid_settings_setint) X(fluid_settings_setnum)            \
       X(fluid_settings_setstr) X(fluid_synth_sfload) X(fluid_synth_unset_program) X(fluid_synth_system_reset) \
           X(fluid_synth_write_float) X(new_fluid_player) X(new_fluid_settings) X(new_fluid_synth)
+
+// MP3 decoding (mpg123_param is a macro for mpg123_param2).
+#define VELQ_MPG123_FUNCTIONS(X)                                                                          \
+  X(mpg123_decode)                                                                                        \
+  X(mpg123_delete)                                                                                        \
+  X(mpg123_format)                                                                                        \
+  X(mpg123_format_none)                                                                                   \
+  X(mpg123_getformat)                                                                                     \
+  X(mpg123_length)                                                                                        \
+  X(mpg123_new)                                                                                           \
+  X(mpg123_open_feed)                                                                                     \
+  X(mpg123_open_handle)                                                                                   \
+  X(mpg123_param2)                                                                                        \
+  X(mpg123_rates)                                                                                         \
+  X(mpg123_replace_reader_handle)                                                                         \
+  X(mpg123_scan)
 
 // What the sound card and the game controllers use of SDL.
 #define VELQ_SDL_FUNCTIONS(X)        \
@@ -85,6 +103,9 @@ struct LibFluid {
 struct LibSdl {
   VELQ_SDL_FUNCTIONS(VELQ_LAZY_POINTER)
 };
+struct LibMpg123 {
+  VELQ_MPG123_FUNCTIONS(VELQ_LAZY_POINTER)
+};
 #undef VELQ_LAZY_POINTER
 
 // Each loaded once for the whole process (thread-safe); nothing when a
@@ -92,5 +113,6 @@ struct LibSdl {
 const LibAv* LoadLibAv();
 const LibFluid* LoadLibFluid();
 const LibSdl* LoadLibSdl();
+const LibMpg123* LoadLibMpg123();
 
 }  // namespace velq
