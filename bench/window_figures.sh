@@ -59,7 +59,9 @@ for n in 0 1; do
 done
 
 # Sound: a tone before the first text, a tone after the first click, and
-# the same with 320 KiB of script between the click wait and the tone.
+# the same with 320 KiB of script between the click wait and the tone:
+# beyond every look ahead for sound commands, so the device opens only at
+# the tone (what a sound the script hides costs).
 ffmpeg -loglevel quiet -f lavfi -i "sine=frequency=440:duration=0.5" -ac 2 -ar 44100 "$work/tone.wav"
 game soundfirst $'*define\ngame\n*start\nwave "tone.wav"\nあいうえお@\nend'
 game soundnear $'*define\ngame\n*start\nあいうえお@\nwave "tone.wav"\nwait 1000\nend'
