@@ -9,12 +9,21 @@
 #      bare X client pays for the same frames here (the floor: a wake and
 #      one put a cell);
 #   3. launch to the first text on screen;
-#   4. click to the next line's first changed frame.
+#   4. click to the next line's first changed frame;
+#   5. resident memory at the click wait with text on screen, a game with
+#      no sound and the demo (VELQ_DEMO: its folder, by default BUILD_DIR/demo,
+#      measured 6 s after its window shows, at its first click wait while
+#      its tune plays);
+#   6. launch to the first text of a game that plays a sound before it,
+#      and the time from a click to the first sound heard after it, with a
+#      sound command near and far from the start (SDL's disk driver stands
+#      in for a sound card and records what the device is given).
 # Each is run RUNS times (default 7), each run in a fresh X server; the
 # median and the spread (lowest..highest) are printed.
 #
 # Usage: bench/window_figures.sh BUILD_DIR [RUNS]
-#   VELQ_BENCH_ONLY="idle launch" measures only the figures named.
+#   VELQ_BENCH_ONLY="idle launch" measures only the figures named
+#   (fade idle launch click memory sound).
 #   BUILD_DIR holds velquorin and bench/window_probe (a Release build for
 #   figures worth quoting). With VELQ_BENCH_WM=openbox each X server also
 #   runs that window manager, as a player's desktop would.
@@ -48,6 +57,18 @@ cp -r "$work/text" "$work/plain"
 for n in 0 1; do
   convert -size 16x16 xc:red xc:lime xc:blue +append -type truecolor BMP3:"$work/text/cursor$n.bmp"
 done
+
+# Sound: a tone before the first text, a tone after the first click, and
+# the same with 320 KiB of script between the click wait and the tone:
+# beyond every look ahead for sound commands, so the device opens only at
+# the tone (what a sound the script hides costs).
+ffmpeg -loglevel quiet -f lavfi -i "sine=frequency=440:duration=0.5" -ac 2 -ar 44100 "$work/tone.wav"
+game soundfirst $'*define\ngame\n*start\nwave "tone.wav"\nあいうえお@\nend'
+game soundnear $'*define\ngame\n*start\nあいうえお@\nwave "tone.wav"\nwait 1000\nend'
+padding=$(for _ in $(seq 5120); do printf ';%063d\n' 0; done)
+game soundfar $'*define\ngame\n*start\nあいうえお@\n'"$padding"$'\nwave "tone.wav"\nwait 1000\nend'
+for g in soundfirst soundnear soundfar; do cp "$work/tone.wav" "$work/$g/"; done
+demo=${VELQ_DEMO:-$build/demo}
 
 # The X server's session: the probe, after the window manager if asked for.
 cat > "$work/session.sh" << 'EOF'
@@ -111,11 +132,55 @@ idle_figures() {
   printf '%-44s %s\n' "idle: cursor steps seen in 5 s" "$(awk '$1 == "idle_cursor_steps" { print $2 }' "$all" | summary)"
 }
 
+# Resident memory at the first click wait, and (printed once, from the last
+# run) what is resident, mapping by mapping.
+memory_figures() {  # label, game folder
+  local label=$1 dir=$2 all="$work/memory.out"
+  : > "$all"
+  for _ in $(seq "$runs"); do
+    (cd "$dir" && "$with_xvfb" 1024x768x24 "$work/session.sh" "$probe" memory "$velquorin" 2> /dev/null) > "$work/memory.run" || true
+    cat "$work/memory.run" >> "$all"
+  done
+  printf '%-44s %s\n' "$label: resident KiB" "$(awk '$1 == "rss_kib" { print $2 }' "$all" | summary)"
+  printf '%-44s %s\n' "$label: anonymous KiB" "$(awk '$1 == "anonymous_kib" { print $2 }' "$all" | summary)"
+  printf '%-44s %s\n' "$label: shared libraries mapped" "$(awk '$1 == "libraries_mapped" { print $2 }' "$all" | summary)"
+  if [ -n "${VELQ_BENCH_MAPPINGS:-}" ]; then
+    awk '$1 == "rss_of" { $1 = ""; print "   " $0 }' "$work/memory.run" | head -"$VELQ_BENCH_MAPPINGS"
+  fi
+}
+
+# Each run records to a file of its own through SDL's disk driver.
+sound_figure() {  # label, key, game, probe arguments...
+  local label=$1 key=$2 g=$3
+  shift 3
+  local out="$work/$key.values"
+  : > "$out"
+  for i in $(seq "$runs"); do
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/$key.$i.raw" probe "$g" "${@//@RAW@/$work/$key.$i.raw}" |
+      awk -v k="$key" '$1 == k { print $2 }' >> "$out" || true
+    rm -f "$work/$key.$i.raw"
+  done
+  printf '%-44s %s\n' "$label" "$(summary < "$out")"
+}
+
 echo "velquorin: $velquorin${VELQ_BENCH_WM:+ (window manager: $VELQ_BENCH_WM)}"
-only=" ${VELQ_BENCH_ONLY:-fade idle launch click} "
+only=" ${VELQ_BENCH_ONLY:-fade idle launch click memory sound} "
 [[ $only == *" fade "* ]] && fade_figures
 [[ $only == *" idle "* ]] && idle_figures
 [[ $only == *" idle "* ]] && figure "idle floor, bare X client: % of one core" floor_core_pct text floor 5 160
 [[ $only == *" launch "* ]] && figure "launch to the first text: ms" launch_ms text launch
 [[ $only == *" click "* ]] && figure "click to the next changed frame: ms" click_median_ms plain click 7
+if [[ $only == *" memory "* ]]; then
+  memory_figures "no sound, click wait" "$work/text"
+  if [ -f "$demo/0.txt" ]; then
+    VELQ_PROBE_AT_MS=6000 memory_figures "the demo, first click wait" "$demo"
+  else
+    echo "the demo: no game at $demo (VELQ_DEMO)"
+  fi
+fi
+if [[ $only == *" sound "* ]]; then
+  sound_figure "launch to the first text, sound first: ms" launch_ms soundfirst launch
+  sound_figure "click to the first sound, sound near: ms" first_sound_ms soundnear sound @RAW@
+  sound_figure "click to the first sound, sound far: ms" first_sound_ms soundfar sound @RAW@
+fi
 exit 0

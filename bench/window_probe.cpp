@@ -20,6 +20,18 @@
 //       after the first text, COUNT times: wait 400 ms, click in the window
 //       (XTest), time until the window's next damage. Prints each and the
 //       median.
+//   window_probe memory PROGRAM [ARGS...]
+//       after the first text and two settling seconds (the click wait):
+//       the program's resident memory ("rss_kib N", from smaps_rollup), its
+//       anonymous part, the shared libraries mapped, and the resident
+//       memory of each mapping ("rss_of KiB NAME", the largest first).
+//       With VELQ_PROBE_AT_MS, taken that long after the window shows;
+//       with VELQ_PROBE_SMAPS=FILE, the program's smaps copied there.
+//   window_probe sound FILE PROGRAM [ARGS...]
+//       with SDL's disk driver recording to FILE (set in the environment
+//       by the caller): after the first text and a settling half second,
+//       one click, then the time until the recording holds its first
+//       sample that is not silence ("first_sound_ms N").
 //   window_probe floor SECONDS STEP_MS [ANY...]
 //       what the idle figure cannot go below on this machine and X server:
 //       a bare X client that wakes every STEP_MS and puts one 17x17 cell
@@ -37,14 +49,16 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <iterator>
+#include <cctype>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -299,6 +313,94 @@ int Click(Probe& p, int count, char** argv) {
   return 0;
 }
 
+// Each mapping's resident KiB from /proc/PID/smaps, summed by file (the
+// heap, the stacks and nameless mappings under their bracketed names).
+std::vector<std::pair<long, std::string>> ResidentByMapping(pid_t pid) {
+  std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+  std::vector<std::pair<long, std::string>> by_name;
+  std::string line, name;
+  auto add = [&by_name](const std::string& n, long kib) {
+    for (auto& [total, seen] : by_name)
+      if (seen == n) return void(total += kib);
+    by_name.emplace_back(kib, n);
+  };
+  while (std::getline(smaps, line)) {
+    if (line.empty()) continue;
+    if (std::isxdigit(static_cast<unsigned char>(line[0])) && line.find('-') != std::string::npos &&
+        line.find(':') > line.find(' ')) {
+      // "start-end perms offset dev inode   name"
+      std::istringstream fields(line);
+      std::string skip;
+      for (int i = 0; i < 5; ++i) fields >> skip;
+      name.clear();  // an anonymous mapping has none
+      std::getline(fields >> std::ws, name);
+      if (name.empty()) name = "[anonymous]";
+      continue;
+    }
+    if (line.rfind("Rss:", 0) == 0) add(name, std::strtol(line.c_str() + 4, nullptr, 10));
+  }
+  std::sort(by_name.rbegin(), by_name.rend());
+  return by_name;
+}
+
+long RollupKiB(pid_t pid, const char* key) {
+  std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  for (std::string line; std::getline(rollup, line);)
+    if (line.rfind(key, 0) == 0) return std::strtol(line.c_str() + std::strlen(key), nullptr, 10);
+  return -1;
+}
+
+int Memory(Probe& p, char** argv) {
+  p.Spawn(argv);
+  // A game whose text is not in the top left cell (the demo) is measured
+  // VELQ_PROBE_AT_MS after its window shows instead.
+  const char* at_ms = std::getenv("VELQ_PROBE_AT_MS");
+  if (at_ms && *at_ms) {
+    if (!p.WaitForWindow(NowUs() + 10'000'000)) return p.End(), std::puts("memory none"), 1;
+    usleep(static_cast<useconds_t>(std::atoi(at_ms)) * 1000);
+  } else {
+    if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("memory none"), 1;
+    usleep(2'000'000);
+  }
+  const long rss = RollupKiB(p.child, "Rss:"), anonymous = RollupKiB(p.child, "Anonymous:");
+  const auto by_mapping = ResidentByMapping(p.child);
+  if (const char* copy = std::getenv("VELQ_PROBE_SMAPS"); copy && *copy)
+    std::ofstream(copy) << std::ifstream("/proc/" + std::to_string(p.child) + "/smaps").rdbuf();
+  p.End();
+  int libraries = 0;
+  for (const auto& [kib, name] : by_mapping) libraries += name.find(".so") != std::string::npos;
+  std::printf("rss_kib %ld\nanonymous_kib %ld\nlibraries_mapped %d\n", rss, anonymous, libraries);
+  for (const auto& [kib, name] : by_mapping) std::printf("rss_of %ld %s\n", kib, name.c_str());
+  return 0;
+}
+
+int FirstSound(Probe& p, const char* file, char** argv) {
+  p.Spawn(argv);
+  if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("first_sound none"), 1;
+  p.Settle(500);
+  const int64_t clicked_us = NowUs();
+  p.Click();
+  int64_t heard_us = 0;
+  std::ifstream recording;
+  std::vector<char> chunk(1 << 16);
+  while (!heard_us && NowUs() - clicked_us < 3'000'000) {
+    if (!recording.is_open()) recording.open(file, std::ios::binary);
+    if (recording.is_open()) {
+      recording.clear();
+      while (recording.read(chunk.data(), chunk.size()), recording.gcount() > 0)
+        if (std::any_of(chunk.begin(), chunk.begin() + recording.gcount(), [](char c) { return c != 0; })) {
+          heard_us = NowUs();
+          break;
+        }
+    }
+    if (!heard_us) usleep(500);
+  }
+  p.End();
+  if (!heard_us) return std::puts("first_sound none"), 1;
+  std::printf("first_sound_ms %.1f\n", (heard_us - clicked_us) / 1000.0);
+  return 0;
+}
+
 // The bare client of `floor`: one poll() wake and one put of a cell a step,
 // nothing else.
 [[noreturn]] void BareCursor(int step_ms) {
@@ -308,8 +410,8 @@ int Click(Probe& p, int count, char** argv) {
   XMapWindow(d, w);
   XSync(d, False);
   static uint32_t cell[17 * 17];
-  XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0, reinterpret_cast<char*>(cell),
-                               17, 17, 32, 17 * 4);
+  XImage* image = XCreateImage(d, DefaultVisual(d, DefaultScreen(d)), 24, ZPixmap, 0, reinterpret_cast<char*>(cell), 17,
+                               17, 32, 17 * 4);
   XGCValues values{};
   values.graphics_exposures = False;
   const GC gc = XCreateGC(d, w, GCGraphicsExposures, &values);
@@ -341,17 +443,21 @@ int Floor(double seconds, int step_ms) {
 int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   if (argc < 3) {
-    std::fputs("usage: window_probe launch|fade MS|idle S|click N PROGRAM [ARGS...] | floor S STEP_MS\n", stderr);
+    std::fputs(
+        "usage: window_probe launch|memory|fade MS|idle S|click N|sound FILE PROGRAM [ARGS...] | floor S STEP_MS\n",
+        stderr);
     return 2;
   }
   Probe p;
   if (!p.Open()) return std::fputs("window_probe: no display with the damage extension\n", stderr), 2;
   const std::string mode = argv[1];
   if (mode == "launch") return Launch(p, argv + 2);
+  if (mode == "memory") return Memory(p, argv + 2);
   if (argc < 4) return 2;
   if (mode == "fade") return Fade(p, std::atoi(argv[2]), argv + 3);
   if (mode == "idle") return Idle(p, std::atof(argv[2]), argv + 3);
   if (mode == "click") return Click(p, std::atoi(argv[2]), argv + 3);
+  if (mode == "sound") return FirstSound(p, argv[2], argv + 3);
   if (mode == "floor") return Floor(std::atof(argv[2]), std::atoi(argv[3]));
   return 2;
 }

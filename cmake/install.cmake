@@ -121,12 +121,14 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The libraries the programs link come from dpkg-shlibdeps. The ones loaded
-# on first use (movies, MIDI, archives) are not linked, so they are named
-# here, by the sonames the loaders ask for: libav's follow its headers'
-# major versions, FluidSynth's and libarchive's are written in
-# src/platform/audio/lazy_libraries.cpp and src/platform/plugins/lazy_archive.cpp.
+# on first use (the sound card and game controllers, MP3, movies, MIDI, archives,
+# the text server) are not linked, so they are named here, by the sonames
+# the loaders ask for: libav's follow its headers' major versions, SDL's,
+# mpg123's, FluidSynth's, libarchive's and libwebsockets' are written in
+# src/platform/audio/lazy_libraries.cpp, src/platform/plugins/lazy_archive.cpp
+# and src/platform/text_out/text_server.cpp.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(velq_loaded_packages libfluidsynth3 libarchive13)
+set(velq_loaded_packages libsdl2-2.0-0 libmpg123-0 libfluidsynth3 libarchive13 libwebsockets17)
 foreach(lib avformat avcodec avutil swscale swresample)
   string(REGEX MATCH "^[0-9]+" major "${LIBAV_lib${lib}_VERSION}")
   list(APPEND velq_loaded_packages lib${lib}${major})

@@ -3,6 +3,7 @@
 #include "core/engine.h"
 #include "graphics/graphics.h"
 #include "shell/shell.h"
+#include "sound/sound.h"
 
 namespace velq {
 namespace {
@@ -44,6 +45,9 @@ class PlayerWaitMark {
  public:
   PlayerWaitMark(Engine& e, const WaitRules& rules) : platform_(rules.player_wait ? &e.platform : nullptr) {
     if (!platform_) return;
+    // While the player reads, the script ahead is looked through, so an
+    // output opens before a sound further on needs it.
+    LookAheadForSound(e, e.core.script.pos, kSoundLookAheadBytes);
     platform_->BeginPlayerWait(*rules.player_wait, rules.advance_point);
     if (rules.items) platform_->OfferPlayerWaitItems(rules.items);
   }

@@ -89,6 +89,11 @@ class AudioOutput {
   // Decodes any audio file libav reads into a 16-bit PCM WAVE file at
   // `output`. False when `source` is no audio file.
   virtual bool ConvertToWave(const std::string& source, const std::string& output) = 0;
+  // The game is likely to play a sound soon (its script has sound commands
+  // near where it runs): an output whose device takes long to open may
+  // start opening it now, so that the first sound does not wait for it.
+  // Called again and again; nothing is heard or changes otherwise.
+  virtual void ExpectSound() {}
 };
 
 }  // namespace velq

@@ -48,6 +48,9 @@ void StartEngine(Engine& e) {
   e.platform.SetMenuVisible(true);
   e.shell.menu_hidden = false;
   LoadScriptAndRunDefine(e);
+  // A game with sound near its start has its output opening meanwhile.
+  e.sound.ahead = {};
+  LookAheadForSound(e, 0, kSoundLookAtStartBytes);
   if (e.persist.file_log_on) ReadFileLog(e);
   LoadDefaultLookbackButtons(e);
   ReadEnvironment(e);

@@ -1,5 +1,9 @@
 #include "sound/sound.h"
 
+#include <algorithm>
+#include <string_view>
+#include <vector>
+
 #include "core/engine.h"
 #include "sound/movie.h"
 
@@ -59,6 +63,38 @@ void ResetSoundAtEngineStart(Engine& e) {
   SoundStartDefaults& settings = e.sound;
   settings = SoundStartDefaults{};
   TellMainTimerWork(e);
+}
+
+void LookAheadForSound(Engine& e, uint32_t from, uint32_t bytes) {
+  SoundState::SoundAhead& ahead = e.sound.ahead;
+  if (ahead.found) return;
+  const std::vector<char>& text = e.core.script.text;
+  const size_t size = text.size();
+  if (from >= size) return;
+  const uint32_t to = static_cast<uint32_t>(std::min<size_t>(size, size_t{from} + bytes));
+  // Only the ground not covered yet; a window far from the last one
+  // replaces it (a jump), so the cost stays that of the text passed.
+  uint32_t begin = from;
+  if (from >= ahead.begin && from <= ahead.end) {
+    if (to <= ahead.end) return;
+    begin = ahead.end;
+    ahead.end = to;
+  } else {
+    ahead.begin = from;
+    ahead.end = to;
+  }
+  // wave, waveloop; play, playonce; mp3, mp3loop; avi (a movie's sound
+  // track); the voices of clicks, choices, menus and the lookback. A name
+  // may straddle the window's start, hence the overlap.
+  const size_t start = begin >= 4 ? begin - 4 : 0;
+  const std::string_view window(text.data() + start, to - start);
+  for (std::string_view name : {"wave", "play", "mp3", "avi", "voice"}) {
+    if (window.find(name) != std::string_view::npos) {
+      ahead.found = true;
+      e.platform.Audio().ExpectSound();
+      return;
+    }
+  }
 }
 
 void ResetSoundForPlay(Engine& e) {

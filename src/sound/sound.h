@@ -28,6 +28,17 @@ void StopEverySoundNow(Engine& e);
 // The values every start of the engine gives the define block: no CD
 // track or MIDI name, a CD fade of 1000 ms, no voices, no sound plug-ins.
 void ResetSoundAtEngineStart(Engine& e);
+
+// Looks through the next `bytes` of the script image from `from` (what
+// was looked at already is skipped) for the names of the commands that
+// play sound; at the first one found, tells the output to expect sound
+// (AudioOutput::ExpectSound), once for the script. A name in a text or a
+// comment counts too: the output then opens early for nothing, which
+// costs only what an early open costs.
+void LookAheadForSound(Engine& e, uint32_t from, uint32_t bytes);
+// How far ahead of the start, and of each wait for the player, is looked.
+inline constexpr uint32_t kSoundLookAtStartBytes = 256u << 10;
+inline constexpr uint32_t kSoundLookAheadBytes = 64u << 10;
 // The play reset's part: no current CD track, no MP3, WAVE or MIDI name.
 void ResetSoundForPlay(Engine& e);
 

@@ -80,6 +80,14 @@ struct SoundState : SoundLoopFlags, SoundPieces, SoundStartDefaults {
   std::string movie_temp_path;   // the archive extract the movie plays from
   std::unique_ptr<Movie> movie;  // the open movie ("myavi"); empty when none
   bool movie_playing = false;    // a movie owns the window: paint leaves it alone
+
+  // The part of the script image looked through for sound commands
+  // (LookAheadForSound), and whether one was found there: the output
+  // has been told to expect sound then, and nothing is looked at again.
+  struct SoundAhead {
+    bool found = false;
+    uint32_t begin = 0, end = 0;
+  } ahead;
 };
 
 }  // namespace velq

@@ -46,6 +46,8 @@ class GainRecorder : public AudioOutput {
     return mixer_.ConvertToWave(source, output);
   }
   std::unique_ptr<MovieSound> PlayMovieSound(const std::string& path) override { return mixer_.PlayMovieSound(path); }
+  void ExpectSound() override { ++expected; }
+  int expected = 0;
 
  private:
   MixerAudio& mixer_;
@@ -187,6 +189,47 @@ TEST(Mp3Channel, APieceStillPlayingWhenTheEngineGoesIsStoppedFirst) {
   platform->SleepMs(100);
   platform.reset();  // the mixer first, the engine after it
   engine.reset();
+}
+
+}  // namespace
+}  // namespace velq::test
+
+namespace velq::test {
+namespace {
+
+// The output is told to expect sound once a sound command's name comes
+// into one of the looks ahead, and only once for the script.
+TEST(SoundAhead, TheOutputExpectsSoundOnceANameComesIntoSight) {
+  struct Case {
+    const char* what;
+    std::string script;
+    std::vector<std::pair<uint32_t, uint32_t>> looks;  // from, bytes
+    int expected;
+  };
+  const std::string far(300u << 10, ';');
+  const std::vector<Case> cases = {
+      {"no sound command", "*start\nあいう@\nend\n", {{0, kSoundLookAtStartBytes}}, 0},
+      {"each name", "*start\nwave \"a.wav\"\n", {{0, kSoundLookAtStartBytes}}, 1},
+      {"play", "*start\nplay \"*2\"\n", {{0, kSoundLookAtStartBytes}}, 1},
+      {"mp3loop", "*start\nmp3loop \"m.mp3\"\n", {{0, kSoundLookAtStartBytes}}, 1},
+      {"avi", "*start\navi \"m.avi\",1\n", {{0, kSoundLookAtStartBytes}}, 1},
+      {"a voice", "*define\nclickvoice \"c.wav\",\"\"\ngame\n", {{0, kSoundLookAtStartBytes}}, 1},
+      {"beyond the look at the start", "*start\n" + far + "\nwave \"a.wav\"\n", {{0, kSoundLookAtStartBytes}}, 0},
+      {"then near a wait",
+       "*start\n" + far + "\nwave \"a.wav\"\n",
+       {{0, kSoundLookAtStartBytes}, {290u << 10, kSoundLookAheadBytes}},
+       1},
+      {"across the edge of two looks", "0123456789wave", {{0, 12}, {12, 10}}, 1},
+      {"once however often seen", "wave\nwave\n", {{0, 5}, {5, 5}, {0, 100}}, 1},
+  };
+  for (const Case& c : cases) {
+    RecordingSoundGame g;
+    g.e.core.script.text.assign(c.script.begin(), c.script.end());
+    g.e.core.script.text.push_back('\0');
+    g.e.sound.ahead = {};
+    for (const auto& [from, bytes] : c.looks) LookAheadForSound(g.e, from, bytes);
+    EXPECT_EQ(g.platform.recorder.expected, c.expected) << c.what;
+  }
 }
 
 }  // namespace

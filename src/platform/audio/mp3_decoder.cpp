@@ -1,36 +1,43 @@
 // The four decoder operations of the MP3 stream, through mpg123 in feed
 // mode, and the length of a piece. The output is always signed 16-bit PCM
 // at the stream's own rate.
-#include <mpg123.h>
 #include <sys/types.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/audio/lazy_libraries.h"
 #include "platform/audio/sources.h"
 
 namespace velq {
 namespace {
 
+// Loaded already: every handle comes from NewHandle, which loads it.
+const LibMpg123& Mpg() {
+  return *LoadLibMpg123();
+}
+
 mpg123_handle* NewHandle() {
+  if (!LoadLibMpg123()) return nullptr;
   int error = 0;
-  mpg123_handle* h = mpg123_new(nullptr, &error);
+  mpg123_handle* h = Mpg().mpg123_new(nullptr, &error);
   if (!h) return nullptr;
-  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  Mpg().mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   // One encoding for every rate, so the format never changes mid-stream.
-  mpg123_format_none(h);
+  Mpg().mpg123_format_none(h);
   const long* rates = nullptr;
   size_t count = 0;
-  mpg123_rates(&rates, &count);
-  for (size_t i = 0; i < count; ++i) mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  Mpg().mpg123_rates(&rates, &count);
+  for (size_t i = 0; i < count; ++i)
+    Mpg().mpg123_format(h, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
   return h;
 }
 
 mpg123_handle* NewFeedHandle() {
   mpg123_handle* h = NewHandle();
   if (!h) return nullptr;
-  if (mpg123_open_feed(h) != MPG123_OK) {
-    mpg123_delete(h);
+  if (Mpg().mpg123_open_feed(h) != MPG123_OK) {
+    Mpg().mpg123_delete(h);
     return nullptr;
   }
   return h;
@@ -51,25 +58,25 @@ class Mpg123Decoder : public Mp3Decoder {
     if (!probe) return format;
     unsigned char out[8192];
     size_t done = 0;
-    int result = mpg123_decode(probe, bytes, size, out, sizeof out, &done);
-    while (result == MPG123_OK) result = mpg123_decode(probe, nullptr, 0, out, sizeof out, &done);
+    int result = Mpg().mpg123_decode(probe, bytes, size, out, sizeof out, &done);
+    while (result == MPG123_OK) result = Mpg().mpg123_decode(probe, nullptr, 0, out, sizeof out, &done);
     long rate = 0;
     int channels = 0, encoding = 0;
-    if (result == MPG123_NEW_FORMAT && mpg123_getformat(probe, &rate, &channels, &encoding) == MPG123_OK) {
+    if (result == MPG123_NEW_FORMAT && Mpg().mpg123_getformat(probe, &rate, &channels, &encoding) == MPG123_OK) {
       format.rate_hz = static_cast<uint32_t>(rate);
       format.channels = static_cast<uint16_t>(channels);
     }
-    mpg123_delete(probe);
+    Mpg().mpg123_delete(probe);
     return format;
   }
 
   Result Decode(const uint8_t* in, size_t in_size, uint8_t* out, size_t capacity, size_t* written) override {
     *written = 0;
     if (!handle_) return kNeedInput;
-    int result = mpg123_decode(handle_, in, in_size, out, capacity, written);
+    int result = Mpg().mpg123_decode(handle_, in, in_size, out, capacity, written);
     // The format announcement carries no samples: go on to the first ones.
     while (result == MPG123_NEW_FORMAT && *written == 0)
-      result = mpg123_decode(handle_, nullptr, 0, out, capacity, written);
+      result = Mpg().mpg123_decode(handle_, nullptr, 0, out, capacity, written);
     if (result == MPG123_OK || result == MPG123_NEW_FORMAT) return kOutputReady;
     // Damaged input is skipped over as more input is fed.
     if (result != MPG123_NEED_MORE) *written = 0;
@@ -77,7 +84,7 @@ class Mpg123Decoder : public Mp3Decoder {
   }
 
   void Exit() override {
-    if (handle_) mpg123_delete(handle_);
+    if (handle_) Mpg().mpg123_delete(handle_);
     handle_ = nullptr;
   }
 
@@ -139,13 +146,13 @@ std::optional<Mp3Length> ScanMp3(const uint8_t* data, size_t size) {
   std::optional<Mp3Length> length;
   long rate = 0;
   int channels = 0, encoding = 0;
-  if (mpg123_replace_reader_handle(h, ReadMemory, SeekMemory, nullptr) == MPG123_OK &&
-      mpg123_open_handle(h, &reader) == MPG123_OK && mpg123_scan(h) == MPG123_OK &&
-      mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK && rate > 0) {
-    const off_t frames = mpg123_length(h);
+  if (Mpg().mpg123_replace_reader_handle(h, ReadMemory, SeekMemory, nullptr) == MPG123_OK &&
+      Mpg().mpg123_open_handle(h, &reader) == MPG123_OK && Mpg().mpg123_scan(h) == MPG123_OK &&
+      Mpg().mpg123_getformat(h, &rate, &channels, &encoding) == MPG123_OK && rate > 0) {
+    const off_t frames = Mpg().mpg123_length(h);
     if (frames > 0) length = Mp3Length{static_cast<uint64_t>(frames), static_cast<uint32_t>(rate)};
   }
-  mpg123_delete(h);
+  Mpg().mpg123_delete(h);
   return length;
 }
 

@@ -1,11 +1,11 @@
 #include "platform/audio/sdl_audio.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
 
+#include "platform/audio/lazy_libraries.h"
 #include "platform/audio/wave_reader.h"
 #include "platform/diagnostics.h"
 
@@ -46,17 +46,17 @@ class QuietStderr {
 
 SdlAudio::SdlAudio(const std::string& soundfont, std::function<void()> wake,
                    std::function<void(const float*, size_t)> watch)
-    : watch_(std::move(watch)) {
+    : sdl_(LoadLibSdl()), watch_(std::move(watch)) {
   if (soundfont.empty())
     std::fputs("velquorin: no SoundFont found (install fluid-soundfont-gm); MIDI plays silently\n", stderr);
   mixer_ = std::make_unique<MixerAudio>(MixerOptions{soundfont, std::move(wake), [this] { Reopen(); }});
   has_device_ = OpenDevice();
   if (has_device_) {
     mixer_->SetDeviceListening(true);
-    SDL_PauseAudioDevice(device_, 0);
+    sdl_->SDL_PauseAudioDevice(device_, 0);
     return;
   }
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (sdl_) sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
   std::fprintf(stderr, "velquorin: no audio device (%s); the game plays silently\n", error_.c_str());
 }
 
@@ -68,13 +68,17 @@ void SdlAudio::Reopen() {
     return;
   }
   mixer_->SetDeviceListening(true);
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_->SDL_PauseAudioDevice(device_, 0);
 }
 
 bool SdlAudio::OpenDevice() {
+  if (!sdl_) {
+    error_ = "no SDL";
+    return false;
+  }
   QuietStderr quiet;
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    error_ = SDL_GetError();
+  if (!sdl_->SDL_WasInit(SDL_INIT_AUDIO) && sdl_->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    error_ = sdl_->SDL_GetError();
     return false;
   }
   SDL_AudioSpec want{}, have{};
@@ -84,9 +88,9 @@ bool SdlAudio::OpenDevice() {
   want.samples = 1024;
   want.callback = &SdlAudio::Pull;
   want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+  device_ = sdl_->SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) {
-    error_ = SDL_GetError();
+    error_ = sdl_->SDL_GetError();
     return false;
   }
   buffer_frames_ = have.samples;
@@ -94,8 +98,8 @@ bool SdlAudio::OpenDevice() {
 }
 
 SdlAudio::~SdlAudio() {
-  if (device_ != 0) SDL_CloseAudioDevice(device_);
-  if (has_device_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  if (device_ != 0) sdl_->SDL_CloseAudioDevice(device_);
+  if (has_device_) sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void SdlAudio::Pull(void* self, uint8_t* stream, int bytes) {
@@ -129,7 +133,7 @@ void SdlAudio::Follow(uint32_t now_ms) {
   if (now_ms - silent_since_ms_ < kCloseAfterSilenceMs) return;
   // The device thread is gone after this; only then does the mixer follow
   // the clock (a MIDI piece that ended keeps its place).
-  SDL_CloseAudioDevice(device_);
+  sdl_->SDL_CloseAudioDevice(device_);
   device_ = 0;
   mixer_->SetDeviceListening(false);
   mixer_->RestartClock(now_ms);

@@ -1,5 +1,6 @@
-// The audio of a real run: SDL's audio subsystem (nothing else of SDL)
-// opens one output stream that pulls from our mixer. A run without a
+// The audio of a real run: SDL's audio subsystem (nothing else of SDL),
+// loaded by the first SdlAudio made, opens one output stream that pulls
+// from our mixer. A run without a
 // device plays silently: the mixer then follows the wall clock, so pieces
 // still end and loops still come round.
 #pragma once
@@ -13,6 +14,8 @@
 #include "platform/audio/mixer.h"
 
 namespace velq {
+
+struct LibSdl;
 
 // The SoundFont for MIDI: `configured` when it names a file, else the
 // first usual Debian location that exists; empty when there is none.
@@ -51,8 +54,9 @@ class SdlAudio {
 
  private:
   static void Pull(void* self, uint8_t* stream, int bytes);
-  bool OpenDevice();  // false with `error_` set
-  void Reopen();      // a channel starts to sound while ours is closed
+  bool OpenDevice();   // false with `error_` set
+  void Reopen();       // a channel starts to sound while ours is closed
+  const LibSdl* sdl_;  // loaded at the first opening; null when it cannot be
   std::string error_;
   bool has_device_ = false;
   uint32_t silent_since_ms_ = 0;

@@ -1,7 +1,6 @@
 // The gamepad through SDL's game controller support.
 #include "platform/desktop/desktop_gamepad.h"
 
-#include <SDL.h>
 #include <glib-unix.h>
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -9,11 +8,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
 
+#include "platform/audio/lazy_libraries.h"
 #include "platform/desktop/desktop_test_pad.h"
 
 namespace velq {
 namespace {
+
+// Loaded already: the controllers are read only once it is.
+const LibSdl& Sdl() {
+  return *LoadLibSdl();
+}
 
 // After /dev/input changed, SDL is asked this long, this often: a device
 // node appears before the system has made it readable.
@@ -83,8 +92,31 @@ DesktopGamepad::~DesktopGamepad() {
   if (watch_fd_ >= 0) close(watch_fd_);
   if (!sdl_up_) return;
   test_pad_.reset();
-  for (auto& [id, controller] : controllers_) SDL_GameControllerClose(controller);
-  SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  for (auto& [id, controller] : controllers_) Sdl().SDL_GameControllerClose(controller);
+  Sdl().SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+// Whether the system has an input device with a joystick's or a gamepad's
+// buttons (BTN_JOYSTICK..BTN_THUMBR, 0x120..0x13e) or a joystick handler:
+// only then is SDL worth loading. The kernel lists every input device in
+// /proc/bus/input/devices, each "B: KEY=" line a bit mask in 64-bit words,
+// the highest first.
+bool ControllerAttached() {
+  std::ifstream devices("/proc/bus/input/devices");
+  std::string line;
+  while (std::getline(devices, line)) {
+    if (line.rfind("H: Handlers=", 0) == 0 &&
+        (line.find("=js") != std::string::npos || line.find(" js") != std::string::npos))
+      return true;
+    if (line.rfind("B: KEY=", 0) != 0) continue;
+    std::vector<std::string> words;
+    std::istringstream masks(line.substr(7));
+    for (std::string word; masks >> word;) words.push_back(word);
+    if (words.size() < 5) continue;  // no bit at or above 0x100
+    const std::string& bits_256 = words[words.size() - 5];
+    if ((std::strtoull(bits_256.c_str(), nullptr, 16) >> 32) != 0) return true;
+  }
+  return false;
 }
 
 void DesktopGamepad::Start() {
@@ -92,13 +124,12 @@ void DesktopGamepad::Start() {
   // SDL's event part would catch SIGINT and SIGTERM (where nobody had) to
   // turn them into an event nobody reads: the ends of a run are the
   // program's own business.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
-    std::fprintf(stderr, "velquorin: no gamepad support: %s\n", SDL_GetError());
+  Sdl().SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (Sdl().SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) {
+    std::fprintf(stderr, "velquorin: no gamepad support: %s\n", Sdl().SDL_GetError());
     return;
   }
   sdl_up_ = true;
-  WatchDevices();
   if (const char* path = std::getenv("VELQ_TEST_PAD"); path && *path)
     test_pad_ = TestPad::Attach(path, [this] { OnTestInput(); });
   pump_now_ = true;  // the controllers attached already come as added
@@ -138,7 +169,18 @@ std::optional<uint32_t> DesktopGamepad::DueMs(uint32_t now_ms) {
 
 void DesktopGamepad::Serve(uint32_t now_ms, MessageQueue& queue) {
   if (!started_) {
-    if (!sdl_free_()) return;
+    // The devices are watched from the first serve; SDL starts once a
+    // controller is seen (or the tests' virtual one is asked for).
+    if (!watched_) {
+      watched_ = true;
+      WatchDevices();
+      const char* test_pad = std::getenv("VELQ_TEST_PAD");
+      wanted_ = (test_pad && *test_pad) || ControllerAttached();
+    } else if (!wanted_ && devices_changed_) {
+      wanted_ = ControllerAttached();
+      if (!wanted_) devices_changed_ = false;
+    }
+    if (!wanted_ || !sdl_free_()) return;
     Start();
   }
   if (!sdl_up_) return;
@@ -165,14 +207,14 @@ void DesktopGamepad::Serve(uint32_t now_ms, MessageQueue& queue) {
 }
 
 void DesktopGamepad::Pump(uint32_t now_ms, MessageQueue& queue) {
-  SDL_PumpEvents();
+  Sdl().SDL_PumpEvents();
   SDL_Event event;
-  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERDEVICEREMAPPED) > 0) {
+  while (Sdl().SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_CONTROLLERAXISMOTION, SDL_CONTROLLERDEVICEREMAPPED) > 0) {
     switch (event.type) {
       case SDL_CONTROLLERDEVICEADDED:
-        if (SDL_GameController* controller = SDL_GameControllerOpen(event.cdevice.which)) {
-          const int32_t id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller));
-          if (!controllers_.emplace(id, controller).second) SDL_GameControllerClose(controller);  // told twice
+        if (SDL_GameController* controller = Sdl().SDL_GameControllerOpen(event.cdevice.which)) {
+          const int32_t id = Sdl().SDL_JoystickInstanceID(Sdl().SDL_GameControllerGetJoystick(controller));
+          if (!controllers_.emplace(id, controller).second) Sdl().SDL_GameControllerClose(controller);  // told twice
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
@@ -192,7 +234,7 @@ void DesktopGamepad::Pump(uint32_t now_ms, MessageQueue& queue) {
   }
   // Nobody else reads SDL's queue: the joystick's own events, the sound
   // devices' and the like would only pile up there.
-  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  Sdl().SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 void DesktopGamepad::OnButton(int32_t controller, int button, bool down, uint32_t now_ms, MessageQueue& queue) {
@@ -221,8 +263,8 @@ void DesktopGamepad::OnButton(int32_t controller, int button, bool down, uint32_
 void DesktopGamepad::OnStick(int32_t controller, uint32_t now_ms, MessageQueue& queue) {
   auto it = controllers_.find(controller);
   if (it == controllers_.end()) return;
-  const int x = SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTX);
-  const int y = SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTY);
+  const int x = Sdl().SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTX);
+  const int y = Sdl().SDL_GameControllerGetAxis(it->second, SDL_CONTROLLER_AXIS_LEFTY);
   const int reach = std::max(std::abs(x), std::abs(y));
   const Control side =
       std::abs(x) > std::abs(y) ? (x < 0 ? Control::kLeft : Control::kRight) : (y < 0 ? Control::kUp : Control::kDown);
@@ -257,7 +299,7 @@ void DesktopGamepad::LetGo(int32_t controller, int source, uint32_t now_ms) {
 void DesktopGamepad::Remove(int32_t controller, MessageQueue& queue) {
   auto it = controllers_.find(controller);
   if (it == controllers_.end()) return;
-  SDL_GameControllerClose(it->second);
+  Sdl().SDL_GameControllerClose(it->second);
   controllers_.erase(it);
   sticks_.erase(controller);
   std::erase_if(held_, [&](const Holder& h) { return h.controller == controller; });

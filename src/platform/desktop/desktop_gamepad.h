@@ -3,6 +3,10 @@
 // `pad` uses), the D-pad and the left stick the arrows, and RB held the
 // skip hold. Controllers come and go while the game runs.
 //
+// SDL (and the sound libraries it brings) is loaded only once the system
+// lists an input device with a joystick's or a gamepad's buttons; until
+// then only /dev/input is watched.
+//
 // SDL reads its controllers only when asked (SDL_PumpEvents), and keeps
 // their descriptors to itself, so nothing here can sleep on them: while a
 // controller is attached the loop wakes every kPollMs to ask, and while
@@ -97,6 +101,8 @@ class DesktopGamepad : public LoopWork {
   uint32_t losses_seen_ = 0;
   bool accepting_ = false;  // the window had the focus throughout since the last serve
   bool started_ = false;
+  bool watched_ = false;                                // /dev/input watched
+  bool wanted_ = false;                                 // a controller is attached: SDL is worth loading
   bool sdl_up_ = false;                                 // SDL's game controller support started
   std::map<int32_t, SDL_GameController*> controllers_;  // by SDL instance id
   std::map<int32_t, std::optional<Control>> sticks_;    // where each controller's stick points

@@ -191,7 +191,38 @@ void Presenter::DropSharpPicture() {
 // remaining step (less than two) is smoothed: every pixel of the picture
 // keeps a sharp core and only its edge is soft, so text stays crisp.
 void Presenter::OnDraw(cairo_t* cr) {
+  MoveToSharedMemory();
   PaintPicture(cr, CurrentPlacement());
+}
+
+// Once the window exists, the picture's words move to an image the toolkit
+// makes for it: on X, memory the server shares, which a paint sends from
+// as it is. A plain image is copied into such memory at each paint, and
+// the copy is kept: the same 1.2 MB twice, the whole run.
+void Presenter::MoveToSharedMemory() {
+  if (move_tried_) return;
+  move_tried_ = true;
+  GdkWindow* window = gtk_widget_get_window(area_);
+  if (!window) return;
+  cairo_surface_t* shared =
+      gdk_window_create_similar_image_surface(window, CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight, 1);
+  if (!shared || cairo_surface_status(shared) != CAIRO_STATUS_SUCCESS ||
+      cairo_surface_get_type(shared) != CAIRO_SURFACE_TYPE_IMAGE || !cairo_image_surface_get_data(shared)) {
+    if (shared) cairo_surface_destroy(shared);
+    return;
+  }
+  cairo_surface_flush(surface_);
+  cairo_surface_flush(shared);
+  const unsigned char* from = cairo_image_surface_get_data(surface_);
+  unsigned char* to = cairo_image_surface_get_data(shared);
+  const int from_stride = cairo_image_surface_get_stride(surface_), to_stride = cairo_image_surface_get_stride(shared);
+  for (int y = 0; y < kScreenHeight; ++y)
+    std::memcpy(to + y * to_stride, from + y * from_stride, static_cast<size_t>(kScreenWidth) * 4);
+  cairo_surface_mark_dirty(shared);
+  // The direct path's X image points into the old words: it is made again.
+  DropPutImage();
+  cairo_surface_destroy(surface_);
+  surface_ = shared;
 }
 
 void Presenter::PaintPicture(cairo_t* cr, const Placement& p) {

@@ -102,6 +102,7 @@ class Presenter : public PictureMap {
   // to date.
   cairo_surface_t* SharpPicture(cairo_t* cr, const Placement& p);
   void DropSharpPicture();
+  void MoveToSharedMemory();
 
   // Shows a small change (a cursor cell, a character) straight on the X
   // window from the picture, sparing the toolkit's whole paint cycle,
@@ -142,6 +143,7 @@ class Presenter : public PictureMap {
   _XGC* put_gc_ = nullptr;
   unsigned long put_gc_window_ = 0;
   bool put_unusable_ = false;  // the visual does not take the picture's words
+  bool move_tried_ = false;    // MoveToSharedMemory has run
   std::optional<DirectTarget> direct_target_;
   // Frames the X server shows by itself (ShowFramesAhead); opened at the
   // first use, never again once that failed.

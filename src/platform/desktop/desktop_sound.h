@@ -1,6 +1,8 @@
-// The desktop's sound: the card opens on a thread of its own while the
-// window is built (finding and opening it takes about a tenth of a second)
-// and is waited for at the first use that needs it. Each wake of the loop
+// The desktop's sound card. Nothing of it exists for a game that plays no
+// sound: no library of SDL's is loaded, no device opened, no thread
+// started. It opens on a thread of its own (finding and opening it takes
+// about a tenth of a second) once the output is told to expect sound, or
+// at the first sound, which then waits for it. Each wake of the loop
 // moves it on and turns a CD track that ended into a kCdNotify message.
 #pragma once
 
@@ -17,31 +19,32 @@ namespace velq {
 
 class DesktopSound : public LoopWork {
  public:
-  // Starts the opening. The device thread only wakes the main context.
-  DesktopSound();
+  // Opens nothing yet. The device thread only wakes the main context.
+  DesktopSound() = default;
   DesktopSound(const DesktopSound&) = delete;
   DesktopSound& operator=(const DesktopSound&) = delete;
 
   // The sound track plays through the mixer, and its clock paces the pictures.
   AudioOutput& Output() { return while_opening_; }
 
-  // Whether the opening has ended (SDL is free to be started for other
-  // parts then); the loop is woken when it does.
-  bool OpeningDone() { return IfOpen() != nullptr; }
+  // Whether no opening goes on (SDL is free to be started for other parts
+  // then); the loop is woken when one ends.
+  bool OpeningDone();
 
   // Without a device the mixer is moved on to the wall clock first.
   void Serve(uint32_t now_ms, MessageQueue& queue) override;
   std::optional<uint32_t> DueMs(uint32_t now_ms) override;
 
  private:
-  SdlAudio& Device();  // waits for the opening
-  SdlAudio* IfOpen();  // null while it goes on
+  void StartOpening();  // on the main thread; once
+  SdlAudio& Device();   // starts the opening if need be, and waits for it
+  SdlAudio* IfOpen();   // null before and while it goes on
 
   // audio_ holds the card from its first use on.
   std::future<std::unique_ptr<SdlAudio>> opening_;
   std::unique_ptr<SdlAudio> audio_;
   AudioWhileOpening while_opening_{[this]() -> AudioOutput* { return IfOpen() ? &audio_->Mixer() : nullptr; },
-                                   [this]() -> AudioOutput& { return Device().Mixer(); }};
+                                   [this]() -> AudioOutput& { return Device().Mixer(); }, [this] { StartOpening(); }};
 };
 
 }  // namespace velq

@@ -1,7 +1,6 @@
 // The tests' virtual controller, driven through a FIFO.
 #include "platform/desktop/desktop_test_pad.h"
 
-#include <SDL.h>
 #include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/stat.h>
@@ -11,8 +10,14 @@
 #include <cstdio>
 #include <optional>
 
+#include "platform/audio/lazy_libraries.h"
 namespace velq {
 namespace {
+
+// Loaded already: the controllers are read only once it is.
+const LibSdl& Sdl() {
+  return *LoadLibSdl();
+}
 
 // SDL maps a virtual game controller's buttons and axes in the order of
 // its own SDL_GameControllerButton and SDL_GameControllerAxis values.
@@ -80,25 +85,25 @@ TestPad::~TestPad() {
 
 bool TestPad::Plug() {
   if (joystick_) return true;
-  const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
-                                              SDL_CONTROLLER_BUTTON_MAX, 0);
-  joystick_ = index < 0 ? nullptr : SDL_JoystickOpen(index);
+  const int index = Sdl().SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                    SDL_CONTROLLER_BUTTON_MAX, 0);
+  joystick_ = index < 0 ? nullptr : Sdl().SDL_JoystickOpen(index);
   if (!joystick_) {
-    std::fprintf(stderr, "velquorin: VELQ_TEST_PAD: no virtual controller: %s\n", SDL_GetError());
-    if (index >= 0) SDL_JoystickDetachVirtual(index);
+    std::fprintf(stderr, "velquorin: VELQ_TEST_PAD: no virtual controller: %s\n", Sdl().SDL_GetError());
+    if (index >= 0) Sdl().SDL_JoystickDetachVirtual(index);
     return false;
   }
-  instance_ = SDL_JoystickInstanceID(joystick_);
+  instance_ = Sdl().SDL_JoystickInstanceID(joystick_);
   return true;
 }
 
 void TestPad::Unplug() {
   if (!joystick_) return;
-  SDL_JoystickClose(joystick_);
+  Sdl().SDL_JoystickClose(joystick_);
   joystick_ = nullptr;
-  for (int i = 0; i < SDL_NumJoysticks(); ++i) {
-    if (SDL_JoystickGetDeviceInstanceID(i) == instance_) {
-      SDL_JoystickDetachVirtual(i);
+  for (int i = 0; i < Sdl().SDL_NumJoysticks(); ++i) {
+    if (Sdl().SDL_JoystickGetDeviceInstanceID(i) == instance_) {
+      Sdl().SDL_JoystickDetachVirtual(i);
       break;
     }
   }
@@ -132,19 +137,20 @@ void TestPad::Apply(std::string_view line) {
     ok = false;  // nothing to press while unplugged
   } else if (verb == "press" || verb == "release") {
     if (const std::optional<int> button = ButtonNamed(rest))
-      ok = SDL_JoystickSetVirtualButton(joystick_, *button, verb == "press" ? SDL_PRESSED : SDL_RELEASED) == 0;
+      ok = Sdl().SDL_JoystickSetVirtualButton(joystick_, *button, verb == "press" ? SDL_PRESSED : SDL_RELEASED) == 0;
   } else if (verb == "stick") {
     const size_t gap = rest.find(' ');
     const std::optional<int> x = AxisValue(rest.substr(0, gap));
     const std::optional<int> y = gap == std::string_view::npos ? std::nullopt : AxisValue(rest.substr(gap + 1));
-    ok = x && y && SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(*x)) == 0 &&
-         SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(*y)) == 0;
+    ok = x && y &&
+         Sdl().SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(*x)) == 0 &&
+         Sdl().SDL_JoystickSetVirtualAxis(joystick_, SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(*y)) == 0;
   }
   if (!ok) {
     std::fprintf(stderr, "velquorin: VELQ_TEST_PAD: cannot read '%.*s'\n", static_cast<int>(line.size()), line.data());
     return;
   }
-  SDL_JoystickUpdate();
+  Sdl().SDL_JoystickUpdate();
 }
 
 }  // namespace velq

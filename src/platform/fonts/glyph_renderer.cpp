@@ -4,7 +4,11 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_SYSTEM_H
+#include <fcntl.h>
 #include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -102,6 +106,47 @@ std::optional<std::pair<std::string, int>> FindAnyJapanese() {
   return found;
 }
 
+// The font file read through pread rather than mapped: a mapped Japanese
+// font (several MiB) stays resident wherever its glyphs, tables and the
+// pages the kernel maps around each of them were touched, while FreeType
+// reading it keeps only the tables it needs and the glyph it loads.
+unsigned long ReadFontFile(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+  const int fd = static_cast<int>(stream->descriptor.value);
+  unsigned long done = 0;
+  while (done < count) {
+    const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+    if (n <= 0) break;
+    done += static_cast<unsigned long>(n);
+  }
+  // A seek (count 0) succeeds when the offset is inside the file.
+  return count == 0 ? (offset <= stream->size ? 0 : 1) : done;
+}
+
+void CloseFontFile(FT_Stream stream) {
+  close(static_cast<int>(stream->descriptor.value));
+  delete stream;
+}
+
+FT_Error OpenFontFile(FT_Library library, const std::string& path, int index, FT_Face* face) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FT_Err_Cannot_Open_Resource;
+  struct stat info {};
+  if (fstat(fd, &info) != 0 || info.st_size <= 0) {
+    close(fd);
+    return FT_Err_Cannot_Open_Resource;
+  }
+  auto* stream = new FT_StreamRec{};
+  stream->size = static_cast<unsigned long>(info.st_size);
+  stream->descriptor.value = fd;
+  stream->read = ReadFontFile;
+  stream->close = CloseFontFile;
+  FT_Open_Args args{};
+  args.flags = FT_OPEN_STREAM;
+  args.stream = stream;
+  // On failure too FreeType closes the stream (CloseFontFile).
+  return FT_Open_Face(library, &args, index, face);
+}
+
 class FreeTypeGlyphs : public GlyphRenderer {
  public:
   FreeTypeGlyphs() {
@@ -176,7 +221,7 @@ FT_Face FreeTypeGlyphs::OpenFace(const std::string& sjis_name) {
   if (!file) file = FindAnyJapanese();
   if (!file) return nullptr;
   FT_Face face = nullptr;
-  if (FT_New_Face(library_, file->first.c_str(), file->second, &face) != 0) return nullptr;
+  if (OpenFontFile(library_, file->first, file->second, &face) != 0) return nullptr;
   FT_Select_Charmap(face, FT_ENCODING_UNICODE);
   return face;
 }
