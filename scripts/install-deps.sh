@@ -54,6 +54,10 @@ web_packages=(
   emscripten cmake ninja-build
   # apt-get source for the libraries the web player is built with
   dpkg-dev
+  # declarations only: the libraries the desktop loads at run time
+  # (FluidSynth, libav, libarchive) are named by their loaders, whose load
+  # fails in the browser
+  libfluidsynth-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libarchive-dev
   # the Japanese font shipped in the page, the same file the native build draws with
   fonts-ipafont-gothic
   # the browser test: headless Chromium driven through the DevTools protocol
