@@ -103,10 +103,11 @@ build_libpng() {
 }
 
 # The same FreeType as the native player's (Debian's version and patches),
-# with only the outline fonts' parts the player uses: the glyph pixels come
-# out the same.
+# with zlib as Debian's has it, without the parts for colour and web fonts
+# the player never asks for: the glyph pixels come out the same.
 build_freetype() {
-  cmake_lib freetype "$(source_tree freetype)" -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+  cmake_lib freetype "$(source_tree freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$deps/lib/libz.a" \
+    -DZLIB_INCLUDE_DIR="$deps/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
@@ -150,7 +151,7 @@ fi
 
 say "configuring the web build in build/web/build"
 step player-configure emcmake cmake -S "$root" -B "$web/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DVELQ_TESTS=OFF -DVELQ_BENCH=OFF -DCMAKE_PREFIX_PATH="$deps" -DCMAKE_FIND_ROOT_PATH="$deps" \
+  -DVELQ_TESTS=OFF -DVELQ_BENCH=OFF -DVELQ_WEB_DEPS="$deps" \
   -DVELQ_WEB_DECLARATIONS="$decl" -DVELQ_WEB_PLAYER_DIR="$web/player"
 say "building the player (-j$jobs)"
 step player-build cmake --build "$web/build" -j "$jobs" --target velquorin_web_player
