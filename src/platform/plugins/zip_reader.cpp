@@ -111,7 +111,7 @@ bool Inflate(const ZipSource& source, uint64_t offset, uint64_t count, Output& o
 
 ZipSource ZipSourceFromMemory(std::span<const uint8_t> bytes) {
   return ZipSource{bytes.size(), [bytes](uint64_t offset, uint8_t* out, size_t count) -> size_t {
-                     if (offset >= bytes.size()) return 0;
+                     if (offset >= bytes.size() || count == 0) return 0;
                      const size_t n = static_cast<size_t>(std::min<uint64_t>(count, bytes.size() - offset));
                      std::memcpy(out, bytes.data() + offset, n);
                      return n;
