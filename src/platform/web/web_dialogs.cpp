@@ -13,7 +13,7 @@ namespace {
 
 EM_ASYNC_JS(int, VelqBox, (const char* caption, const char* text, int yes_no), {
   if (!Module.velqDialogs) return 1;
-  return (await Module.velqDialogs.box(UTF8ToString(caption), UTF8ToString(text), yes_no != = 0)) ? 1 : 0;
+  return (await Module.velqDialogs.box(UTF8ToString(caption), UTF8ToString(text), yes_no != 0)) ? 1 : 0;
 });
 
 // What was typed waits in the page until the engine asks for it, as the
@@ -39,7 +39,6 @@ EM_JS(void, VelqTakeTyped, (char* out, int size), {
 });
 EM_JS(void, VelqNotice, (const char* text), {
   const line = UTF8ToString(text);
-  console.log('velquorin: ' + line);
   if (Module.velqDialogs) Module.velqDialogs.notice(line);
 });
 

@@ -1,27 +1,20 @@
-// The game the page plays, put into the in-memory file system before the
-// engine starts: the files an exported page lists in its game.json, or the
-// game the player chooses on the "choose a game" screen (a folder, a
-// dropped folder, a .zip file, which our own ZIP reader unpacks). The page's
-// side is page/game_source.js.
+// The game the player chooses, put into the in-memory file system before
+// the engine starts. An exported page's game.json is read by the page
+// (page/player.js); without one, the "choose a game" screen (page/
+// game_source.js) takes a folder, a dropped folder or a .zip file. The
+// files of a folder are written by the page; a .zip is unpacked here, by
+// our own ZIP reader, which the page calls while main waits for the game.
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace velq {
 
-// Where the game's files go; the engine runs with it as its folder.
-inline constexpr const char* kWebGameFolder = "/game";
-
-struct WebGame {
-  std::string title_utf8;  // game.json's title, else the folder's or the .zip's name
-  std::string folder;      // kWebGameFolder
-};
-
-// Waits (through Asyncify) until the page has a game and writes it under
-// /game. A .zip that cannot be used sends the player back to the chooser
-// with the reason; an exported page whose files cannot be loaded gives
-// nothing, with `*problem` set to the message (UTF-8).
-std::optional<WebGame> TakeWebGame(std::string* problem);
+// Unpacks the game in the .zip at `zip_path` into `game_dir` (which must
+// not exist yet; it is made): the archive's lone top folder, when it holds
+// nothing else, is the game's folder. The .zip is removed afterwards. False,
+// with `*problem` set (UTF-8, for the chooser to show), when it is no ZIP
+// archive we can read, is too large for the page, or holds no usable file.
+bool UnpackGameZip(const std::string& zip_path, const std::string& game_dir, std::string* problem);
 
 }  // namespace velq

@@ -57,7 +57,7 @@ EM_ASYNC_JS(int, VelqMountPersist, (const char* folder_utf8), {
   }
   function under(path) {
     path = String(path);
-    return path == = folder || path.startsWith(folder + "/");
+    return path == folder || path.startsWith(folder + "/");
   }
   function watch(name, changes) {
     const original = FS[name];
@@ -75,7 +75,7 @@ EM_ASYNC_JS(int, VelqMountPersist, (const char* folder_utf8), {
   watch("rmdir", under);
   watch("mkdir", under);
   watch(
-      "close", function(stream) { return stream && (stream.flags & 3) != = 0 && stream.path && under(stream.path); });
+      "close", function(stream) { return stream && (stream.flags & 3) != 0 && stream.path && under(stream.path); });
   // Resolves once everything written so far is in the browser"s store.
   Module.velqStorageSettled = function() {
     if (!state.running) return Promise.resolve();
@@ -83,6 +83,9 @@ EM_ASYNC_JS(int, VelqMountPersist, (const char* folder_utf8), {
   };
   return loaded ? 1 : 0;
 });
+
+EM_JS(int, VelqPageTitleLength, (), { return lengthBytesUTF8(document.title || ""); });
+EM_JS(void, VelqPageTitle, (char* out, int size), { stringToUTF8(document.title || "", out, size); });
 
 uint64_t Fnv1a(uint64_t h, std::string_view text) {
   for (char c : text) {
@@ -136,6 +139,10 @@ std::string WebGameKey(std::string_view title_utf8, const std::string& game_dir)
 }
 
 bool OpenWebStorage(const std::string& game_key, const std::string& game_dir) {
+  // This C library starts with a mask of 0777, under which every new file
+  // (a save's temporary, given 0666 less the mask) would have no permission
+  // at all, and the next run could not read its saves. The usual one.
+  ::umask(022);
   const bool loaded = VelqMountPersist(kWebPersistFolder) != 0;
   if (!loaded)
     Diagnostic(
@@ -149,6 +156,14 @@ bool OpenWebStorage(const std::string& game_key, const std::string& game_dir) {
   ::setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
   MakeReadOnly(game_dir);
   return loaded;
+}
+
+bool OpenWebStorageForGame(const std::string& game_dir) {
+  const int bytes = VelqPageTitleLength();
+  std::string title(static_cast<size_t>(bytes) + 1, '\0');
+  VelqPageTitle(title.data(), bytes + 1);
+  title.resize(static_cast<size_t>(bytes));
+  return OpenWebStorage(WebGameKey(title, game_dir), game_dir);
 }
 
 }  // namespace velq

@@ -32,4 +32,8 @@ std::string WebGameKey(std::string_view title_utf8, const std::string& game_dir)
 // says so.
 bool OpenWebStorage(const std::string& game_key, const std::string& game_dir);
 
+// OpenWebStorage for the game in `game_dir`, keyed by the page's title
+// (game.json's, or the chosen folder's name) and the game's files.
+bool OpenWebStorageForGame(const std::string& game_dir);
+
 }  // namespace velq

@@ -15,7 +15,7 @@
   }
 
   function host() {
-    return document.getElementById('velq-player') || document.body;
+    return document.body;
   }
 
   // One <dialog>, opened modal; `build` fills it and returns a function

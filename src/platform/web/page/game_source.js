@@ -1,10 +1,10 @@
-// Where the player's game comes from. A page exported with its game has a
-// game.json beside index.html, and every file it lists is fetched. A page
-// without one shows the "choose a game" screen: a folder picker, a folder
-// (or a .zip file) dropped on the page, or a .zip picked as a file. The
-// engine takes what this gives (web_game_source.cpp) and writes it into
-// its file system at /game; a .zip is unpacked there by the engine's own
-// ZIP reader.
+// The "choose a game" screen, for a page without a game.json beside it
+// (page/player.js reads that one): the player picks the game's folder,
+// drops the folder (or a .zip) on the page, or opens a .zip file. A
+// folder's files are written into the engine's file system at /game here;
+// a .zip is unpacked there by the engine's own ZIP reader
+// (web_game_source.cpp). The page's title becomes the game's name (the
+// folder's or the .zip's), which keys the game's saves.
 (function () {
   'use strict';
   const Module = (window.Module = window.Module || {});
@@ -44,30 +44,6 @@
     return out;
   }
 
-  // An exported page: game.json and the files it lists under game/.
-  async function fromGameJson(status) {
-    let response;
-    try {
-      response = await fetch('game.json', { cache: 'no-cache' });
-    } catch (e) {
-      return null;
-    }
-    if (!response.ok) return null;
-    const listing = await response.json();
-    const files = [];
-    let done = 0;
-    for (const f of listing.files || []) {
-      const path = cleanPath(f.path);
-      if (path === null) continue;
-      status('Loading the game… ' + ++done + ' / ' + listing.files.length);
-      const url = 'game/' + path.split('/').map(encodeURIComponent).join('/');
-      const r = await fetch(url);
-      if (!r.ok) throw new Error('the file ' + path + ' could not be loaded (' + r.status + ')');
-      files.push({ path, bytes: new Uint8Array(await r.arrayBuffer()) });
-    }
-    return { title: String(listing.title || ''), files };
-  }
-
   // Every file below a dropped folder entry, with its path from the drop.
   async function walkEntry(entry, out) {
     if (entry.isFile) {
@@ -99,9 +75,10 @@
   }
 
   // The "choose a game" screen; resolves with the game the player gives.
-  function chooser() {
+  // `why`: what was wrong with the last one given.
+  function chooser(why) {
     return new Promise((resolve) => {
-      const problem = element('p', { className: 'velq-chooser-problem', id: 'velq-chooser-problem' });
+      const problem = element('p', { className: 'velq-chooser-problem', id: 'velq-chooser-problem', textContent: why });
       const folderInput = element('input', { type: 'file', id: 'velq-choose-folder' });
       folderInput.webkitdirectory = true;
       folderInput.multiple = true;
@@ -114,8 +91,14 @@
         element('p', { className: 'velq-chooser-note', textContent: 'The files stay in this browser; nothing is sent anywhere. Saves are kept in the browser for the next visit.' }),
         problem,
       ]);
-      const host = document.getElementById('velq-player') || document.body;
-      host.append(screen);
+      // In the place of the player's stage, which shows again once a game is in.
+      const stage = document.getElementById('velq-stage');
+      if (stage) {
+        stage.style.display = 'none';
+        stage.parentNode.insertBefore(screen, stage);
+      } else {
+        document.body.append(screen);
+      }
       let busy = false;
       async function take(make) {
         if (busy) return;
@@ -129,6 +112,7 @@
             return;
           }
           screen.remove();
+          if (stage) stage.style.display = '';
           document.removeEventListener('dragover', onDragOver);
           document.removeEventListener('drop', onDrop);
           resolve(game);
@@ -172,36 +156,38 @@
     });
   }
 
-  function statusLine(text) {
-    const line = document.getElementById('velq-status');
-    if (line) line.textContent = text;
+  function writeFiles(FS, files) {
+    for (const file of files) {
+      const parts = file.path.split('/');
+      let at = '/game';
+      for (const part of parts.slice(0, -1)) {
+        at += '/' + part;
+        try {
+          FS.mkdir(at);
+        } catch (e) {
+          // there already
+        }
+      }
+      FS.writeFile('/game/' + file.path, file.bytes);
+    }
   }
 
-  let pendingProblem = '';
-  Module.velqGameSource = {
-    // Resolves with {title, files: [{path, bytes}]} or {title, zip: bytes}.
-    take: async function () {
-      if (Module.velqGameFiles) {
-        const given = Module.velqGameFiles;
-        Module.velqGameFiles = null;
-        return given;
+  // Resolves true once /game holds the game the player gave.
+  Module.velqChooseGame = async function () {
+    const FS = Module.FS;
+    let problem = '';
+    for (;;) {
+      const game = await chooser(problem);
+      if (game.title) document.title = game.title;
+      if (!game.zip) {
+        writeFiles(FS, game.files);
+        return true;
       }
-      if (!pendingProblem) {
-        const exported = await fromGameJson(statusLine);
-        statusLine('');
-        if (exported) return exported;
-      }
-      const game = chooser();
-      if (pendingProblem) {
-        const line = document.getElementById('velq-chooser-problem');
-        if (line) line.textContent = pendingProblem;
-      }
-      return game;
-    },
-    // The engine could not use what it was given: the chooser says why.
-    refuse: function (text) {
-      pendingProblem = text;
-    },
-    cleanPath,
+      FS.writeFile('/incoming.zip', game.zip);
+      const ok = Module.ccall('velq_web_unpack_game_zip', 'number', ['string', 'string'], ['/incoming.zip', '/game']);
+      if (ok) return true;
+      problem = Module.velqGameProblem || 'That .zip cannot be used.';
+    }
   };
+  Module.velqCleanPath = cleanPath;
 })();

@@ -16,9 +16,11 @@
     if (!bar) {
       bar = document.createElement('nav');
       bar.id = 'velq-menu-bar';
-      const player = document.getElementById('velq-player') || document.body;
-      const canvas = player.querySelector('canvas');
-      player.insertBefore(bar, canvas || player.firstChild);
+      // Above the player's stage (the canvas' box), as the desktop's bar
+      // sits above the picture.
+      const stage = document.getElementById('velq-stage') || document.querySelector('canvas');
+      if (stage) stage.parentNode.insertBefore(bar, stage);
+      else document.body.prepend(bar);
     }
     bar.className = 'velq-menu-bar';
     bar.setAttribute('role', 'menubar');
