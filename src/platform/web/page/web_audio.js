@@ -11,6 +11,10 @@
   let context = null;
   let node = null;
   let unusable = false;
+  // What was heard, for whoever checks the page (a test): pulls made and
+  // the loudest sample since the last look.
+  let pulls = 0;
+  let peak = 0;
 
   function tellListening() {
     if (source) source.listening(context !== null && context.state === 'running' && !unusable);
@@ -29,7 +33,9 @@
     for (let i = 0; i < frames; ++i) {
       left[i] = mixed[2 * i];
       right[i] = mixed[2 * i + 1];
+      peak = Math.max(peak, Math.abs(left[i]), Math.abs(right[i]));
     }
+    ++pulls;
   }
 
   function makeContext() {
@@ -79,9 +85,14 @@
       if (source) source.listening(false);
       source = null;
     },
-    // For tests and the page: whether sound is heard now.
+    // Whether sound is heard now, and what has been heard.
     state: function () {
       return unusable ? 'unusable' : context ? context.state : 'waiting for a gesture';
+    },
+    heard: function () {
+      const seen = { pulls, peak };
+      peak = 0;
+      return seen;
     },
   };
 })();
