@@ -10,7 +10,12 @@ namespace velq {
 namespace {
 
 EM_JS(void, VelqMenuAttach, (void* self), {
-  if (Module.velqMenu) Module.velqMenu.attach(function(id) { Module._velq_menu_command(self, id); });
+  // The command is posted, then the engine's wait is woken to take it.
+  if (Module.velqMenu)
+    Module.velqMenu.attach(function(id) {
+      Module._velq_menu_command(self, id);
+      if (Module.velqPage) Module.velqPage.wake();
+    });
 });
 EM_JS(void, VelqMenuShow, (const char* json_utf8), {
   if (Module.velqMenu) Module.velqMenu.show(JSON.parse(UTF8ToString(json_utf8)));

@@ -24,12 +24,14 @@
     return new Promise((resolve) => {
       const dialog = element('dialog', { className: 'velq-dialog ' + className });
       host().append(dialog);
+      let beforeClose = null;
       const finish = (answer) => {
+        if (beforeClose) beforeClose();
         dialog.close();
         dialog.remove();
         resolve(answer);
       };
-      build(dialog, finish);
+      beforeClose = build(dialog, finish);
       // Keys typed into a box are the box's, not the game's.
       for (const kind of ['keydown', 'keyup', 'keypress']) dialog.addEventListener(kind, (event) => event.stopPropagation());
       dialog.showModal();
@@ -78,11 +80,10 @@
         });
       }
       // Keeps the text of the box after it closes, for whoever reads it.
-      const keep = message;
-      dialog.addEventListener('close', () => {
-        keep.hidden = true;
-        host().append(keep);
-      });
+      return () => {
+        message.hidden = true;
+        host().append(message);
+      };
     });
   }
 

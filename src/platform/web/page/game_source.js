@@ -144,6 +144,12 @@
         take(async () => {
           if (entries.length === 1 && entries[0].isFile && isZip(files[0] || { name: entries[0].name }))
             return zipGame(files[0] || (await new Promise((ok, fail) => entries[0].file(ok, fail))));
+          // A drop without entries (some browsers, a page's own drag): its plain files.
+          if (!entries.length) {
+            if (files.length === 1 && isZip(files[0])) return zipGame(files[0]);
+            if (!files.length) return null;
+            return { title: '', files: await readAll(files.map((file) => ({ path: file.name, file }))) };
+          }
           const list = [];
           for (const entry of entries) await walkEntry(entry, list);
           if (!list.length) return null;
