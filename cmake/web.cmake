@@ -41,6 +41,8 @@ target_include_directories(velq_audio SYSTEM PRIVATE ${VELQ_WEB_DECLARATIONS})
 file(GLOB VELQ_PLATFORM_SOURCES CONFIGURE_DEPENDS
   src/platform/common/*.cpp src/platform/cursors/*.cpp src/platform/files/*.cpp src/platform/headless/*.cpp
   src/platform/plugins/*.cpp src/platform/video/*.cpp)
+# Archives are read by our own ZIP reader here (platform/web/web_archive.cpp).
+list(FILTER VELQ_PLATFORM_SOURCES EXCLUDE REGEX "plugins/(archive_provider|lazy_archive)\\.cpp$")
 add_library(velq_platform STATIC ${VELQ_PLATFORM_SOURCES})
 target_include_directories(velq_platform PUBLIC src)
 target_include_directories(velq_platform SYSTEM PRIVATE ${VELQ_WEB_DECLARATIONS})

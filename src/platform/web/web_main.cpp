@@ -16,6 +16,7 @@
 #include "platform/web/web_glyphs.h"
 #include "platform/web/web_page.h"
 #include "platform/web/web_platform.h"
+#include "platform/web/web_storage.h"
 #include "shell/shell.h"
 
 namespace {
@@ -61,6 +62,8 @@ int main() {
     velq_web_set_state("error");
     return 1;
   }
+  // Saves and settings from the browser's store, before the engine reads them.
+  velq::OpenWebStorageForGame("/game");
   auto glyphs = velq::CreateWebGlyphs();
   if (!glyphs->Usable()) velq::Diagnostic("the page's Japanese font is missing (fonts/ipag.ttf); text will not show");
   const velq::ExitReason reason = RunGame(*glyphs);

@@ -31,7 +31,7 @@ constexpr double kYieldEveryMs = 8;
 WebPlatform::WebPlatform(GlyphRenderer& glyphs, WebCanvas& canvas)
     : glyphs_(glyphs), canvas_(canvas), start_ms_(emscripten_get_now()) {
   last_yield_ms_ = start_ms_;
-  audio_.AdvanceToMs(0);
+  audio_.Follow(0);
   g_input_target = this;
 }
 
@@ -51,8 +51,8 @@ void WebPlatform::DeliverTimers() {
     // Periods missed while the page was busy or hidden are skipped at once.
     timer.next_ms += ((now - timer.next_ms) / timer.period_ms + 1) * timer.period_ms;
   }
-  // With no device the mixer follows the clock, as in a headless run.
-  audio_.AdvanceToMs(now);
+  // Until the page's sound pulls the mixer, it follows the clock.
+  audio_.Follow(now);
   if (audio_.TakeTrackFinished()) queue_.Push(Message{MessageKind::kCdNotify, 0, 0, 1});
 }
 
@@ -153,6 +153,7 @@ void WebPlatform::SetMenuChecked(uint32_t id, bool checked) {
   for (auto& entry : menu_.entries)
     for (auto& item : entry.items)
       if (item.id == id) item.checked = checked;
+  bar_.SetChecked(id, checked);
 }
 
 void WebPlatform::InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) {
@@ -160,35 +161,30 @@ void WebPlatform::InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) {
     for (size_t i = 0; i < entry.items.size(); ++i) {
       if (entry.items[i].id == before_id) {
         entry.items.insert(entry.items.begin() + static_cast<long>(i), item);
+        bar_.Insert(before_id, item);
         return;
       }
     }
   }
+  bar_.Insert(before_id, item);  // says that there is no such item
 }
 
 void WebPlatform::DeleteMenuBarEntry(int32_t position) {
   if (position < 0 || static_cast<size_t>(position) >= menu_.entries.size()) return;
   menu_.entries.erase(menu_.entries.begin() + position);
+  bar_.DeleteEntry(position);
 }
 
 void WebPlatform::MessageBoxOk(std::string_view caption, std::string_view text) {
-  velq_web_message_box(Utf8FromSjis(caption).c_str(), Utf8FromSjis(text).c_str(), 0);
+  dialogs_.Ok(caption, text);
 }
 
 bool WebPlatform::MessageBoxYesNo(std::string_view caption, std::string_view text) {
-  return velq_web_message_box(Utf8FromSjis(caption).c_str(), Utf8FromSjis(text).c_str(), 1) != 0;
+  return dialogs_.YesNo(caption, text);
 }
 
 std::string WebPlatform::RunInputDialog(const InputDialogRequest& request, const InputCheck& check) {
-  for (;;) {
-    char* entry = velq_web_prompt(Utf8FromSjis(request.caption).c_str(), Utf8FromSjis(request.prompt).c_str());
-    const std::string utf8 = entry ? entry : "";
-    std::free(entry);
-    std::string accepted;
-    const std::optional<InputRefusal> refusal = ConvertAndCheckEntry(utf8, request, check, &accepted);
-    if (!refusal) return accepted;
-    MessageBoxOk(refusal->caption, refusal->text);
-  }
+  return dialogs_.Input(request, check);
 }
 
 void WebPlatform::SetCursor(std::string_view, const CursorImages* images) {
@@ -215,7 +211,12 @@ MovieOpenResult WebPlatform::OpenMovie(const std::string& path) {
 }
 
 void WebPlatform::ShowNotice(std::string_view text) {
-  Diagnostic(Utf8FromSjis(text));
+  Notice(Utf8FromSjis(text));
+}
+
+void WebPlatform::Notice(std::string_view utf8) {
+  Diagnostic(utf8);
+  dialogs_.Notice(utf8);
 }
 
 void WebPlatform::BeginPlayerWait(PlayerWaitKind kind, AdvancePoint) {

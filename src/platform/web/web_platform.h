@@ -18,7 +18,10 @@
 #include "platform/audio/mixer.h"
 #include "platform/common/message_queue.h"
 #include "platform/platform.h"
+#include "platform/web/web_audio.h"
 #include "platform/web/web_canvas.h"
+#include "platform/web/web_dialogs.h"
+#include "platform/web/web_menu.h"
 
 namespace velq {
 
@@ -50,10 +53,16 @@ class WebPlatform : public Platform {
   bool SetFullScreen(bool on) override;
   bool PointerPosition(int* x, int* y) override;
 
-  void SetMenuBar(const MenuBar& menu) override { menu_ = menu; }
+  void SetMenuBar(const MenuBar& menu) override {
+    menu_ = menu;
+    bar_.Set(menu);
+  }
   void SetMenuChecked(uint32_t id, bool checked) override;
   void InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) override;
-  void SetMenuVisible(bool visible) override { menu_visible_ = visible; }
+  void SetMenuVisible(bool visible) override {
+    menu_visible_ = visible;
+    bar_.SetVisible(visible);
+  }
   void DeleteMenuBarEntry(int32_t position) override;
 
   void MessageBoxOk(std::string_view caption, std::string_view text) override;
@@ -83,6 +92,8 @@ class WebPlatform : public Platform {
   // The next time a waking timer is due, or UINT32_MAX.
   uint32_t NextTimerMs() const;
   void Yield(int32_t ms);
+  // A line for the player on the page and on the console (UTF-8).
+  void Notice(std::string_view utf8);
 
   GlyphRenderer& glyphs_;
   WebCanvas& canvas_;
@@ -101,7 +112,10 @@ class WebPlatform : public Platform {
   int pointer_x_ = 0, pointer_y_ = 0;
   bool pointer_inside_ = false;
   std::vector<PlayerWaitKind> player_waits_;
-  MixerAudio audio_{MixerOptions{}};
+  WebDialogs dialogs_;
+  WebAudio audio_{[this](std::string_view utf8) { Notice(utf8); }};
+  // The page's bar: a choice posts the command as the desktop's bar does.
+  WebMenu bar_{[this](uint32_t id) { PostMessage({MessageKind::kCommand, 0, 0, id}); }};
 };
 
 }  // namespace velq
