@@ -1,6 +1,7 @@
 #include "platform/web/web_platform.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -206,8 +207,30 @@ void WebPlatform::SetCursor(std::string_view, const CursorImages* images) {
   velq_web_set_cursor(rgba.data(), frame.width, frame.height, frame.hot_x, frame.hot_y);
 }
 
+namespace {
+
+// A movie in the browser build: skipped, since the decoder (libav) is not
+// there. It has ended before its first frame, so the game goes on at once
+// as after the movie, the picture as it was.
+class SkippedMovie : public Movie {
+ public:
+  bool ShowFrameAt(uint32_t, WindowPicture&) override { return false; }
+  uint32_t NextFrameMs() const override { return 0; }
+  bool Ended(uint32_t) const override { return true; }
+  uint32_t PlayedMs(uint32_t elapsed_ms) const override { return elapsed_ms; }
+};
+
+}  // namespace
+
 MovieOpenResult WebPlatform::OpenMovie(const std::string& path) {
-  return OpenMovieFile(path, &Audio());
+  // A file that is not there is the game's own error, as on the desktop.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return OpenMovieFile(path, &Audio());
+  if (!said_movies_skip_) Notice("movies do not play in the browser yet; the game skips them and goes on");
+  said_movies_skip_ = true;
+  MovieOpenResult result;
+  result.movie = std::make_unique<SkippedMovie>();
+  return result;
 }
 
 void WebPlatform::ShowNotice(std::string_view text) {

@@ -5,9 +5,9 @@
 // deadline or the next input).
 //
 // Sound: the mixer without a device follows the clock (pieces end and loops
-// come round on time) until the page's audio output pulls it. MP3, MIDI,
-// movies and archives other than what the page brings need libraries the
-// browser build leaves out: the game says so on the console and goes on.
+// come round on time) until the page's audio output pulls it. MP3, MIDI
+// and movies need libraries the browser build leaves out: the game says so
+// once and goes on (a movie is skipped, as if it had played).
 #pragma once
 
 #include <map>
@@ -111,6 +111,7 @@ class WebPlatform : public Platform {
   bool menu_visible_ = true;
   int pointer_x_ = 0, pointer_y_ = 0;
   bool pointer_inside_ = false;
+  bool said_movies_skip_ = false;
   std::vector<PlayerWaitKind> player_waits_;
   WebDialogs dialogs_;
   WebAudio audio_{[this](std::string_view utf8) { Notice(utf8); }};
