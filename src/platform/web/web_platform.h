@@ -53,6 +53,18 @@ class WebPlatform : public Platform {
   bool SetFullScreen(bool on) override;
   bool PointerPosition(int* x, int* y) override;
 
+  // A small looping animation (the click wait's cursor) is shown by the
+  // page on its own timers, so that the engine sleeps until the player
+  // acts. It never ends by itself: the canvas keeps its place whatever the
+  // page's size.
+  bool CanShowFramesAhead() override { return true; }
+  bool ShowFramesAhead(const FramesAhead& ahead) override;
+  bool FramesAheadShowing() override { return ahead_showing_; }
+  void DropFramesAhead() override;
+  // The picture as the canvas shows it (RGBA, top row first): the window
+  // picture, with the frame handed ahead that is up now over its area.
+  const uint8_t* ShownPicture();
+
   void SetMenuBar(const MenuBar& menu) override {
     menu_ = menu;
     bar_.Set(menu);
@@ -112,6 +124,8 @@ class WebPlatform : public Platform {
   int pointer_x_ = 0, pointer_y_ = 0;
   bool pointer_inside_ = false;
   bool said_movies_skip_ = false;
+  bool ahead_showing_ = false;
+  FramesAhead ahead_;
   std::vector<PlayerWaitKind> player_waits_;
   WebDialogs dialogs_;
   WebAudio audio_{[this](std::string_view utf8) { Notice(utf8); }};
