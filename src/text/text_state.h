@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "graphics/surface.h"
@@ -173,7 +174,12 @@ struct GlyphCellCache {
     int width_px, height_px;
     bool bold;
     int buffer_width, buffer_height;
-    auto operator<=>(const Key&) const = default;
+    // Spelled out: the C++ library of the browser build has no three-way
+    // comparison of strings.
+    bool operator<(const Key& o) const {
+      return std::tie(face, cell, width_px, height_px, bold, buffer_width, buffer_height) <
+             std::tie(o.face, o.cell, o.width_px, o.height_px, o.bold, o.buffer_width, o.buffer_height);
+    }
   };
   static constexpr size_t kMaxBytes = 32u << 20;
   std::map<Key, Surface> cells;  // each shares its pixels until one side writes

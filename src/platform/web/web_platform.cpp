@@ -1,0 +1,269 @@
+#include "platform/web/web_platform.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "platform/common/entry_check.h"
+#include "platform/diagnostics.h"
+#include "platform/encoding.h"
+#include "platform/video/movie_decoder.h"
+#include "platform/web/web_input.h"
+#include "platform/web/web_page.h"
+
+namespace velq {
+namespace {
+
+// The page's input has nowhere else to go: its handlers are plain
+// functions exported to JavaScript, and they reach the one platform of
+// the run through this.
+WebPlatform* g_input_target = nullptr;
+
+// How long a run of statements may keep the browser waiting before the
+// per-statement yield hands it a turn: short enough for the page to stay
+// live, long enough that yielding costs the engine little.
+constexpr double kYieldEveryMs = 8;
+
+}  // namespace
+
+WebPlatform::WebPlatform(GlyphRenderer& glyphs, WebCanvas& canvas)
+    : glyphs_(glyphs), canvas_(canvas), start_ms_(emscripten_get_now()) {
+  last_yield_ms_ = start_ms_;
+  audio_.AdvanceToMs(0);
+  g_input_target = this;
+}
+
+WebPlatform::~WebPlatform() {
+  if (g_input_target == this) g_input_target = nullptr;
+}
+
+uint32_t WebPlatform::NowMs() {
+  return static_cast<uint32_t>(static_cast<uint64_t>(emscripten_get_now() - start_ms_));
+}
+
+void WebPlatform::DeliverTimers() {
+  const uint32_t now = NowMs();
+  for (auto& [id, timer] : timers_) {
+    if (timer.next_ms > now) continue;
+    queue_.PushTimerTick(id);
+    // Periods missed while the page was busy or hidden are skipped at once.
+    timer.next_ms += ((now - timer.next_ms) / timer.period_ms + 1) * timer.period_ms;
+  }
+  // With no device the mixer follows the clock, as in a headless run.
+  audio_.AdvanceToMs(now);
+  if (audio_.TakeTrackFinished()) queue_.Push(Message{MessageKind::kCdNotify, 0, 0, 1});
+}
+
+uint32_t WebPlatform::NextTimerMs() const {
+  uint32_t next = UINT32_MAX;
+  for (const auto& [id, timer] : timers_) {
+    auto wakes = timer_wakes_.find(id);
+    if (wakes != timer_wakes_.end() && !wakes->second) continue;
+    next = std::min(next, timer.next_ms);
+  }
+  return next;
+}
+
+void WebPlatform::Yield(int32_t ms) {
+  velq_web_wait(ms);
+  last_yield_ms_ = emscripten_get_now();
+}
+
+bool WebPlatform::TakeMessage(Message* out) {
+  DeliverTimers();
+  return queue_.Take(out);
+}
+
+bool WebPlatform::PeekMessage(Message* out) {
+  DeliverTimers();
+  return queue_.Peek(out);
+}
+
+int WebPlatform::RemoveMessages(std::initializer_list<MessageKind> kinds, int limit) {
+  return queue_.Remove(kinds, limit);
+}
+
+void WebPlatform::PostMessage(const Message& message) {
+  queue_.Push(message);
+}
+
+void WebPlatform::Post(const std::vector<Message>& messages) {
+  for (const Message& m : messages) queue_.Push(m);
+}
+
+void WebPlatform::WaitMessage(uint32_t deadline_ms) {
+  for (;;) {
+    DeliverTimers();
+    const uint32_t now = NowMs();
+    if (!queue_.Empty() || now >= deadline_ms) return;
+    uint32_t until = std::min(deadline_ms, NextTimerMs());
+    // A track playing on the clock ends when it ends: look again soon.
+    if (audio_.TrackPlaying()) until = std::min(until, now + 10);
+    Yield(until == UINT32_MAX ? -1 : static_cast<int32_t>(std::max<uint32_t>(until - now, 1)));
+  }
+}
+
+void WebPlatform::SleepMs(uint32_t ms) {
+  if (ms > 0) {
+    const uint32_t until = NowMs() + ms;
+    for (uint32_t now = NowMs(); now < until; now = NowMs()) Yield(static_cast<int32_t>(until - now));
+    return;
+  }
+  // The per-statement yield: a turn for the browser every few milliseconds.
+  if (emscripten_get_now() - last_yield_ms_ >= kYieldEveryMs) Yield(0);
+}
+
+void WebPlatform::StartTimer(uint32_t id, uint32_t period_ms) {
+  const uint32_t period = std::max<uint32_t>(period_ms, 1);
+  timers_[id] = Timer{period, NowMs() + period};
+}
+
+void WebPlatform::StopTimer(uint32_t id) {
+  timers_.erase(id);
+  queue_.DropTimerTicks(id);
+}
+
+void WebPlatform::SetTitle(std::string_view title) {
+  velq_web_set_title(Utf8FromSjis(title).c_str());
+}
+
+void WebPlatform::Present(const PixelRect& area) {
+  canvas_.Present(picture_, area);
+}
+
+bool WebPlatform::SetFullScreen(bool on) {
+  return velq_web_set_full_screen(on ? 1 : 0) != 0;
+}
+
+void WebPlatform::SetPointer(int x, int y, bool inside) {
+  pointer_x_ = x;
+  pointer_y_ = y;
+  pointer_inside_ = inside;
+}
+
+bool WebPlatform::PointerPosition(int* x, int* y) {
+  *x = pointer_x_;
+  *y = pointer_y_;
+  return pointer_inside_;
+}
+
+void WebPlatform::SetMenuChecked(uint32_t id, bool checked) {
+  for (auto& entry : menu_.entries)
+    for (auto& item : entry.items)
+      if (item.id == id) item.checked = checked;
+}
+
+void WebPlatform::InsertMenuItem(uint32_t before_id, const MenuItemSpec& item) {
+  for (auto& entry : menu_.entries) {
+    for (size_t i = 0; i < entry.items.size(); ++i) {
+      if (entry.items[i].id == before_id) {
+        entry.items.insert(entry.items.begin() + static_cast<long>(i), item);
+        return;
+      }
+    }
+  }
+}
+
+void WebPlatform::DeleteMenuBarEntry(int32_t position) {
+  if (position < 0 || static_cast<size_t>(position) >= menu_.entries.size()) return;
+  menu_.entries.erase(menu_.entries.begin() + position);
+}
+
+void WebPlatform::MessageBoxOk(std::string_view caption, std::string_view text) {
+  velq_web_message_box(Utf8FromSjis(caption).c_str(), Utf8FromSjis(text).c_str(), 0);
+}
+
+bool WebPlatform::MessageBoxYesNo(std::string_view caption, std::string_view text) {
+  return velq_web_message_box(Utf8FromSjis(caption).c_str(), Utf8FromSjis(text).c_str(), 1) != 0;
+}
+
+std::string WebPlatform::RunInputDialog(const InputDialogRequest& request, const InputCheck& check) {
+  for (;;) {
+    char* entry = velq_web_prompt(Utf8FromSjis(request.caption).c_str(), Utf8FromSjis(request.prompt).c_str());
+    const std::string utf8 = entry ? entry : "";
+    std::free(entry);
+    std::string accepted;
+    const std::optional<InputRefusal> refusal = ConvertAndCheckEntry(utf8, request, check, &accepted);
+    if (!refusal) return accepted;
+    MessageBoxOk(refusal->caption, refusal->text);
+  }
+}
+
+void WebPlatform::SetCursor(std::string_view, const CursorImages* images) {
+  if (!images || images->frames.empty()) {
+    velq_web_set_cursor(nullptr, 0, 0, 0, 0);
+    return;
+  }
+  // The first step's picture: the browser's cursor does not animate.
+  const uint32_t first = images->steps.empty() ? 0 : images->steps.front().frame;
+  const CursorFrame& frame = images->frames[std::min<size_t>(first, images->frames.size() - 1)];
+  std::vector<uint8_t> rgba(frame.argb.size() * 4);
+  for (size_t i = 0; i < frame.argb.size(); ++i) {
+    const uint32_t p = frame.argb[i];
+    rgba[i * 4] = static_cast<uint8_t>(p >> 16);
+    rgba[i * 4 + 1] = static_cast<uint8_t>(p >> 8);
+    rgba[i * 4 + 2] = static_cast<uint8_t>(p);
+    rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
+  }
+  velq_web_set_cursor(rgba.data(), frame.width, frame.height, frame.hot_x, frame.hot_y);
+}
+
+MovieOpenResult WebPlatform::OpenMovie(const std::string& path) {
+  return OpenMovieFile(path, &Audio());
+}
+
+void WebPlatform::ShowNotice(std::string_view text) {
+  Diagnostic(Utf8FromSjis(text));
+}
+
+void WebPlatform::BeginPlayerWait(PlayerWaitKind kind, AdvancePoint) {
+  player_waits_.push_back(kind);
+  velq_web_set_player_wait(std::string(PlayerWaitName(kind)).c_str());
+}
+
+void WebPlatform::EndPlayerWait() {
+  if (!player_waits_.empty()) player_waits_.pop_back();
+  velq_web_set_player_wait(player_waits_.empty() ? nullptr : std::string(PlayerWaitName(player_waits_.back())).c_str());
+}
+
+}  // namespace velq
+
+// --- what the page calls --------------------------------------------------------------------
+// Each pushes the messages of one event; the page then wakes the wait.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void velq_web_pointer(int32_t kind, int32_t x, int32_t y, int32_t inside) {
+  if (!velq::g_input_target) return;
+  velq::g_input_target->SetPointer(x, y, inside != 0);
+  if (kind < 0) return;  // the pointer left the canvas
+  velq::g_input_target->Post(velq::TranslatePointer(static_cast<velq::WebPointer>(kind), x, y));
+}
+
+EMSCRIPTEN_KEEPALIVE void velq_web_wheel(int32_t notches) {
+  if (!velq::g_input_target) return;
+  auto* t = velq::g_input_target;
+  t->Post(velq::TranslateWheel(notches, t->PointerX(), t->PointerY()));
+}
+
+// Returns 1 when the page should keep the key from the browser.
+EMSCRIPTEN_KEEPALIVE int velq_web_key(const char* key, int32_t down, int32_t ctrl, int32_t alt, int32_t repeat) {
+  if (!velq::g_input_target || !key) return 0;
+  auto* t = velq::g_input_target;
+  const velq::WebKey k{key, ctrl != 0, alt != 0, repeat != 0};
+  if (!down) {
+    t->Post(velq::TranslateKeyUp(k));
+    return 0;
+  }
+  bool handled = false;
+  t->Post(velq::TranslateKeyDown(k, t->PointerX(), t->PointerY(), &handled));
+  return handled ? 1 : 0;
+}
+
+// The page is being left: the close box.
+EMSCRIPTEN_KEEPALIVE void velq_web_close() {
+  if (velq::g_input_target) velq::g_input_target->PostMessage({velq::MessageKind::kClose, 0, 0, 0});
+}
+
+}  // extern "C"
