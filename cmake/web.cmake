@@ -45,6 +45,8 @@ add_library(velq_platform STATIC ${VELQ_PLATFORM_SOURCES})
 target_include_directories(velq_platform PUBLIC src)
 target_include_directories(velq_platform SYSTEM PRIVATE ${VELQ_WEB_DECLARATIONS})
 target_link_libraries(velq_platform PUBLIC velq_web_libs velq_audio)
+# musl's iconv has Shift_JIS but not CP932: our own table.
+target_compile_definitions(velq_platform PRIVATE VELQ_CP932_TABLE=1)
 
 # FreeType draws the glyphs as on the desktop; the face is the font file
 # the page ships, in place of fontconfig's choice.

@@ -104,9 +104,13 @@ build_libpng() {
 
 # The same FreeType as the native player's (Debian's version and patches),
 # with zlib as Debian's has it, without the parts for colour and web fonts
-# the player never asks for: the glyph pixels come out the same.
+# the player never asks for. Its rasteriser flattens curves one way where
+# SSE2 is there (every x86-64 desktop) and another elsewhere, and the two
+# differ by a level of coverage here and there: built with SSE2 (emscripten
+# turns it into wasm SIMD, integer for integer), the glyph pixels come out
+# as on the desktop, bit for bit.
 build_freetype() {
-  cmake_lib freetype "$(source_tree freetype)" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$deps/lib/libz.a" \
+  cmake_lib freetype "$(source_tree freetype)" -DCMAKE_C_FLAGS="-msimd128 -msse2" -DFT_REQUIRE_ZLIB=ON -DZLIB_LIBRARY="$deps/lib/libz.a" \
     -DZLIB_INCLUDE_DIR="$deps/include" -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
