@@ -222,9 +222,15 @@ inputstr $0,"名前は？",10,1
 bg #00ff00,1
 mesbox $0,"挨拶"
 waveloop "tone.wav"
+play "tune.mid"
+mp3 "song.mp3"
 click
 end
 '''
+
+# One track, one note: a MIDI file as small as one can be.
+TUNE_MID = (b'MThd' + struct.pack('>IHHH', 6, 0, 1, 96) + b'MTrk' + struct.pack('>I', 12) +
+            bytes([0x00, 0x90, 60, 100, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00]))
 
 
 async def type_entry(page, text):
@@ -233,7 +239,8 @@ async def type_entry(page, text):
 
 
 async def boxes_sound_and_menu(browser, scratch):
-    _, url = serve(site(scratch, 'boxes', '箱のテスト', {'0.txt': script(BOX_GAME), 'tone.wav': tone_wav()}))
+    _, url = serve(site(scratch, 'boxes', '箱のテスト', {'0.txt': script(BOX_GAME), 'tone.wav': tone_wav(),
+                                                      'tune.mid': TUNE_MID, 'song.mp3': b'ID3' + bytes(64)}))
     page = await open_page(browser, url)
     await page.wait_for('!!document.querySelector("dialog.velq-input[open]")')
     texts = await page.eval('[...document.querySelectorAll("dialog.velq-input h2, dialog.velq-input p, '
@@ -265,6 +272,9 @@ async def boxes_sound_and_menu(browser, scratch):
     heard = await page.eval('Module.velqAudio.heard()')
     # 8000 / 32768: the tone as the mixer renders it, gain 1.
     check('the WAVE is heard through Web Audio', heard['pulls'] > 0 and abs(heard['peak'] - 0.2441) < 0.001, heard)
+    notices = await page.eval('[...document.querySelectorAll(".velq-notice")].map(e => e.textContent)')
+    check('what does not play yet says so on the page, once each',
+          sorted(n.split()[0] for n in notices) == ['MIDI', 'MP3'], notices)
     heads = await page.eval('[...document.querySelectorAll(".velq-menu-head")].map(e => e.textContent)')
     check('the menu bar has the desktop\'s entries', heads == ['終了', '画面', 'フォント', '選択肢まで進む', '表示形式',
                                                             '文字速度', 'ＷＡＶＥ', 'バージョン情報'], heads)
