@@ -2,7 +2,8 @@
 """Checks the web player's own page parts in headless Chromium, through the
 DevTools protocol: saves kept in IndexedDB across a reload, the input
 dialog and message boxes as HTML dialogs (#velq-message), WAVE sound
-through Web Audio, the HTML menu bar posting the shell's commands, and the
+through Web Audio, the HTML menu bar posting the shell's commands, a
+picture from a ZIP archive of the game (our own reader), and the
 "choose a game" screen (a .zip, a folder, a drop, a file that is no ZIP).
 
     tests/web_app/page_check.py [PLAYER_DIR]
@@ -292,6 +293,28 @@ async def boxes_sound_and_menu(browser, scratch):
     await page.ws.close()
 
 
+ARCHIVE_GAME = '''*define
+arc "data.zip|axzip.spi"
+game
+*start
+bg "pics\\a.bmp",1
+click
+end
+'''
+
+
+async def pictures_from_a_zip_archive(browser, scratch):
+    import io
+    data = io.BytesIO()
+    with zipfile.ZipFile(data, 'w', zipfile.ZIP_DEFLATED) as z:
+        z.writestr('Pics/A.bmp', bmp((12, 34, 56)))
+    _, url = serve(site(scratch, 'archive', '書庫のテスト', {'0.txt': script(ARCHIVE_GAME), 'data.zip': data.getvalue()}))
+    page = await open_page(browser, url)
+    await page.wait_for('document.body.dataset.playerWait == "click"')
+    check('a picture is read from a ZIP archive of the game', await page.centre() == [12, 34, 56], await page.centre())
+    await page.ws.close()
+
+
 def chooser_games(scratch):
     games = os.path.join(scratch, 'games')
     os.makedirs(os.path.join(games, 'FolderGame', 'sub'))
@@ -346,7 +369,7 @@ async def main():
     scratch = tempfile.mkdtemp(prefix='velq-page-check-')
     browser = Browser()
     try:
-        for each in (saves_survive_a_reload, boxes_sound_and_menu, chooser):
+        for each in (saves_survive_a_reload, boxes_sound_and_menu, pictures_from_a_zip_archive, chooser):
             try:
                 await each(browser, scratch)
             except Exception as error:  # one check's failure is reported, the others still run
