@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "graphics/surface.h"
@@ -177,8 +176,13 @@ struct GlyphCellCache {
     // Spelled out: the C++ library of the browser build has no three-way
     // comparison of strings.
     bool operator<(const Key& o) const {
-      return std::tie(face, cell, width_px, height_px, bold, buffer_width, buffer_height) <
-             std::tie(o.face, o.cell, o.width_px, o.height_px, o.bold, o.buffer_width, o.buffer_height);
+      if (face != o.face) return face < o.face;
+      if (cell != o.cell) return cell < o.cell;
+      if (width_px != o.width_px) return width_px < o.width_px;
+      if (height_px != o.height_px) return height_px < o.height_px;
+      if (bold != o.bold) return bold < o.bold;
+      if (buffer_width != o.buffer_width) return buffer_width < o.buffer_width;
+      return buffer_height < o.buffer_height;
     }
   };
   static constexpr size_t kMaxBytes = 32u << 20;

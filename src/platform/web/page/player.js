@@ -67,6 +67,9 @@
     canvas.style.width = Math.round(kWidth * scale) + 'px';
     canvas.style.height = Math.round(kHeight * scale) + 'px';
   }
+  // The stage's room changes with the page (a resize, full screen) and with
+  // what stands above it (the menu bar coming and going).
+  if (window.ResizeObserver) new ResizeObserver(fitCanvas).observe(canvas.parentElement);
   window.addEventListener('resize', fitCanvas);
   document.addEventListener('fullscreenchange', fitCanvas);
   fitCanvas();
