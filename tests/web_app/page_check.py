@@ -2,7 +2,8 @@
 """Checks the web player's own page parts in headless Chromium, through the
 DevTools protocol: saves kept in IndexedDB across a reload, the input
 dialog and message boxes as HTML dialogs (#velq-message), WAVE sound
-through Web Audio, the HTML menu bar posting the shell's commands, a
+through Web Audio, the HTML menu bar posting the shell's commands, a built-in
+error's text in #velq-message, a
 picture from a ZIP archive of the game (our own reader), and the
 "choose a game" screen (a .zip, a folder, a drop, a file that is no ZIP).
 
@@ -293,6 +294,28 @@ async def boxes_sound_and_menu(browser, scratch):
     await page.ws.close()
 
 
+ERROR_GAME = '''*define
+game
+*start
+bg #ff00ff,1
+mov %1, $2
+end
+'''
+
+
+async def a_built_in_error_shows_in_its_box(browser, scratch):
+    _, url = serve(site(scratch, 'error', '誤りのテスト', {'0.txt': script(ERROR_GAME)}))
+    page = await open_page(browser, url)
+    await page.wait_for('!!document.querySelector("dialog.velq-ok[open]")')
+    text = await page.eval('document.getElementById("velq-message").textContent')
+    check('a script error\'s built-in text shows in #velq-message', text.endswith('\n\n0.txt 5行目') and len(text) > 12,
+          text.replace('\n', ' / '))
+    await page.eval('document.querySelector("dialog.velq-ok button").click()')
+    await page.wait_for('document.body.dataset.velqState == "error"', timeout=10)
+    check('the run then ends in the error state', True)
+    await page.ws.close()
+
+
 ARCHIVE_GAME = '''*define
 arc "data.zip|axzip.spi"
 game
@@ -369,7 +392,8 @@ async def main():
     scratch = tempfile.mkdtemp(prefix='velq-page-check-')
     browser = Browser()
     try:
-        for each in (saves_survive_a_reload, boxes_sound_and_menu, pictures_from_a_zip_archive, chooser):
+        for each in (saves_survive_a_reload, boxes_sound_and_menu, a_built_in_error_shows_in_its_box,
+                     pictures_from_a_zip_archive, chooser):
             try:
                 await each(browser, scratch)
             except Exception as error:  # one check's failure is reported, the others still run
