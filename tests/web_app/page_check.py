@@ -1,11 +1,11 @@
 #!/usr/bin/env python3
 """Checks the web player's own page parts in headless Chromium, through the
 DevTools protocol: saves kept in IndexedDB across a reload, the input
-dialog and message boxes as HTML dialogs (#velq-message), WAVE sound
-through Web Audio, the HTML menu bar posting the shell's commands, a built-in
-error's text in #velq-message, a
-picture from a ZIP archive of the game (our own reader), and the
-"choose a game" screen (a .zip, a folder, a drop, a file that is no ZIP).
+dialog and message boxes as HTML dialogs (#velq-message, also for a
+built-in error), WAVE sound through Web Audio, the HTML menu bar posting
+the shell's commands, a picture from a ZIP archive of the game (our own
+reader), and the "choose a game" screen (a .zip, a folder, a drop, a file
+that is no ZIP).
 
     tests/web_app/page_check.py [PLAYER_DIR]
 
