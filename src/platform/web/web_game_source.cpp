@@ -67,11 +67,13 @@ bool UnpackGameZip(const std::string& zip_path, const std::string& game_dir, std
 
 }  // namespace velq
 
-// The page's call once the player has given a .zip: 1 when /game holds
-// the game, else 0 with the reason in Module.velqGameProblem.
-extern "C" EMSCRIPTEN_KEEPALIVE int velq_web_unpack_game_zip(const char* zip_path, const char* game_dir) {
+// The page's call once the player has given a .zip, written to
+// /incoming.zip: 1 when /game holds the game, else 0 with the reason in
+// Module.velqGameProblem. Called directly, not through ccall, which takes
+// the pending wait of main for one this call started.
+extern "C" EMSCRIPTEN_KEEPALIVE int velq_web_unpack_game_zip() {
   std::string problem;
-  if (velq::UnpackGameZip(zip_path, game_dir, &problem)) return 1;
+  if (velq::UnpackGameZip("/incoming.zip", "/game", &problem)) return 1;
   velq::VelqSetGameProblem(problem.c_str());
   return 0;
 }

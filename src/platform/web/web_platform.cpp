@@ -107,6 +107,8 @@ void WebPlatform::WaitMessage(uint32_t deadline_ms) {
     uint32_t until = std::min(deadline_ms, NextTimerMs());
     // A track playing on the clock ends when it ends: look again soon.
     if (audio_.TrackPlaying()) until = std::min(until, now + 10);
+    // Sound the page does not pull yet is followed on the clock now and then.
+    if (const std::optional<uint32_t> due = audio_.FollowDueMs(now)) until = std::min(until, *due);
     Yield(until == UINT32_MAX ? -1 : static_cast<int32_t>(std::max<uint32_t>(until - now, 1)));
   }
 }

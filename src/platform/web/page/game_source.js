@@ -190,7 +190,7 @@
         return true;
       }
       FS.writeFile('/incoming.zip', game.zip);
-      const ok = Module.ccall('velq_web_unpack_game_zip', 'number', ['string', 'string'], ['/incoming.zip', '/game']);
+      const ok = Module._velq_web_unpack_game_zip();
       if (ok) return true;
       problem = Module.velqGameProblem || 'That .zip cannot be used.';
     }
