@@ -4,6 +4,10 @@
 #   scripts/install-deps.sh [run]   what building and playing needs
 #   scripts/install-deps.sh test    that, and what the tests, benchmarks and
 #                                   fuzz targets need on top
+#   scripts/install-deps.sh web     what scripts/build-web.sh needs: Debian's
+#                                   emscripten, Chromium for the browser test,
+#                                   and the source package lists (deb-src) the
+#                                   web build's libraries come from
 #
 # Idempotent: when everything is present it prints nothing and touches
 # nothing. Otherwise it says what it does, one line a step, with apt's own
@@ -45,14 +49,42 @@ test_packages=(
   python3-websockets xclip
 )
 
+web_packages=(
+  # the compiler to WebAssembly (clang, lld, binaryen and node come with it)
+  emscripten cmake ninja-build
+  # apt-get source for the libraries the web player is built with
+  dpkg-dev
+  # declarations only: the libraries the desktop loads at run time
+  # (FluidSynth, libav, libarchive) are named by their loaders, whose load
+  # fails in the browser
+  libfluidsynth-dev libavformat-dev libavcodec-dev libswresample-dev libavutil-dev libarchive-dev
+  # the Japanese font shipped in the page, the same file the native build draws with
+  fonts-ipafont-gothic
+  # the browser test: headless Chromium driven through the DevTools protocol
+  chromium python3-websockets
+)
+
 case "$set_name" in
   run) packages=("${run_packages[@]}") ;;
   test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  web) packages=("${web_packages[@]}") ;;
   *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run|test|web]" >&2
     exit 2
     ;;
 esac
+
+say() { echo "install-deps: $*" >&2; }
+
+# The web build's libraries come from Debian's source packages (apt-get
+# source), which needs deb-src entries. A list of our own beside the
+# machine's debian.sources, for the suites it already uses, so nothing of
+# the machine's own lists changes.
+deb_src_list=/etc/apt/sources.list.d/velquorin-deb-src.sources
+need_deb_src=0
+if [ "$set_name" = web ] && ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sources$'; then
+  need_deb_src=1
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -60,15 +92,16 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-say() { echo "install-deps: $*" >&2; }
+[ ${#missing[@]} -eq 0 ] && [ "$need_deb_src" -eq 0 ] && exit 0
 
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    say "these packages are missing: ${missing[*]}"
-    say "run as root: apt-get install --no-install-recommends ${missing[*]}"
+    [ "$need_deb_src" -eq 1 ] && say "Debian's source package lists (deb-src) are missing: run this script as root"
+    if [ ${#missing[@]} -gt 0 ]; then
+      say "these packages are missing: ${missing[*]}"
+      say "run as root: apt-get install --no-install-recommends ${missing[*]}"
+    fi
     exit 1
   fi
   sudo_cmd=(sudo)
@@ -123,9 +156,30 @@ show_progress() {
   return 0
 }
 
-say "${#missing[@]} packages to install for the $set_name set: ${missing[*]}"
+if [ "$need_deb_src" -eq 1 ]; then
+  say "adding Debian's source package lists ($deb_src_list)"
+  "${sudo_cmd[@]}" tee "$deb_src_list" >/dev/null <<'SOURCES'
+# Written by Velquorin's scripts/install-deps.sh web: the source packages
+# scripts/build-web.sh builds for WebAssembly (apt-get source).
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: bookworm bookworm-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: bookworm-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+SOURCES
+fi
+
+[ ${#missing[@]} -gt 0 ] && say "${#missing[@]} packages to install for the $set_name set: ${missing[*]}"
 say "updating the package lists"
 apt_step update
-say "downloading and installing ${#missing[@]} packages (this can take a few minutes)"
-apt_step install -y --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  say "downloading and installing ${#missing[@]} packages (this can take a few minutes)"
+  apt_step install -y --no-install-recommends "${missing[@]}"
+fi
 say "done"

@@ -15,6 +15,7 @@
 #include "check/script_check.h"
 #include "core/engine.h"
 #include "explore/explorer.h"
+#include "export/web_export.h"
 #include "platform/common/window_fit.h"
 #include "platform/desktop/desktop_platform.h"
 #include "platform/diagnostics.h"
@@ -34,6 +35,7 @@ constexpr const char* kUsage =
     "       velquorin --check [GAME_DIR]\n"
     "       velquorin --explore [--report FILE] [--lines FILE] [--shots DIR] [--answers FILE]\n"
     "                           [--max-paths N] [--max-ms MS] [GAME_DIR]\n"
+    "       velquorin --export-web GAME_DIR OUT_DIR\n"
     "       velquorin --help | --version\n";
 
 // The rest of --help: each option, the input file's events, and where to
@@ -53,6 +55,9 @@ constexpr const char* kHelp =
     "                      --answers FILE: input dialog answers; --max-paths N,\n"
     "                      default 10000; --max-ms MS of real time). Status 0 all\n"
     "                      explored, 1 a fatal error found, 3 a limit stopped it\n"
+    "  --export-web GAME_DIR OUT_DIR  write the game and the web player as a\n"
+    "                      static site (index.html, game.json, game/) that any web\n"
+    "                      host serves; OUT_DIR new, empty or an earlier export\n"
     "  --headless          no window: a virtual clock, scripted input, and a\n"
     "                      transcript of the game on standard output\n"
     "  --input FILE        headless: scripted input, one event a line\n"
@@ -378,6 +383,9 @@ int main(int argc, char** argv) {
   // The branch explorer, likewise: --explore [options] [GAME_DIR].
   if (argc >= 2 && std::strcmp(argv[1], "--explore") == 0)
     return velq::RunExploreCommand(std::vector<std::string>(argv + 2, argv + argc));
+  // The web export: --export-web GAME_DIR OUT_DIR.
+  if (argc >= 2 && std::strcmp(argv[1], "--export-web") == 0)
+    return velq::RunExportWebCommand(std::vector<std::string>(argv + 2, argv + argc));
   CommandLine cl;
   if (int status = ParseCommandLine(argc, argv, &cl); status != 0) return status;
   switch (cl.action) {

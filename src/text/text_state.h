@@ -173,7 +173,17 @@ struct GlyphCellCache {
     int width_px, height_px;
     bool bold;
     int buffer_width, buffer_height;
-    auto operator<=>(const Key&) const = default;
+    // Spelled out: the C++ library of the browser build has no three-way
+    // comparison of strings.
+    bool operator<(const Key& o) const {
+      if (face != o.face) return face < o.face;
+      if (cell != o.cell) return cell < o.cell;
+      if (width_px != o.width_px) return width_px < o.width_px;
+      if (height_px != o.height_px) return height_px < o.height_px;
+      if (bold != o.bold) return bold < o.bold;
+      if (buffer_width != o.buffer_width) return buffer_width < o.buffer_width;
+      return buffer_height < o.buffer_height;
+    }
   };
   static constexpr size_t kMaxBytes = 32u << 20;
   std::map<Key, Surface> cells;  // each shares its pixels until one side writes

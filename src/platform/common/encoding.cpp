@@ -1,6 +1,10 @@
 #include "platform/encoding.h"
 
+#if VELQ_CP932_TABLE
+#include "platform/common/cp932_table.h"
+#else
 #include <iconv.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +14,11 @@
 namespace velq {
 namespace {
 
+#if VELQ_CP932_TABLE
+// A C library without CP932 in its iconv (the web build's): our own table,
+// which reads and writes as glibc's does.
+using Converter = Cp932TableConverter;
+#else
 // One iconv descriptor for the length of a conversion.
 class Converter {
  public:
@@ -51,8 +60,9 @@ class Converter {
  private:
   iconv_t cd_;
 };
+#endif
 
-// One conversion with glibc's iconv; `replacement` stands in for input
+// One conversion; `replacement` stands in for input
 // that cannot be converted.
 std::string Convert(const char* to, const char* from, std::string_view in, std::string_view replacement,
                     size_t skip_width) {

@@ -1,13 +1,25 @@
 #include "platform/common/entry_check.h"
 
-#include <iconv.h>
-
 #include <cerrno>
 
 #include "platform/encoding.h"
 
+#if VELQ_CP932_TABLE
+#include "platform/common/cp932_table.h"
+#else
+#include <iconv.h>
+#endif
+
 namespace velq {
 
+#if VELQ_CP932_TABLE
+std::optional<std::string> SjisExactly(std::string_view utf8) {
+  std::string out;
+  size_t at = 0;
+  if (Cp932TableConverter("CP932", "UTF-8").ConvertUntilError(utf8, &at, &out) != 0) return std::nullopt;
+  return out;
+}
+#else
 std::optional<std::string> SjisExactly(std::string_view utf8) {
   iconv_t cd = iconv_open("CP932", "UTF-8");
   if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
@@ -27,6 +39,7 @@ std::optional<std::string> SjisExactly(std::string_view utf8) {
   if (!ok) return std::nullopt;
   return out;
 }
+#endif
 
 std::optional<InputRefusal> ConvertAndCheckEntry(std::string_view utf8, const InputDialogRequest& request,
                                                  const InputCheck& check, std::string* sjis) {
