@@ -23,4 +23,22 @@ const uint8_t* WebCanvas::Rgba(const WindowPicture* picture) {
   return rgba_.data();
 }
 
+void WebCanvas::Overlay(const PixelRect& area, const std::vector<uint8_t>& bgr) {
+  const int width = area.Width();
+  for (int j = 0; j < area.Height(); ++j) {
+    const int y = area.top + j;
+    if (y < 0 || y >= kScreenHeight) continue;
+    for (int i = 0; i < width; ++i) {
+      const int x = area.left + i;
+      const size_t from = (static_cast<size_t>(j) * width + i) * 3;
+      if (x < 0 || x >= kScreenWidth || from + 2 >= bgr.size()) continue;
+      uint8_t* to = rgba_.data() + (static_cast<size_t>(y) * kScreenWidth + x) * 4;
+      to[0] = bgr[from + 2];
+      to[1] = bgr[from + 1];
+      to[2] = bgr[from];
+      to[3] = 255;
+    }
+  }
+}
+
 }  // namespace velq

@@ -17,6 +17,9 @@ class WebCanvas {
   // The whole picture as RGBA, top row first, fresh from `picture` when
   // one is given (else as last converted).
   const uint8_t* Rgba(const WindowPicture* picture);
+  // Puts `bgr` (the area's pixels, blue-green-red, rows top first) over
+  // the converted picture, without showing it.
+  void Overlay(const PixelRect& area, const std::vector<uint8_t>& bgr);
 
  private:
   void Convert(const WindowPicture& picture, const PixelRect& area);

@@ -48,6 +48,17 @@ mergeInto(LibraryManager.library, {
     var pixels = rgba ? HEAPU8.slice(rgba, rgba + width * height * 4) : null;
     Module['velqPage'].setCursor(pixels, width, height, hotX, hotY);
   },
+  velq_web_show_frames_ahead: function(rgba, count, x, y, width, height, delays, pictures, frames) {
+    var size = width * height * 4;
+    var images = [];
+    for (var i = 0; i < count; ++i) images.push(HEAPU8.slice(rgba + i * size, rgba + (i + 1) * size));
+    var steps = [];
+    for (var k = 0; k < frames; ++k) steps.push([HEAP32[(delays >> 2) + k], HEAP32[(pictures >> 2) + k]]);
+    Module['velqPage'].showFramesAhead(images, x, y, width, height, steps);
+  },
+  velq_web_drop_frames_ahead: function() {
+    Module['velqPage'].dropFramesAhead();
+  },
   velq_web_set_full_screen: function(on) {
     return Module['velqPage'].setFullScreen(on != 0) ? 1 : 0;
   },

@@ -52,7 +52,7 @@ velq::ExitReason RunGame(velq::GlyphRenderer& glyphs) {
 }  // namespace
 
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* velq_web_picture() {
-  return Canvas().Rgba(g_live ? &g_live->Picture() : nullptr);
+  return g_live ? g_live->ShownPicture() : Canvas().Rgba(nullptr);
 }
 
 int main() {

@@ -25,4 +25,10 @@ char* velq_web_prompt(const char* caption, const char* prompt);
 // when `rgba` is null.
 void velq_web_set_cursor(const uint8_t* rgba, int32_t width, int32_t height, int32_t hot_x, int32_t hot_y);
 int velq_web_set_full_screen(int on);
+// Frames the page shows by itself over the area (x, y, width, height):
+// `count` RGBA pictures one after another, and `frames` times (ms from now)
+// with the picture each puts up. The page copies them.
+void velq_web_show_frames_ahead(const uint8_t* rgba, int32_t count, int32_t x, int32_t y, int32_t width, int32_t height,
+                                const int32_t* delays_ms, const int32_t* pictures, int32_t frames);
+void velq_web_drop_frames_ahead();
 }

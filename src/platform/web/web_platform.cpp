@@ -1,6 +1,7 @@
 #include "platform/web/web_platform.h"
 
 #include <emscripten.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -25,6 +26,11 @@ WebPlatform* g_input_target = nullptr;
 // per-statement yield hands it a turn: short enough for the page to stay
 // live, long enough that yielding costs the engine little.
 constexpr double kYieldEveryMs = 8;
+
+// The clock wraps after 49.7 days; a time counts as come through the wrap.
+constexpr bool ClockReached(uint32_t now_ms, uint32_t due_ms) {
+  return static_cast<int32_t>(now_ms - due_ms) >= 0;
+}
 
 }  // namespace
 
@@ -132,7 +138,71 @@ void WebPlatform::SetTitle(std::string_view title) {
 }
 
 void WebPlatform::Present(const PixelRect& area) {
+  // The engine draws over the frames handed ahead: they end there.
+  if (ahead_showing_ && !Intersect(area, ahead_.area).Empty()) DropFramesAhead();
   canvas_.Present(picture_, area);
+}
+
+namespace {
+
+// One picture of a hand-over (blue-green-red, rows top first) as RGBA.
+void AppendRgba(const std::vector<uint8_t>& bgr, std::vector<uint8_t>* rgba) {
+  for (size_t i = 0; i + 2 < bgr.size(); i += 3) {
+    rgba->push_back(bgr[i + 2]);
+    rgba->push_back(bgr[i + 1]);
+    rgba->push_back(bgr[i]);
+    rgba->push_back(255);
+  }
+}
+
+}  // namespace
+
+bool WebPlatform::ShowFramesAhead(const FramesAhead& ahead) {
+  const PixelRect& a = ahead.area;
+  if (a.Empty() || ahead.frames.empty() || ahead.pictures.empty()) return false;
+  const size_t picture_bytes = static_cast<size_t>(a.Width()) * a.Height() * 3;
+  for (const auto& picture : ahead.pictures)
+    if (picture.size() != picture_bytes) return false;
+  for (const auto& frame : ahead.frames)
+    if (frame.picture >= ahead.pictures.size()) return false;
+  if (ahead_showing_) DropFramesAhead();
+  std::vector<uint8_t> rgba;
+  rgba.reserve(ahead.pictures.size() * picture_bytes / 3 * 4);
+  for (const auto& picture : ahead.pictures) AppendRgba(picture, &rgba);
+  // The page's timers count from now; a frame already due goes up at once.
+  const uint32_t now = NowMs();
+  std::vector<int32_t> delays, pictures;
+  for (const auto& frame : ahead.frames) {
+    delays.push_back(ClockReached(now, frame.due_ms) ? 0 : static_cast<int32_t>(frame.due_ms - now));
+    pictures.push_back(frame.picture);
+  }
+  velq_web_show_frames_ahead(rgba.data(), static_cast<int32_t>(ahead.pictures.size()), a.left, a.top, a.Width(),
+                             a.Height(), delays.data(), pictures.data(), static_cast<int32_t>(delays.size()));
+  ahead_ = ahead;
+  ahead_showing_ = true;
+  return true;
+}
+
+void WebPlatform::DropFramesAhead() {
+  if (!ahead_showing_) return;
+  velq_web_drop_frames_ahead();
+  ahead_showing_ = false;
+  ahead_ = FramesAhead{};
+}
+
+const uint8_t* WebPlatform::ShownPicture() {
+  canvas_.Rgba(&picture_);
+  if (!ahead_showing_) return canvas_.Rgba(nullptr);
+  // The frame up now: the last one whose time has come.
+  const uint32_t now = NowMs();
+  const FramesAhead::Frame* up = nullptr;
+  for (const auto& frame : ahead_.frames)
+    if (ClockReached(now, frame.due_ms)) up = &frame;
+  if (!up) return canvas_.Rgba(nullptr);
+  const PixelRect& a = ahead_.area;
+  const std::vector<uint8_t>& bgr = ahead_.pictures[up->picture];
+  canvas_.Overlay(a, bgr);
+  return canvas_.Rgba(nullptr);
 }
 
 bool WebPlatform::SetFullScreen(bool on) {
@@ -208,8 +278,30 @@ void WebPlatform::SetCursor(std::string_view, const CursorImages* images) {
   velq_web_set_cursor(rgba.data(), frame.width, frame.height, frame.hot_x, frame.hot_y);
 }
 
+namespace {
+
+// A movie in the browser build: skipped, since the decoder (libav) is not
+// there. It has ended before its first frame, so the game goes on at once
+// as after the movie, the picture as it was.
+class SkippedMovie : public Movie {
+ public:
+  bool ShowFrameAt(uint32_t, WindowPicture&) override { return false; }
+  uint32_t NextFrameMs() const override { return 0; }
+  bool Ended(uint32_t) const override { return true; }
+  uint32_t PlayedMs(uint32_t elapsed_ms) const override { return elapsed_ms; }
+};
+
+}  // namespace
+
 MovieOpenResult WebPlatform::OpenMovie(const std::string& path) {
-  return OpenMovieFile(path, &Audio());
+  // A file that is not there is the game's own error, as on the desktop.
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return OpenMovieFile(path, &Audio());
+  if (!said_movies_skip_) Notice("movies do not play in the browser yet; the game skips them and goes on");
+  said_movies_skip_ = true;
+  MovieOpenResult result;
+  result.movie = std::make_unique<SkippedMovie>();
+  return result;
 }
 
 void WebPlatform::ShowNotice(std::string_view text) {

@@ -5,9 +5,9 @@
 // deadline or the next input).
 //
 // Sound: the mixer without a device follows the clock (pieces end and loops
-// come round on time) until the page's audio output pulls it. MP3, MIDI,
-// movies and archives other than what the page brings need libraries the
-// browser build leaves out: the game says so on the console and goes on.
+// come round on time) until the page's audio output pulls it. MP3, MIDI
+// and movies need libraries the browser build leaves out: the game says so
+// once and goes on (a movie is skipped, as if it had played).
 #pragma once
 
 #include <map>
@@ -52,6 +52,18 @@ class WebPlatform : public Platform {
   void Present(const PixelRect& area) override;
   bool SetFullScreen(bool on) override;
   bool PointerPosition(int* x, int* y) override;
+
+  // A small looping animation (the click wait's cursor) is shown by the
+  // page on its own timers, so that the engine sleeps until the player
+  // acts. It never ends by itself: the canvas keeps its place whatever the
+  // page's size.
+  bool CanShowFramesAhead() override { return true; }
+  bool ShowFramesAhead(const FramesAhead& ahead) override;
+  bool FramesAheadShowing() override { return ahead_showing_; }
+  void DropFramesAhead() override;
+  // The picture as the canvas shows it (RGBA, top row first): the window
+  // picture, with the frame handed ahead that is up now over its area.
+  const uint8_t* ShownPicture();
 
   void SetMenuBar(const MenuBar& menu) override {
     menu_ = menu;
@@ -111,6 +123,9 @@ class WebPlatform : public Platform {
   bool menu_visible_ = true;
   int pointer_x_ = 0, pointer_y_ = 0;
   bool pointer_inside_ = false;
+  bool said_movies_skip_ = false;
+  bool ahead_showing_ = false;
+  FramesAhead ahead_;
   std::vector<PlayerWaitKind> player_waits_;
   WebDialogs dialogs_;
   WebAudio audio_{[this](std::string_view utf8) { Notice(utf8); }};

@@ -56,6 +56,23 @@
     context.putImageData(image, 0, 0, x, y, width, height);
   }
 
+  // Frames handed ahead (the click wait's cursor): put up on the page's own
+  // timers while the engine sleeps, until it takes them back.
+  var aheadTimers = [];
+  function dropFramesAhead() {
+    aheadTimers.forEach(clearTimeout);
+    aheadTimers = [];
+  }
+  function showFramesAhead(images, x, y, width, height, steps) {
+    dropFramesAhead();
+    var pictures = images.map(function (bytes) {
+      return new ImageData(new Uint8ClampedArray(bytes.buffer), width, height);
+    });
+    steps.forEach(function (step) {
+      aheadTimers.push(setTimeout(function () { context.putImageData(pictures[step[1]], x, y); }, step[0]));
+    });
+  }
+
   // Whole multiples of 640x480 where the page has room, else the largest
   // size that fits; the aspect is kept and the pixels stay sharp.
   function fitCanvas() {
@@ -292,6 +309,8 @@
     wake: wake,
     prepareGame: prepareGame,
     present: present,
+    showFramesAhead: showFramesAhead,
+    dropFramesAhead: dropFramesAhead,
     setTitle: function (title) { document.title = title; },
     setPlayerWait: setPlayerWait,
     setState: setState,
