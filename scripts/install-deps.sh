@@ -97,8 +97,11 @@ done
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then
   if ! command -v sudo >/dev/null; then
-    say "these packages are missing: ${missing[*]}"
-    say "run as root: apt-get install --no-install-recommends ${missing[*]}"
+    [ "$need_deb_src" -eq 1 ] && say "Debian's source package lists (deb-src) are missing: run this script as root"
+    if [ ${#missing[@]} -gt 0 ]; then
+      say "these packages are missing: ${missing[*]}"
+      say "run as root: apt-get install --no-install-recommends ${missing[*]}"
+    fi
     exit 1
   fi
   sudo_cmd=(sudo)
