@@ -2,7 +2,8 @@
 """Checks the web player's own page parts in headless Chromium, through the
 DevTools protocol: saves kept in IndexedDB across a reload, the input
 dialog and message boxes as HTML dialogs (#velq-message, also for a
-built-in error), WAVE sound through Web Audio, the HTML menu bar posting
+built-in error), WAVE sound through Web Audio (suspended after a silence,
+resumed by the next sound), the HTML menu bar posting
 the shell's commands, a picture from a ZIP archive of the game (our own
 reader), and the "choose a game" screen (a .zip, a folder, a drop, a file
 that is no ZIP).
@@ -294,6 +295,34 @@ async def boxes_sound_and_menu(browser, scratch):
     await page.ws.close()
 
 
+REST_GAME = '''*define
+game
+*start
+bg #000000,1
+click
+wave "tone.wav"
+click
+end
+'''
+
+
+async def sound_rests_in_silence_and_comes_back(browser, scratch):
+    _, url = serve(site(scratch, 'rest', '休みのテスト', {'0.txt': script(REST_GAME), 'tone.wav': tone_wav()}))
+    page = await open_page(browser, url)
+    await page.wait_for('document.body.dataset.playerWait == "click"')
+    await page.click(890, 10)  # a gesture on the bar's empty end: the sound starts, the game sees nothing
+    await page.wait_for('Module.velqAudio.state() == "running"', timeout=10)
+    await page.wait_for('Module.velqAudio.state() == "suspended"', timeout=10)
+    check('silence suspends the page\'s sound', True)
+    await page.click(450, 300)
+    await page.wait_for('Module.velqAudio.state() == "running"', timeout=10)
+    await page.eval('Module.velqAudio.heard()')
+    await asyncio.sleep(0.4)
+    heard = await page.eval('Module.velqAudio.heard()')
+    check('the next sound resumes it and is heard', heard['pulls'] > 0 and abs(heard['peak'] - 0.2441) < 0.001, heard)
+    await page.ws.close()
+
+
 ERROR_GAME = '''*define
 game
 *start
@@ -392,7 +421,8 @@ async def main():
     scratch = tempfile.mkdtemp(prefix='velq-page-check-')
     browser = Browser()
     try:
-        for each in (saves_survive_a_reload, boxes_sound_and_menu, a_built_in_error_shows_in_its_box,
+        for each in (saves_survive_a_reload, boxes_sound_and_menu, sound_rests_in_silence_and_comes_back,
+                     a_built_in_error_shows_in_its_box,
                      pictures_from_a_zip_archive, chooser):
             try:
                 await each(browser, scratch)

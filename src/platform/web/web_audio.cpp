@@ -14,9 +14,15 @@ EM_JS(void, VelqAudioAttach, (void* self), {
       var at = Module._velq_audio_render(self, frames) >> 2;
       return HEAPF32.subarray(at, at + 2 * frames);
     },
+    // The engine's wait is woken to count the silence from now.
     listening : function(on) {
-  Module._velq_audio_listening(self, on ? 1 : 0); }
+      Module._velq_audio_listening(self, on ? 1 : 0);
+      if (Module.velqPage) Module.velqPage.wake();
+    }
+  });
 });
+EM_JS(void, VelqAudioRest, (int rest), {
+  if (Module.velqAudio) Module.velqAudio.rest(rest != 0);
 });
 EM_JS(void, VelqAudioDetach, (), {
   if (Module.velqAudio) Module.velqAudio.detach();
@@ -24,7 +30,8 @@ EM_JS(void, VelqAudioDetach, (), {
 
 }  // namespace
 
-WebAudio::WebAudio(std::function<void(std::string_view)> notice) : notice_(std::move(notice)), mixer_(MixerOptions{}) {
+WebAudio::WebAudio(std::function<void(std::string_view)> notice)
+    : notice_(std::move(notice)), mixer_(MixerOptions{{}, nullptr, [this] { Sounding(); }}) {
   VelqAudioAttach(this);
 }
 
@@ -72,12 +79,39 @@ bool WebAudio::ConvertToWave(const std::string& source, const std::string& outpu
 
 void WebAudio::Follow(uint32_t now_ms) {
   last_now_ms_ = now_ms;
-  if (!mixer_.DeviceListening()) mixer_.AdvanceToMs(now_ms);
+  if (!mixer_.DeviceListening()) {
+    mixer_.AdvanceToMs(now_ms);
+    return;
+  }
+  if (!mixer_.Silent()) {
+    silent_ = false;
+    return;
+  }
+  if (!silent_) {
+    silent_ = true;
+    silent_since_ms_ = now_ms;
+    return;
+  }
+  if (now_ms - silent_since_ms_ < kRestAfterSilenceMs || resting_) return;
+  resting_ = true;
+  VelqAudioRest(1);
 }
 
 std::optional<uint32_t> WebAudio::FollowDueMs(uint32_t now_ms) {
-  if (mixer_.DeviceListening() || mixer_.Silent()) return std::nullopt;
-  return now_ms + 100;
+  if (!mixer_.DeviceListening()) {
+    if (mixer_.Silent()) return std::nullopt;
+    return now_ms + 100;
+  }
+  if (resting_) return std::nullopt;
+  if (!mixer_.Silent() || !silent_) return now_ms + 100;  // Follow starts counting the silence
+  return silent_since_ms_ + kRestAfterSilenceMs;
+}
+
+void WebAudio::Sounding() {
+  silent_ = false;
+  if (!resting_) return;
+  resting_ = false;
+  VelqAudioRest(0);
 }
 
 float* WebAudio::RenderForPage(size_t frames) {

@@ -14,6 +14,11 @@
 // the mixer follows the clock, so pieces still end and loops still come
 // round, as on a machine without a sound device.
 //
+// The node pulls every few milliseconds whether anything sounds or not, so
+// after a stretch of silence the page's sound is suspended (an idle game
+// then costs the page nothing), and the next sound resumes it, as the
+// desktop closes its device and opens it again.
+//
 // What the browser build does not play yet (MIDI, MP3, CD tracks, a
 // movie's sound track) plays silently, and the game says so once for each.
 #pragma once
@@ -60,6 +65,8 @@ class WebAudio : public AudioOutput {
   // When Follow next has work: soon while something sounds and no device
   // listens, else never.
   std::optional<uint32_t> FollowDueMs(uint32_t now_ms);
+  // Silence this long suspends the page's sound.
+  static constexpr uint32_t kRestAfterSilenceMs = 3000;
 
   // The page's side (the exported pull and state calls land here).
   float* RenderForPage(size_t frames);
@@ -67,11 +74,15 @@ class WebAudio : public AudioOutput {
 
  private:
   void SayOnce(bool& said, std::string_view utf8);
+  void Sounding();  // a channel starts: the page's sound resumes if it rests
 
   std::function<void(std::string_view)> notice_;
   MixerAudio mixer_;
   std::vector<float> out_;
   uint32_t last_now_ms_ = 0;
+  bool silent_ = false;  // since silent_since_ms_, while the page listens
+  uint32_t silent_since_ms_ = 0;
+  bool resting_ = false;  // suspended by us for the silence
   bool said_midi_ = false, said_mp3_ = false, said_track_ = false, said_movie_ = false;
 };
 

@@ -11,8 +11,9 @@
   let context = null;
   let node = null;
   let unusable = false;
-  // What was heard, for whoever checks the page (a test): pulls made and
-  // the loudest sample since the last look.
+  let resting = false; // suspended by the engine for silence, not by the browser
+  // What was heard since the last look, for whoever checks the page (a
+  // test): the pulls made and the loudest sample.
   let pulls = 0;
   let peak = 0;
 
@@ -67,7 +68,7 @@
   function onGesture() {
     if (unusable) return;
     if (!context) makeContext();
-    if (context && context.state !== 'running') context.resume().then(tellListening, function () {});
+    if (context && context.state !== 'running' && !resting) context.resume().then(tellListening, function () {});
     tellListening();
   }
 
@@ -81,6 +82,13 @@
       source = pullSource;
       tellListening();
     },
+    // The engine's mixer has been silent a while (rest) or sounds again.
+    rest: function (on) {
+      resting = on;
+      if (!context) return;
+      if (on) context.suspend().then(tellListening, function () {});
+      else context.resume().then(tellListening, function () {});
+    },
     detach: function () {
       if (source) source.listening(false);
       source = null;
@@ -91,6 +99,7 @@
     },
     heard: function () {
       const seen = { pulls, peak };
+      pulls = 0;
       peak = 0;
       return seen;
     },
