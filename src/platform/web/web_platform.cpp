@@ -109,7 +109,10 @@ void WebPlatform::WaitMessage(uint32_t deadline_ms) {
     if (audio_.TrackPlaying()) until = std::min(until, now + 10);
     // Sound the page does not pull yet is followed on the clock now and then.
     if (const std::optional<uint32_t> due = audio_.FollowDueMs(now)) until = std::min(until, *due);
-    Yield(until == UINT32_MAX ? -1 : static_cast<int32_t>(std::max<uint32_t>(until - now, 1)));
+    // A deadline weeks away is looked at again every hour, within the
+    // page's timer range; none at all waits for the next input only.
+    constexpr uint32_t kLongestSleepMs = 3'600'000;
+    Yield(until == UINT32_MAX ? -1 : static_cast<int32_t>(std::clamp<uint32_t>(until - now, 1, kLongestSleepMs)));
   }
 }
 
