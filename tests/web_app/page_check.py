@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Checks the web player's own page parts in headless Chromium, through the
-DevTools protocol: saves kept in IndexedDB across a reload, the input
-dialog and message boxes as HTML dialogs (#velq-message, also for a
-built-in error), WAVE sound through Web Audio (suspended after a silence,
-resumed by the next sound), the HTML menu bar posting
-the shell's commands, a picture from a ZIP archive of the game (our own
-reader), and the "choose a game" screen (a .zip, a folder, a drop, a file
-that is no ZIP).
+DevTools protocol: saves and settings kept in IndexedDB across a reload,
+the input dialog and message boxes as HTML dialogs (#velq-message, also
+for a built-in error), WAVE sound through Web Audio (suspended after a
+silence, resumed by the next sound), the HTML menu bar posting the shell's
+commands, a picture from a ZIP archive of the game (our own reader), and
+the "choose a game" screen (a .zip, a folder, a drop, a file that is no
+ZIP).
 
     tests/web_app/page_check.py [PLAYER_DIR]
 
@@ -323,6 +323,38 @@ async def sound_rests_in_silence_and_comes_back(browser, scratch):
     await page.ws.close()
 
 
+AUTO_GAME = '''*define
+game
+*start
+bg #0000ff,1
+click
+bg #ff0000,1
+click
+end
+'''
+
+
+async def settings_survive_a_reload(browser, scratch):
+    _, url = serve(site(scratch, 'settings', '設定のテスト', {'0.txt': script(AUTO_GAME)}))
+    page = await open_page(browser, url)
+    await page.wait_for('document.body.dataset.playerWait == "click"')
+    await page.call('Page.bringToFront')
+    await page.eval('document.getElementById("velq-canvas").focus()')
+    for kind in ('keyDown', 'keyUp'):
+        await page.call('Input.dispatchKeyEvent', type=kind, key='a', code='KeyA', text='a' if kind == 'keyDown' else '',
+                        windowsVirtualKeyCode=65)
+    # Auto-forward on: the wait ends by itself, and the setting is in the store.
+    await page.wait_for('(() => { const p = Module.velqWindowPicture(); return p[(240 * 640 + 320) * 4] == 255; })()', 10)
+    await page.eval('Module.velqStorageSettled()')
+    await page.call('Page.reload')
+    await asyncio.sleep(0.3)
+    await page.wait_for('document.body.dataset.playerWait == "click"')
+    await page.wait_for('(() => { const p = Module.velqWindowPicture(); return p[(240 * 640 + 320) * 4] == 255; })()', 10)
+    check('a player\'s setting (auto-forward) is back after a reload', True,
+          await page.eval('Module.FS.readdir("/persist/config/velquorin").filter(n => n[0] != ".")'))
+    await page.ws.close()
+
+
 ERROR_GAME = '''*define
 game
 *start
@@ -421,7 +453,7 @@ async def main():
     scratch = tempfile.mkdtemp(prefix='velq-page-check-')
     browser = Browser()
     try:
-        for each in (saves_survive_a_reload, boxes_sound_and_menu, sound_rests_in_silence_and_comes_back,
+        for each in (saves_survive_a_reload, settings_survive_a_reload, boxes_sound_and_menu, sound_rests_in_silence_and_comes_back,
                      a_built_in_error_shows_in_its_box,
                      pictures_from_a_zip_archive, chooser):
             try:
