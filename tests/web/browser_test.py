@@ -37,6 +37,7 @@ import sys
 import tempfile
 import threading
 import time
+import urllib.request
 import zlib
 
 import websockets
@@ -274,7 +275,6 @@ class Chromium:
             raise Failure("Chromium did not open its DevTools port")
 
     def page_url(self):
-        import urllib.request
         with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as r:
             for target in json.load(r):
                 if target.get("type") == "page":
@@ -301,6 +301,7 @@ class Page:
         self.cursor = 0  # the page's next mark to look at
         self.notices = []  # the boxes answered
         self.passed_over = 0
+        self.compared = self.identical = 0  # pages compared with the native ones, and found the same
         self.reader = asyncio.ensure_future(self.read())
 
     async def read(self):
@@ -440,17 +441,20 @@ async def idle_cpu(page, seconds):
     return (await task_s() - start_task) / (time.monotonic() - start)
 
 
-async def play(page, site_url, clicks, waits, click_anchors, shots, problems, label):
+async def play(page, clicks, waits, click_anchors, shots, problems, label):
     """Plays the clicks in the page; compares the picture at each wait."""
     times = {}
     for i, (anchor, click) in enumerate(zip(click_anchors, clicks)):
         kind, ref, offset = anchor
         if kind == "wait":
-            record = await page.next_wait(waits[ref][1], "%s wait %d (%s, native %d ms)" % (label, ref, waits[ref][1], waits[ref][0]))
-            problem = compare_picture(record, os.path.join(shots, "wait-%02d.png" % ref),
-                                      "%s wait %d (%s, native %d ms)" % (label, ref, waits[ref][1], waits[ref][0]))
+            what = "%s wait %d (%s, native %d ms)" % (label, ref, waits[ref][1], waits[ref][0])
+            record = await page.next_wait(waits[ref][1], what)
+            problem = compare_picture(record, os.path.join(shots, "wait-%02d.png" % ref), what)
+            page.compared += 1
             if problem:
                 problems.append(problem)
+            else:
+                page.identical += 1
             start = record["t"]
         else:
             start = times[ref]
@@ -537,7 +541,7 @@ async def run_browser(args, work, figures, problems):
                 figures["load_to_running_ms"] = round((time.monotonic() - started) * 1000)
                 await page.until("__velq.waits.length > 0", "the first wait")
                 figures["load_to_first_wait_ms"] = round((time.monotonic() - started) * 1000)
-                await play(page, base, clicks, waits, click_anchors, shots, problems, "play-through")
+                await play(page, clicks, waits, click_anchors, shots, problems, "play-through")
                 await page.until("document.body.dataset.velqState === 'ended'", "the game to end after the last click")
 
             async def reload_and_load():
@@ -557,8 +561,11 @@ async def run_browser(args, work, figures, problems):
                     record = await page.next_wait(kind, "the wait natively at %d ms of the reload check" % ms)
                 problem = compare_picture(record, os.path.join(reload_shots, "wait-00.png"),
                                           "the page of the loaded save")
+                page.compared += 1
                 if problem:
                     problems.append(problem)
+                else:
+                    page.identical += 1
 
             async def error_box():
                 say("opening a game whose script has an error")
@@ -579,6 +586,9 @@ async def run_browser(args, work, figures, problems):
                     await part()
                 except Failure as failure:
                     problems.append(str(failure))
+            figures["pages_compared"] = page.compared
+            figures["pages_identical"] = page.identical
+            figures["native_waits_in_the_play_through"] = len(waits)
             figures["marks_passed_over"] = page.passed_over
             figures["boxes_answered"] = page.notices
     finally:
