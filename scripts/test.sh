@@ -3,9 +3,10 @@
 # warnings as errors, then runs every test (window tests under Xvfb included),
 # then builds everything again optimised, warnings as errors, then builds the
 # fuzz targets with clang (warnings as errors) and smoke-runs each over its
-# seeds, then makes the Debian package from the optimised build and checks
-# it installed (last, since it installs and removes a package on the
-# machine). Says each step on standard error.
+# seeds, then builds the web player and plays the demo in headless Chromium
+# against the native player, then makes the Debian package from the
+# optimised build and checks it installed (last, since it installs and
+# removes a package on the machine). Says each step on standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 say() { echo "test: $*" >&2; }
@@ -23,6 +24,10 @@ cmake -S . -B build/release-check -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELQ_WER
 cmake --build build/release-check
 say "building the fuzz targets in build/fuzz and smoke-running each over its seeds"
 ./scripts/fuzz-smoke.sh
+say "building the web player (scripts/build-web.sh) and playing the demo in headless Chromium"
+./scripts/build-web.sh
+tests/web/browser_test.py --velquorin build/release-check/velquorin --player build/web/player \
+  --demo build/release-check/demo --play-through examples/demo/play-through.txt --figures build/web/browser-figures.json
 say "making the Debian package from build/release-check: lintian, install, the installed demo, removal"
 ./tests/package/package_check.sh build/release-check
 say "done: every test passed"

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "core/engine.h"
+#include "persist/persist_files.h"
 #include "platform/encoding.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
@@ -160,6 +161,18 @@ class GameCopier {
       const std::string path = from + "/" + name;
       if (name[0] == '.') {
         Note(Utf8FromSjisIfNeeded(shown), "left out (a hidden name)");
+        continue;
+      }
+      // What playing the game wrote beside it: the author's own saves, which
+      // would show in every player's load menu, and what a save cut short
+      // left behind. The global variables and settings stay (a game may
+      // ship them).
+      if (depth == 0 && IsSaveSlotName(name)) {
+        Note(shown, "left out (a save of your own play; players start with none)");
+        continue;
+      }
+      if (depth == 0 && IsKeptFileTemporary(name)) {
+        Note(shown, "left out (left behind by a save cut short)");
         continue;
       }
       const std::optional<std::string> site_name = SiteName(name);

@@ -38,8 +38,9 @@ struct WebExportResult {
 // any other folder is refused. Of the game folder, regular files are
 // copied; a link is followed only to a regular file inside the game
 // folder; folders and files whose names start with '.' (an author's .git,
-// editor files) are left out, as are names that are neither UTF-8 nor
-// Shift-JIS. A Shift-JIS name is written as its UTF-8 form, which the
+// editor files) are left out, as are the saves of the author's own play
+// beside the script (save<slot>.dat and what a save cut short left) and
+// names that are neither UTF-8 nor Shift-JIS. A Shift-JIS name is written as its UTF-8 form, which the
 // player's lookup matches as the desktop's does. The title is the one the
 // game's define block sets, else the folder's name.
 WebExportResult ExportWeb(const WebExportRequest& request);

@@ -33,8 +33,8 @@ std::string ReadProblem(FileError why, size_t max_bytes) {
   return "it cannot be read";
 }
 
-// "save<slot>.dat" as SaveSlotFileName writes it: a slot from 1, no
-// leading zero, any case (a file found under another case keeps it).
+}  // namespace
+
 bool IsSaveSlotName(std::string_view name) {
   constexpr std::string_view kHead = "save", kTail = ".dat";
   if (name.size() <= kHead.size() + kTail.size() || name.size() > kHead.size() + 10 + kTail.size()) return false;
@@ -44,8 +44,6 @@ bool IsSaveSlotName(std::string_view name) {
   const std::string_view digits = name.substr(kHead.size(), name.size() - kHead.size() - kTail.size());
   return digits[0] != '0' && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
-
-}  // namespace
 
 bool IsKeptFileTemporary(std::string_view name) {
   const size_t suffix = std::char_traits<char>::length(kTemporarySuffixPattern);

@@ -100,6 +100,10 @@ bool ReadKeptFile(const Engine& e, std::string_view name, size_t max_bytes, bool
 bool WriteKeptFile(const Engine& e, std::string_view name, bool refused,
                    const std::function<std::optional<std::vector<uint8_t>>()>& build);
 
+// True for "save<slot>.dat" as SaveSlotFileName writes it: a slot from 1,
+// no leading zero, any case (a file found under another case keeps it).
+bool IsSaveSlotName(std::string_view name);
+
 // True when `name` is the temporary an interrupted write of one of the
 // game's files leaves: "save<slot>.dat", "gloval.sav", "envdata" or
 // "Velqflog.dat" (any case), a dot and six letters or digits.

@@ -26,8 +26,10 @@ TEST(ExitCatch, OnlyTheRunCatchesTheExit) {
   }
   // The engine run turns the exception into the end of the program; the
   // branch explorer, a run of its own, into the end of one path (and of a
-  // game that cannot start).
-  const std::map<std::string, int> expected = {{"shell/engine_run.cpp", 1}, {"explore/explorer.cpp", 2}};
+  // game that cannot start); the web export's start of the game, for the
+  // title its define block sets, into a title not found.
+  const std::map<std::string, int> expected = {
+      {"shell/engine_run.cpp", 1}, {"explore/explorer.cpp", 2}, {"export/web_export.cpp", 1}};
   EXPECT_EQ(catches, expected);
 }
 

@@ -106,6 +106,11 @@ TEST_F(ExportWebTest, LeavesOutWhatIsNoFileOfTheGame) {
   game_.WriteBytes(".git/config", "secret");
   game_.WriteBytes(".notes.swp", "editor");
   game_.WriteBytes("bad\xFF\xFE.bmp", "neither");
+  game_.WriteBytes("save1.dat", "the author's save");
+  game_.WriteBytes("SAVE12.DAT", "another");
+  game_.WriteBytes("save1.dat.Ab12Cd", "cut short");
+  game_.WriteBytes("gloval.sav", "shipped globals");  // kept: a game may ship it
+  game_.WriteBytes("bg/save1.dat", "a picture folder's own file");
   const fs::path outside = scratch_.dir() / "outside.txt";
   WriteFile(outside, "not the game's");
   fs::create_symlink(outside, game_.dir() / "escape.txt");
@@ -116,13 +121,16 @@ TEST_F(ExportWebTest, LeavesOutWhatIsNoFileOfTheGame) {
   const RunResult r = Export(game_.dir(), out);
   ASSERT_EQ(r.status, 0) << r.errors;
   const std::map<std::string, std::string> site = Tree(out / "game");
-  EXPECT_EQ(site.size(), 1u) << ReadFile(out / "game.json");
-  EXPECT_TRUE(site.count("0.txt"));
-  for (const char* note : {".git: left out (a hidden name)", ".notes.swp: left out (a hidden name)",
-                           "left out (a name neither UTF-8 nor Shift-JIS)",
-                           "escape.txt: left out (a link to something other than a file in the game folder)",
-                           "up: left out (a link to something other than a file in the game folder)",
-                           "pipe: left out (not a regular file)"})
+  EXPECT_EQ(site.size(), 4u) << ReadFile(out / "game.json");
+  for (const char* kept : {"0.txt", "gloval.sav", "bg", "bg/save1.dat"}) EXPECT_TRUE(site.count(kept)) << kept;
+  for (const char* note :
+       {".git: left out (a hidden name)", ".notes.swp: left out (a hidden name)",
+        "left out (a name neither UTF-8 nor Shift-JIS)",
+        "escape.txt: left out (a link to something other than a file in the game folder)",
+        "up: left out (a link to something other than a file in the game folder)",
+        "pipe: left out (not a regular file)", "save1.dat: left out (a save of your own play; players start with none)",
+        "SAVE12.DAT: left out (a save of your own play; players start with none)",
+        "save1.dat.Ab12Cd: left out (left behind by a save cut short)"})
     EXPECT_NE(r.errors.find(note), std::string::npos) << note << "\n" << r.errors;
   // No caption: the folder's name.
   EXPECT_NE(ReadFile(out / "game.json").find("\"title\": \"" + game_.dir().filename().string() + "\""),
