@@ -35,11 +35,20 @@ struct Reader {
 struct Firsts {
   std::array<uint64_t, 16> note{}, program{};
   std::array<bool, 16> addressed{};
+  MidiPieceReach* reach = nullptr;  // filled in when given
   Firsts() {
     note.fill(kNever);
     program.fill(kNever);
   }
 };
+
+void Reach(MidiPieceReach& piece, int kind, int channel, uint8_t first, uint8_t second) {
+  MidiChannelReach& reach = piece.reach[channel];
+  if (kind == 0x9 && second > 0) reach.notes.set(size_t{first} * 128 + second);
+  if (kind == 0xc) reach.programs.set(first);
+  if (kind == 0xb && first == 0) reach.bank_msb.set(second);
+  if (kind == 0xb && first == 32) reach.bank_lsb.set(second);
+}
 
 // One track's events from `r.at` to `r.end`; false when they do not parse.
 bool ScanTrack(Reader r, Firsts& firsts) {
@@ -69,6 +78,7 @@ bool ScanTrack(Reader r, Firsts& firsts) {
       auto length = r.Vlq();
       if (!length || !r.Has(*length)) return false;
       r.at += *length;
+      if (firsts.reach) firsts.reach->system_exclusive = true;
       status = 0;
       continue;
     }
@@ -76,9 +86,12 @@ bool ScanTrack(Reader r, Firsts& firsts) {
     const int kind = status >> 4, channel = status & 0x0f;
     const size_t data = (kind == 0xc || kind == 0xd) ? 1 : 2;
     if (!r.Has(data)) return false;
-    const uint8_t velocity = data == 2 ? r.bytes[r.at + 1] : 0;
+    const uint8_t first = r.bytes[r.at], velocity = data == 2 ? r.bytes[r.at + 1] : 0;
+    // A status byte where data belongs: the file is not what it seems.
+    if ((first | velocity) & 0x80) return false;
     r.at += data;
     firsts.addressed[channel] = true;
+    if (firsts.reach) Reach(*firsts.reach, kind, channel, first, velocity);
     if (kind == 0x9 && velocity > 0 && firsts.note[channel] == kNever) firsts.note[channel] = tick;
     if (kind == 0xc && firsts.program[channel] == kNever) firsts.program[channel] = tick;
   }
@@ -107,15 +120,8 @@ bool ScanFile(const std::vector<uint8_t>& file, Firsts& firsts) {
   return found >= tracks;
 }
 
-}  // namespace
-
-std::array<MidiChannelUse, 16> ScanMidiChannels(const std::vector<uint8_t>& file) {
+std::array<MidiChannelUse, 16> Uses(const Firsts& firsts) {
   std::array<MidiChannelUse, 16> use{};
-  Firsts firsts;
-  if (!ScanFile(file, firsts)) {
-    for (auto& channel : use) channel = {true, true};
-    return use;
-  }
   for (int c = 0; c < 16; ++c) {
     // Tracks play side by side: a note and a program change at the same
     // tick may come in either order, so the note counts as first.
@@ -123,6 +129,25 @@ std::array<MidiChannelUse, 16> ScanMidiChannels(const std::vector<uint8_t>& file
     use[c].addressed = firsts.addressed[c];
   }
   return use;
+}
+
+}  // namespace
+
+std::array<MidiChannelUse, 16> ScanMidiChannels(const std::vector<uint8_t>& file) {
+  Firsts firsts;
+  if (ScanFile(file, firsts)) return Uses(firsts);
+  std::array<MidiChannelUse, 16> use{};
+  for (auto& channel : use) channel = {true, true};
+  return use;
+}
+
+std::unique_ptr<MidiPieceReach> ScanMidiPiece(const std::vector<uint8_t>& file) {
+  auto piece = std::make_unique<MidiPieceReach>();
+  Firsts firsts;
+  firsts.reach = piece.get();
+  if (!ScanFile(file, firsts)) return nullptr;
+  piece->channels = Uses(firsts);
+  return piece;
 }
 
 }  // namespace velq

@@ -5,6 +5,7 @@
 
 #include "platform/audio/lazy_libraries.h"
 #include "platform/audio/midi_scan.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/audio/mp3_stream.h"
 #include "platform/audio/sources.h"
 
@@ -26,10 +27,12 @@ constexpr uint32_t kStreamStopWaitMs = 4000;
 // reset made here, after which only the channels whose first note comes at
 // or before their first program change keep their reset preset; the
 // others have none until the piece selects one. What sounds is the same.
+// (The synthesizer is made for the piece, with only the part of the
+// SoundFont it can sound: see MidiSynth.)
 class MidiSource : public MixerSource {
  public:
-  MidiSource(const LibFluid& fl, fluid_synth_t* synth, const std::vector<uint8_t>& file, bool every_preset)
-      : fl_(fl), synth_(synth) {
+  MidiSource(const MidiSynth& synth, const std::vector<uint8_t>& file, bool every_preset)
+      : fl_(synth.Fluid()), synth_(synth.Synth()) {
     const auto use = ScanMidiChannels(file);
     fl_.fluid_synth_system_reset(synth_);
     for (int channel = 0; channel < static_cast<int>(use.size()); ++channel)
@@ -65,8 +68,6 @@ class MidiSource : public MixerSource {
   fluid_player_t* player_ = nullptr;
 };
 
-void Quiet(int, const char*, void*) {}
-
 }  // namespace
 
 MixerAudio::MixerAudio(MixerOptions options) : options_(std::move(options)) {
@@ -79,29 +80,6 @@ MixerAudio::~MixerAudio() {
     if (auto stream = weak.lock()) stream->Stop(kStreamStopWaitMs);
   std::lock_guard<std::mutex> hold(lock_);
   for (auto& source : owned_) source.reset();
-  if (synth_) fluid_->delete_fluid_synth(synth_);
-  if (fluid_settings_) fluid_->delete_fluid_settings(fluid_settings_);
-}
-
-fluid_synth_t* MixerAudio::Synth() {
-  if (synth_) return synth_;
-  fluid_ = LoadLibFluid();
-  if (!fluid_) return nullptr;
-  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-    fluid_->fluid_set_log_function(level, Quiet, nullptr);
-  fluid_settings_ = fluid_->new_fluid_settings();
-  if (!fluid_settings_) return nullptr;
-  fluid_->fluid_settings_setnum(fluid_settings_, "synth.sample-rate", kRateHz);
-  fluid_->fluid_settings_setnum(fluid_settings_, "synth.gain", 0.5);
-  // Samples are loaded as the piece uses them, not the whole font at once.
-  fluid_->fluid_settings_setint(fluid_settings_, "synth.dynamic-sample-loading", 1);
-  // The player keeps time by the samples rendered, not by a clock thread.
-  fluid_->fluid_settings_setstr(fluid_settings_, "player.timing-source", "sample");
-  synth_ = fluid_->new_fluid_synth(fluid_settings_);
-  // No preset is selected yet: the first piece's reset selects them.
-  if (synth_ && !options_.soundfont.empty() && fluid_->fluid_synth_sfload(synth_, options_.soundfont.c_str(), 0) < 0)
-    std::fprintf(stderr, "velquorin: cannot load the SoundFont %s; MIDI plays silently\n", options_.soundfont.c_str());
-  return synth_;
 }
 
 bool MixerAudio::PlayWave(const std::vector<uint8_t>& image, bool loop) {
@@ -127,27 +105,47 @@ uint32_t MixerAudio::WaveRounds() {
   return owned_[kWave] ? owned_[kWave]->Rounds() : 0;
 }
 
+std::unique_ptr<MixerSource> MixerAudio::NewMidiSource() {
+  auto source = std::make_unique<MidiSource>(*midi_synth_, midi_file_, options_.every_channel_preset);
+  return source->Usable() ? std::move(source) : nullptr;
+}
+
+// A piece other than the last gets a synthesizer of its own, made while
+// the device's thread goes on mixing the other channels.
 bool MixerAudio::OpenMidi(std::vector<uint8_t> file) {
   if (file.size() < 14) return false;  // not even a header
+  std::unique_ptr<MixerSource> old;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    owned_[kMidi].swap(old);
+  }
+  old.reset();  // before its synthesizer
+  if (!midi_synth_ || file != midi_file_) {
+    midi_synth_.reset();
+    midi_file_ = std::move(file);
+    midi_synth_ = MidiSynth::Make(options_.soundfont, midi_file_, options_.whole_soundfont);
+  }
+  if (!midi_synth_) return false;
+  auto source = NewMidiSource();
+  if (!source) return false;
   std::lock_guard<std::mutex> hold(lock_);
-  owned_[kMidi].reset();
-  midi_file_ = std::move(file);
-  fluid_synth_t* synth = Synth();
-  if (!synth) return false;
-  auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_, options_.every_channel_preset);
-  if (!source->Usable()) return false;
   owned_[kMidi] = std::move(source);
   return true;
 }
 
 // A fresh player plays the piece from its start.
 bool MixerAudio::RestartMidi() {
+  std::unique_ptr<MixerSource> old;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (!owned_[kMidi]) return false;
-    owned_[kMidi].reset();
-    auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_, options_.every_channel_preset);
-    if (!source->Play()) return false;
+    owned_[kMidi].swap(old);
+  }
+  old.reset();
+  auto source = NewMidiSource();
+  if (!source || !static_cast<MidiSource*>(source.get())->Play()) return false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
     owned_[kMidi] = std::move(source);
   }
   Sounding();
@@ -160,8 +158,14 @@ bool MixerAudio::MidiPlaying() {
 }
 
 void MixerAudio::CloseMidi() {
-  std::lock_guard<std::mutex> hold(lock_);
-  owned_[kMidi].reset();
+  std::unique_ptr<MixerSource> old;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    owned_[kMidi].swap(old);
+  }
+  old.reset();
+  // Its samples and tables go too: a game at rest keeps nothing of a piece.
+  midi_synth_.reset();
   midi_file_.clear();
 }
 
