@@ -1,5 +1,6 @@
 #include "platform/audio/midi_scan.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -32,19 +33,22 @@ struct Reader {
   }
 };
 
+// What a first reading of the file finds, and a second one with the first
+// program change of each channel known.
 struct Firsts {
-  std::array<uint64_t, 16> note{}, program{};
+  std::array<uint64_t, 16> program{};  // the tick of each channel's first program change
   std::array<bool, 16> addressed{};
+  bool second = false;
+  // Second reading: some note may sound before the first program change.
+  std::array<bool, 16> note_before_program{};
   MidiPieceReach* reach = nullptr;  // filled in when given
-  Firsts() {
-    note.fill(kNever);
-    program.fill(kNever);
-  }
+  Firsts() { program.fill(kNever); }
 };
 
-void Reach(MidiPieceReach& piece, int kind, int channel, uint8_t first, uint8_t second) {
+void Reach(MidiPieceReach& piece, bool before_program, int kind, int channel, uint8_t first, uint8_t second) {
   MidiChannelReach& reach = piece.reach[channel];
   if (kind == 0x9 && second > 0) reach.notes.set(size_t{first} * 128 + second);
+  if (kind == 0x9 && second > 0 && before_program) reach.reset_notes.set(size_t{first} * 128 + second);
   if (kind == 0xc) reach.programs.set(first);
   if (kind == 0xb && first == 0) reach.bank_msb.set(second);
   if (kind == 0xb && first == 32) reach.bank_lsb.set(second);
@@ -54,6 +58,10 @@ void Reach(MidiPieceReach& piece, int kind, int channel, uint8_t first, uint8_t 
 bool ScanTrack(Reader r, Firsts& firsts) {
   uint64_t tick = 0;
   uint8_t status = 0;
+  // A track's events are played in their order, so a program change earlier
+  // in the same track comes first even at the same tick; the order of
+  // events of two tracks at one tick is not relied on.
+  std::array<bool, 16> program_in_track{};
   while (r.at < r.end) {
     auto delta = r.Vlq();
     if (!delta || !r.Has(1)) return false;
@@ -91,9 +99,14 @@ bool ScanTrack(Reader r, Firsts& firsts) {
     if ((first | velocity) & 0x80) return false;
     r.at += data;
     firsts.addressed[channel] = true;
-    if (firsts.reach) Reach(*firsts.reach, kind, channel, first, velocity);
-    if (kind == 0x9 && velocity > 0 && firsts.note[channel] == kNever) firsts.note[channel] = tick;
-    if (kind == 0xc && firsts.program[channel] == kNever) firsts.program[channel] = tick;
+    if (!firsts.second) {
+      if (kind == 0xc) firsts.program[channel] = std::min(firsts.program[channel], tick);
+      continue;
+    }
+    const bool before_program = tick <= firsts.program[channel] && !program_in_track[channel];
+    if (kind == 0x9 && velocity > 0 && before_program) firsts.note_before_program[channel] = true;
+    if (kind == 0xc) program_in_track[channel] = true;
+    if (firsts.reach) Reach(*firsts.reach, before_program, kind, channel, first, velocity);
   }
   return true;
 }
@@ -120,12 +133,17 @@ bool ScanFile(const std::vector<uint8_t>& file, Firsts& firsts) {
   return found >= tracks;
 }
 
+// Both readings; false when the file does not read whole.
+bool ScanTwice(const std::vector<uint8_t>& file, Firsts& firsts) {
+  if (!ScanFile(file, firsts)) return false;
+  firsts.second = true;
+  return ScanFile(file, firsts);
+}
+
 std::array<MidiChannelUse, 16> Uses(const Firsts& firsts) {
   std::array<MidiChannelUse, 16> use{};
   for (int c = 0; c < 16; ++c) {
-    // Tracks play side by side: a note and a program change at the same
-    // tick may come in either order, so the note counts as first.
-    use[c].needs_reset_preset = firsts.note[c] != kNever && firsts.note[c] <= firsts.program[c];
+    use[c].needs_reset_preset = firsts.note_before_program[c];
     use[c].addressed = firsts.addressed[c];
   }
   return use;
@@ -135,7 +153,7 @@ std::array<MidiChannelUse, 16> Uses(const Firsts& firsts) {
 
 std::array<MidiChannelUse, 16> ScanMidiChannels(const std::vector<uint8_t>& file) {
   Firsts firsts;
-  if (ScanFile(file, firsts)) return Uses(firsts);
+  if (ScanTwice(file, firsts)) return Uses(firsts);
   std::array<MidiChannelUse, 16> use{};
   for (auto& channel : use) channel = {true, true};
   return use;
@@ -145,7 +163,7 @@ std::unique_ptr<MidiPieceReach> ScanMidiPiece(const std::vector<uint8_t>& file) 
   auto piece = std::make_unique<MidiPieceReach>();
   Firsts firsts;
   firsts.reach = piece.get();
-  if (!ScanFile(file, firsts)) return nullptr;
+  if (!ScanTwice(file, firsts)) return nullptr;
   piece->channels = Uses(firsts);
   return piece;
 }

@@ -29,6 +29,9 @@ struct MidiChannelReach {
   std::bitset<128> programs;            // every program change
   std::bitset<128> bank_msb, bank_lsb;  // every bank select (controllers 0 and 32)
   std::bitset<128 * 128> notes;         // key * 128 + velocity of every sounding note-on
+  // Those that may come before the channel's first program change (at its
+  // tick or earlier): the only ones its reset preset can sound.
+  std::bitset<128 * 128> reset_notes;
   // A note or a program can sound on the channel.
   bool Sounds() const { return notes.any() || programs.any(); }
 };

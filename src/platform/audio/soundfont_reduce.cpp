@@ -156,31 +156,44 @@ void AppendRecord(std::vector<uint8_t>& out, const Records& from, size_t i) {
   out.insert(out.end(), from.At(i), from.At(i) + from.size);
 }
 
-// Which channels can have each preset selected, as a mask of 16 bits.
-// A channel can select any preset whose program it changes to (or 0, the
-// program a reset selects, when it plays before any change) in any bank
-// its bank selects can make, read each way a synthesizer may read them;
-// drums (channel 10, or any channel when system exclusive messages may
-// make it one) in bank 128 too. Where such a preset is missing the
-// synthesizer falls back to program 0 of the bank, of bank 0 or of the
-// drum bank: those count too.
-std::vector<uint16_t> ChannelsOfPresets(const Records& phdr, const MidiPieceReach& piece) {
+// Which channels can have each preset selected, as masks of 16 bits:
+// `any` for the channels where it can sound any of their notes, `reset`
+// for those where it can sound only the notes before their first program
+// change (a reset's preset).
+// A channel can select any preset whose program it changes to in any
+// bank its bank selects can make, read each way a synthesizer may read
+// them; drums (channel 10, or any channel when system exclusive messages
+// may make it one) in bank 128 too. Where such a preset is missing the
+// synthesizer falls back to program 0 of bank 0 or of the drum bank:
+// those count too. A reset selects program 0 of bank 0 (the drum bank on
+// channel 10), and a system exclusive message may reset the channel
+// anywhere in the piece.
+struct PresetChannels {
+  uint16_t any = 0, reset = 0;
+};
+std::vector<PresetChannels> ChannelsOfPresets(const Records& phdr, const MidiPieceReach& piece) {
   std::map<uint32_t, std::vector<size_t>> by_bank_program;
   for (size_t p = 0; p + 1 < phdr.count; ++p)
     by_bank_program[uint32_t{Le16(phdr.At(p) + 22)} << 8 | Le16(phdr.At(p) + 20)].push_back(p);
-  std::vector<uint16_t> channels(phdr.count, 0);
-  auto select = [&](uint32_t bank, uint32_t program, int channel) {
+  std::vector<PresetChannels> channels(phdr.count);
+  auto select = [&](uint32_t bank, uint32_t program, uint16_t PresetChannels::*mask, int channel) {
     auto it = by_bank_program.find(bank << 8 | program);
     if (it == by_bank_program.end()) return false;
-    for (size_t p : it->second) channels[p] |= static_cast<uint16_t>(1u << channel);
+    for (size_t p : it->second) channels[p].*mask |= static_cast<uint16_t>(1u << channel);
     return true;
   };
   for (int c = 0; c < 16; ++c) {
     const MidiChannelReach& reach = piece.reach[c];
+    const bool drums = c == 9 || piece.system_exclusive;
     std::bitset<128> programs = reach.programs;
-    // A reset made by a system exclusive message may bring program 0 back
-    // on a channel at any time.
-    if (piece.channels[c].needs_reset_preset || (piece.system_exclusive && reach.notes.any())) programs.set(0);
+    if (piece.system_exclusive && reach.notes.any()) programs.set(0);
+    if (piece.channels[c].needs_reset_preset) {
+      const bool found = select(c == 9 ? 128 : 0, 0, &PresetChannels::reset, c);
+      if (!found) {
+        select(0, 0, &PresetChannels::reset, c);
+        select(128, 0, &PresetChannels::reset, c);
+      }
+    }
     if (programs.none()) continue;
     std::vector<uint32_t> banks = {0};
     std::vector<uint32_t> msbs = {0}, lsbs = {0};
@@ -190,17 +203,16 @@ std::vector<uint16_t> ChannelsOfPresets(const Records& phdr, const MidiPieceReac
     }
     for (uint32_t m : msbs)
       for (uint32_t l : lsbs) banks.insert(banks.end(), {m, l, m * 128 + l});
-    if (c == 9 || piece.system_exclusive) banks.push_back(128);
+    if (drums) banks.push_back(128);
     std::sort(banks.begin(), banks.end());
     banks.erase(std::unique(banks.begin(), banks.end()), banks.end());
     for (uint32_t program = 0; program < 128; ++program) {
       if (!programs.test(program)) continue;
       bool missing = false;
-      for (uint32_t bank : banks) missing |= !select(bank, program, c);
+      for (uint32_t bank : banks) missing |= !select(bank, program, &PresetChannels::any, c);
       if (missing) {
-        select(0, program, c);
-        select(0, 0, c);
-        if (c == 9 || piece.system_exclusive) select(128, 0, c);
+        select(0, 0, &PresetChannels::any, c);
+        if (drums) select(128, 0, &PresetChannels::any, c);
       }
     }
   }
@@ -253,10 +265,19 @@ std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>&
 
   // Which presets can be selected, and which of their zones, and of their
   // instruments' zones, sound a note some channel that selects them plays.
-  std::vector<std::unique_ptr<NoteCounts>> counts(16);
-  for (int c = 0; c < 16; ++c)
+  std::vector<std::unique_ptr<NoteCounts>> counts(16), reset_counts(16);
+  for (int c = 0; c < 16; ++c) {
     if (piece.reach[c].notes.any()) counts[c] = std::make_unique<NoteCounts>(piece.reach[c].notes);
-  const std::vector<uint16_t> preset_channels = ChannelsOfPresets(phdr, piece);
+    if (piece.reach[c].reset_notes.any()) reset_counts[c] = std::make_unique<NoteCounts>(piece.reach[c].reset_notes);
+  }
+  const std::vector<PresetChannels> preset_channels = ChannelsOfPresets(phdr, piece);
+  auto sounds = [&](const PresetChannels& on, const Range& range) {
+    for (int c = 0; c < 16; ++c)
+      if (((on.any >> c & 1) && counts[c] && counts[c]->Any(range)) ||
+          ((on.reset >> c & 1) && reset_counts[c] && reset_counts[c]->Any(range)))
+        return true;
+    return false;
+  };
   std::vector<std::vector<bool>> keep_preset_zone(preset_zones.size()), keep_inst_zone(inst_zones.size());
   for (size_t i = 0; i < inst_zones.size(); ++i) keep_inst_zone[i].assign(inst_zones[i].size(), false);
   for (size_t p = 0; p < preset_zones.size(); ++p) {
@@ -270,12 +291,10 @@ std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>&
       std::vector<Zone>& izones = inst_zones[*pz.link];
       for (size_t iz = 0; iz < izones.size(); ++iz) {
         if (!izones[iz].link) continue;
-        const Range both = pz.range.Meet(izones[iz].range);
-        for (int c = 0; c < 16; ++c)
-          if ((preset_channels[p] >> c & 1) && counts[c] && counts[c]->Any(both)) {
-            keep_preset_zone[p][z] = true;
-            keep_inst_zone[*pz.link][iz] = true;
-          }
+        if (sounds(preset_channels[p], pz.range.Meet(izones[iz].range))) {
+          keep_preset_zone[p][z] = true;
+          keep_inst_zone[*pz.link][iz] = true;
+        }
       }
     }
   }
@@ -295,6 +314,8 @@ std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>&
     while (s < new_sample.size() && new_sample[s] == kDropped) {
       new_sample[s] = samples.size();
       samples.push_back(s);
+      // (Mono and ROM samples have no partner, whatever their link says.)
+      if (!(Le16(shdr.At(s) + 44) & (2 | 4 | 8))) break;
       s = Le16(shdr.At(s) + 42);
     }
   };
@@ -316,7 +337,7 @@ std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>&
     for (size_t m = zone.mod_first; m < zone.mod_end; ++m) AppendRecord(out[mod_chunk], mods, m);
   };
   for (size_t p = 0; p < preset_zones.size(); ++p) {
-    if (!preset_channels[p]) continue;
+    if (!preset_channels[p].any && !preset_channels[p].reset) continue;
     AppendRecord(out[kPhdr], phdr, p);
     Put16(out[kPhdr], out[kPhdr].size() - 38 + 24, static_cast<uint32_t>(out[kPbag].size() / 4));
     for (size_t z = 0; z < preset_zones[p].size(); ++z)
