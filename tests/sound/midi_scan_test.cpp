@@ -173,14 +173,14 @@ TEST(MidiScan, TellsWhichChannelsThePieceAddresses) {
 }
 
 // A second of a piece through the mixer and the installed SoundFont: as
-// it plays, or (`reference`) with every channel's reset preset and the
-// whole font loaded.
+// it plays to a device, or (`reference`) as the synthesizer plays it
+// unaided.
 std::vector<float> Render(const Bytes& file, bool reference, double seconds = 1) {
   MixerOptions options;
   options.soundfont = FindSoundFont("");
-  options.every_channel_preset = reference;
-  options.whole_soundfont = reference;
+  options.plain_midi = reference;
   MixerAudio mixer(options);
+  mixer.SetDeviceListening(!reference);
   const auto frames = static_cast<size_t>(seconds * MixerAudio::kRateHz);
   std::vector<float> out(2 * frames);
   if (!mixer.OpenMidi(file) || !mixer.RestartMidi()) return {};
@@ -276,6 +276,32 @@ TEST(MidiScan, PiecesSoundTheSameWithOnlyThePartOfTheFontTheyReach) {
                      kEnd})})},
   };
   for (const Piece& p : pieces) ExpectSameSound(p.file, p.name);
+}
+
+// Rendered ahead for a device, the piece still ends where it is heard to:
+// the frame after which the mixer stops reporting it as playing is the
+// same as when every frame is rendered as it is pulled.
+TEST(MidiScan, APieceRenderedAheadEndsWhereItIsHeard) {
+  if (FindSoundFont("").empty()) GTEST_SKIP() << "no SoundFont installed";
+  const Bytes piece = Smf(0, {Join({{0x00, 0x90, 60, 100}, {0x82, 0x00, 0x80, 60, 0}, kEnd})});
+  auto end_frame = [&](bool device, size_t pull) {
+    MixerOptions options;
+    options.soundfont = FindSoundFont("");
+    MixerAudio mixer(options);
+    mixer.SetDeviceListening(device);
+    if (!mixer.OpenMidi(piece) || !mixer.RestartMidi()) return size_t{0};
+    std::vector<float> out(2 * pull);
+    for (size_t at = 0; at < 2 * MixerAudio::kRateHz; at += pull) {
+      if (!mixer.MidiPlaying()) return at;
+      mixer.Render(out.data(), pull);
+    }
+    return size_t{0};
+  };
+  for (size_t pull : {512, 1024, 2048}) {
+    const size_t pulled = end_frame(false, pull);
+    EXPECT_GT(pulled, MixerAudio::kRateHz / 5) << pull;
+    EXPECT_EQ(end_frame(true, pull), pulled) << "pulls of " << pull;
+  }
 }
 
 TEST(MidiScan, TheDemoTuneSoundsTheSame) {

@@ -1,6 +1,7 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/audio/lazy_libraries.h"
@@ -29,10 +30,19 @@ constexpr uint32_t kStreamStopWaitMs = 4000;
 // others have none until the piece selects one. What sounds is the same.
 // (The synthesizer is made for the piece, with only the part of the
 // SoundFont it can sound: see MidiSynth.)
+//
+// While a device pulls the stream, the piece is rendered ahead, up to some
+// 190 ms at a time: each of the device's wakes that renders touches the
+// synthesizer's voices, effects and samples afresh, so fewer of them cost
+// less (the synthesizer renders the same samples however its output is
+// cut up). Nothing a player hears waits for it: a piece stopped or
+// restarted drops what was rendered ahead, gains apply after, and the end
+// of the piece is told as heard, not as rendered.
 class MidiSource : public MixerSource {
  public:
-  MidiSource(const MidiSynth& synth, const std::vector<uint8_t>& file, bool every_preset)
-      : fl_(synth.Fluid()), synth_(synth.Synth()) {
+  MidiSource(const MidiSynth& synth, const std::vector<uint8_t>& file, bool every_preset,
+             const std::atomic<bool>* render_ahead)
+      : fl_(synth.Fluid()), synth_(synth.Synth()), render_ahead_(render_ahead) {
     const auto use = ScanMidiChannels(file);
     fl_.fluid_synth_system_reset(synth_);
     for (int channel = 0; channel < static_cast<int>(use.size()); ++channel)
@@ -48,24 +58,78 @@ class MidiSource : public MixerSource {
     fl_.fluid_synth_system_reset(synth_);
   }
   bool Usable() const { return player_ != nullptr; }
-  bool Play() { return player_ && fl_.fluid_player_play(player_) == FLUID_OK; }
+  bool Play() {
+    if (!player_ || fl_.fluid_player_play(player_) != FLUID_OK) return false;
+    heard_playing_ = PlayingNow();
+    return true;
+  }
+  // Whether the piece still plays at the last frame handed out.
+  bool Playing() const { return heard_playing_; }
+  bool Render(float* out, size_t frames) override {
+    while (frames > 0) {
+      if (ahead_at_ < ahead_end_) {
+        const size_t n = std::min(frames, ahead_end_ - ahead_at_);
+        std::copy_n(ahead_.data() + 2 * ahead_at_, 2 * n, out);
+        ahead_at_ += n;
+        // The state at the end of the last block handed out whole.
+        if (ahead_at_ >= kBlockFrames) heard_playing_ = ahead_playing_[ahead_at_ / kBlockFrames - 1];
+        out += 2 * n;
+        frames -= n;
+      } else if (render_ahead_ && *render_ahead_) {
+        RenderAhead();
+      } else {
+        Synthesize(out, frames);
+        heard_playing_ = PlayingNow();
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxAheadBlocks = 16;  // 8,192 frames: 186 ms
+  // A wake that renders ahead must stay well inside a device's buffer.
+  static constexpr auto kAheadBudget = std::chrono::microseconds(4000);
+
   // The player itself reports the end only seconds later, after the
   // release tails; the piece has ended when its last tick has passed.
-  bool Playing() const {
+  bool PlayingNow() const {
     // (Before its first tick the file is not loaded and has no length.)
     if (!player_ || fl_.fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return false;
     const int total = fl_.fluid_player_get_total_ticks(player_);
     return total == 0 || fl_.fluid_player_get_current_tick(player_) < total;
   }
-  bool Render(float* out, size_t frames) override {
+  void Synthesize(float* out, size_t frames) {
     fl_.fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
-    return true;
+  }
+  // Blocks of kBlockFrames, each with the state at its end. The amount
+  // starts small and doubles while rendering it stays cheap, and halves
+  // when it does not (a heavy piece, samples being loaded).
+  void RenderAhead() {
+    ahead_.resize(2 * kBlockFrames * kMaxAheadBlocks);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t b = 0; b < ahead_blocks_; ++b) {
+      Synthesize(ahead_.data() + 2 * kBlockFrames * b, kBlockFrames);
+      ahead_playing_[b] = PlayingNow();
+    }
+    ahead_at_ = 0;
+    ahead_end_ = kBlockFrames * ahead_blocks_;
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (took > kAheadBudget && ahead_blocks_ > 1)
+      ahead_blocks_ /= 2;
+    else if (took < kAheadBudget / 4 && ahead_blocks_ < kMaxAheadBlocks)
+      ahead_blocks_ *= 2;
   }
 
- private:
   const LibFluid& fl_;
   fluid_synth_t* synth_;
+  const std::atomic<bool>* render_ahead_;  // while a device listens; none: never
   fluid_player_t* player_ = nullptr;
+  bool heard_playing_ = false;
+  std::vector<float> ahead_;
+  size_t ahead_at_ = 0, ahead_end_ = 0;  // frames
+  size_t ahead_blocks_ = 2;
+  std::array<bool, kMaxAheadBlocks> ahead_playing_{};
 };
 
 }  // namespace
@@ -106,7 +170,8 @@ uint32_t MixerAudio::WaveRounds() {
 }
 
 std::unique_ptr<MixerSource> MixerAudio::NewMidiSource() {
-  auto source = std::make_unique<MidiSource>(*midi_synth_, midi_file_, options_.every_channel_preset);
+  auto source = std::make_unique<MidiSource>(*midi_synth_, midi_file_, options_.plain_midi,
+                                             options_.plain_midi ? nullptr : &device_listening_);
   return source->Usable() ? std::move(source) : nullptr;
 }
 
@@ -123,7 +188,7 @@ bool MixerAudio::OpenMidi(std::vector<uint8_t> file) {
   if (!midi_synth_ || file != midi_file_) {
     midi_synth_.reset();
     midi_file_ = std::move(file);
-    midi_synth_ = MidiSynth::Make(options_.soundfont, midi_file_, options_.whole_soundfont);
+    midi_synth_ = MidiSynth::Make(options_.soundfont, midi_file_, options_.plain_midi);
   }
   if (!midi_synth_) return false;
   auto source = NewMidiSource();

@@ -30,11 +30,11 @@ struct MixerOptions {
   // Called on the engine's thread when a channel starts to sound (a device
   // closed for silence opens again).
   std::function<void()> sounding;
-  // Every channel keeps the preset a reset selects, heard or not, and the
-  // whole SoundFont is loaded rather than the part a piece can sound (more
-  // memory, the same sound): what a render is compared against.
-  bool every_channel_preset = false;
-  bool whole_soundfont = false;
+  // MIDI as the synthesizer plays it unaided: the whole SoundFont loaded
+  // rather than the part a piece can sound, every channel keeping the
+  // preset a reset selects, nothing rendered ahead (more memory and
+  // processor time, the same sound): what a render is compared against.
+  bool plain_midi = false;
 };
 
 class MixerAudio : public AudioOutput {
