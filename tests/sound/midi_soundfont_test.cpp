@@ -329,6 +329,21 @@ TEST(SoundFontReduce, TheSynthesizerReadsTheReducedFontAndFallsBackToTheWholeOne
     EXPECT_EQ(head[4] | head[5] << 8, static_cast<int>(font->Size() - 8));
     uint8_t byte;
     EXPECT_FALSE(font->ReadAt(font->Size(), &byte, 1));
+    // The strings send to the reverb (their global zone), nothing to the
+    // chorus; a chorus controller in the piece keeps the chorus.
+    EXPECT_FALSE(font->ReverbSilent());
+    EXPECT_TRUE(font->ChorusSilent());
+    reach->controllers.set(93);
+    EXPECT_FALSE(ReducedSoundFont::Make(path, *reach)->ChorusSilent());
+    reach->controllers.reset(93);
+    reach->controllers.set(99);  // a parameter number may set any send
+    EXPECT_FALSE(ReducedSoundFont::Make(path, *reach)->ChorusSilent());
+    // A piece on the piano alone sends to neither.
+    MidiPieceReach piano;
+    piano.channels[0].needs_reset_preset = true;
+    piano.reach[0].notes.set(60 * 128 + 100);
+    piano.reach[0].reset_notes = piano.reach[0].notes;
+    EXPECT_TRUE(ReducedSoundFont::Make(path, piano)->ReverbSilent());
   }
   EXPECT_EQ(ReducedSoundFont::Find(path.c_str()), nullptr);
   EXPECT_EQ(ReducedSoundFont::Find("/dev/null/velquorin-reduced-soundfont/x"), nullptr);

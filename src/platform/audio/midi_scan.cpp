@@ -50,6 +50,7 @@ void Reach(MidiPieceReach& piece, bool before_program, int kind, int channel, ui
   if (kind == 0x9 && second > 0) reach.notes.set(size_t{first} * 128 + second);
   if (kind == 0x9 && second > 0 && before_program) reach.reset_notes.set(size_t{first} * 128 + second);
   if (kind == 0xc) reach.programs.set(first);
+  if (kind == 0xb) piece.controllers.set(first);
   if (kind == 0xb && first == 0) reach.bank_msb.set(second);
   if (kind == 0xb && first == 32) reach.bank_lsb.set(second);
 }

@@ -42,6 +42,8 @@ struct MidiPieceReach {
   // The piece holds system exclusive messages: a synthesizer may then make
   // any channel a drum channel.
   bool system_exclusive = false;
+  // Every controller number it sends on any channel.
+  std::bitset<128> controllers;
 };
 
 // Every channel as needing its reset preset when the file cannot be read

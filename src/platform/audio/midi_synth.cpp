@@ -59,36 +59,50 @@ std::unique_ptr<MidiSynth> MidiSynth::Make(const std::string& soundfont, const s
   if (!fl) return nullptr;
   for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
     fl->fluid_set_log_function(level, Quiet, nullptr);
-  std::unique_ptr<MidiSynth> m(new MidiSynth);
-  m->fluid_ = fl;
-  m->settings_ = fl->new_fluid_settings();
-  if (!m->settings_) return nullptr;
-  fl->fluid_settings_setnum(m->settings_, "synth.sample-rate", kRateHz);
-  fl->fluid_settings_setnum(m->settings_, "synth.gain", 0.5);
-  // Samples are loaded as the piece selects presets, not the whole font at once.
-  fl->fluid_settings_setint(m->settings_, "synth.dynamic-sample-loading", 1);
-  // The player keeps time by the samples rendered, not by a clock thread.
-  fl->fluid_settings_setstr(m->settings_, "player.timing-source", "sample");
-  m->synth_ = fl->new_fluid_synth(m->settings_);
-  if (!m->synth_) return nullptr;
-  if (soundfont.empty()) return m;
-  if (!whole_soundfont)
-    if (const auto reach = ScanMidiPiece(piece)) m->reduced_ = ReducedSoundFont::Make(soundfont, *reach);
-  if (m->reduced_) {
+  std::unique_ptr<ReducedSoundFont> reduced;
+  if (!whole_soundfont && !soundfont.empty())
+    if (const auto reach = ScanMidiPiece(piece)) reduced = ReducedSoundFont::Make(soundfont, *reach);
+  if (reduced) {
+    auto m = Made(*fl, reduced.get());
+    if (!m) return nullptr;
     fluid_sfloader_t* loader = fl->new_fluid_defsfloader(m->settings_);
     if (loader &&
         fl->fluid_sfloader_set_callbacks(loader, OpenFont, ReadFont, SeekFont, TellFont, CloseFont) == FLUID_OK) {
       fl->fluid_synth_add_sfloader(m->synth_, loader);  // the synthesizer owns it now
-      if (fl->fluid_synth_sfload(m->synth_, m->reduced_->Name().c_str(), 0) >= 0) return m;
+      if (fl->fluid_synth_sfload(m->synth_, reduced->Name().c_str(), 0) >= 0) {
+        m->reduced_ = std::move(reduced);
+        return m;
+      }
     } else if (loader) {
       fl->delete_fluid_sfloader(loader);
     }
     // The synthesizer would not read the reduced font: the whole one, then.
-    m->reduced_.reset();
   }
+  auto m = Made(*fl, nullptr);
+  if (!m || soundfont.empty()) return m;
   // No preset is selected yet: the piece's reset selects them.
   if (fl->fluid_synth_sfload(m->synth_, soundfont.c_str(), 0) < 0)
     std::fprintf(stderr, "velquorin: cannot load the SoundFont %s; MIDI plays silently\n", soundfont.c_str());
+  return m;
+}
+
+std::unique_ptr<MidiSynth> MidiSynth::Made(const LibFluid& fl, const ReducedSoundFont* font) {
+  std::unique_ptr<MidiSynth> m(new MidiSynth);
+  m->fluid_ = &fl;
+  m->settings_ = fl.new_fluid_settings();
+  if (!m->settings_) return nullptr;
+  fl.fluid_settings_setnum(m->settings_, "synth.sample-rate", kRateHz);
+  fl.fluid_settings_setnum(m->settings_, "synth.gain", 0.5);
+  // Samples are loaded as the piece selects presets, not the whole font at once.
+  fl.fluid_settings_setint(m->settings_, "synth.dynamic-sample-loading", 1);
+  // The player keeps time by the samples rendered, not by a clock thread.
+  fl.fluid_settings_setstr(m->settings_, "player.timing-source", "sample");
+  // An effect that can only ever process silence is not run at all (it
+  // would add nothing to the sound, at a fifth of the synthesizer's time).
+  if (font && font->ChorusSilent()) fl.fluid_settings_setint(m->settings_, "synth.chorus.active", 0);
+  if (font && font->ReverbSilent()) fl.fluid_settings_setint(m->settings_, "synth.reverb.active", 0);
+  m->synth_ = fl.new_fluid_synth(m->settings_);
+  if (!m->synth_) return nullptr;
   return m;
 }
 

@@ -37,6 +37,9 @@ class MidiSynth {
 
  private:
   MidiSynth() = default;
+  // Settings and a synthesizer with no font yet; its effects as `font`
+  // (when given) needs them.
+  static std::unique_ptr<MidiSynth> Made(const LibFluid& fl, const ReducedSoundFont* font);
   const LibFluid* fluid_ = nullptr;
   fluid_settings_t* settings_ = nullptr;
   fluid_synth_t* synth_ = nullptr;

@@ -34,6 +34,7 @@ bool IdIs(const uint8_t* p, const char* id) {
 
 // Generator operators that matter here.
 constexpr uint16_t kKeyRange = 43, kVelRange = 44, kInstrument = 41, kSampleId = 53;
+constexpr uint16_t kChorusSend = 15, kReverbSend = 16;
 // Record sizes of the nine sub-chunks, in the order the format fixes.
 constexpr std::array<const char*, 9> kChunkIds = {"phdr", "pbag", "pmod", "pgen", "inst",
                                                   "ibag", "imod", "igen", "shdr"};
@@ -241,7 +242,8 @@ std::optional<SoundFontLayout> FindSoundFontLayout(const ReadAtFunction& read, u
   return std::nullopt;
 }
 
-std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>& pdta, const MidiPieceReach& piece) {
+std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>& pdta, const MidiPieceReach& piece,
+                                                     EffectSends* sends) {
   if (pdta.size() > kMaxPresetDataBytes) return std::nullopt;
   // The nine sub-chunks, in their order, each a whole number of records
   // ending with its terminal record.
@@ -326,8 +328,20 @@ std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>&
   // The new chunks. Presets with no zone left stay, so that the piece's
   // program changes find them as before (a missing one would fall back).
   std::array<std::vector<uint8_t>, 9> out;
+  EffectSends found;
   auto copy_zone = [&](const Zone& zone, const Records& gens, const Records& mods, int bag_chunk, int gen_chunk,
                        int mod_chunk, const std::vector<size_t>& new_link) {
+    for (size_t g = zone.gen_first; g < zone.gen_end; ++g) {
+      const uint16_t op = Le16(gens.At(g)), amount = Le16(gens.At(g) + 2);
+      found.chorus |= op == kChorusSend && amount != 0;
+      found.reverb |= op == kReverbSend && amount != 0;
+    }
+    // A modulator into the send, or into another modulator (a link).
+    for (size_t m = zone.mod_first; m < zone.mod_end; ++m) {
+      const uint16_t dest = Le16(mods.At(m) + 2);
+      found.chorus |= dest == kChorusSend || (dest & 0x8000);
+      found.reverb |= dest == kReverbSend || (dest & 0x8000);
+    }
     std::vector<uint8_t>& bag = out[bag_chunk];
     bag.resize(bag.size() + 4);
     Put16(bag, bag.size() - 4, static_cast<uint32_t>(out[gen_chunk].size() / 4));
@@ -375,6 +389,7 @@ std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>&
 
   std::vector<uint8_t> body;
   for (int i = 0; i < 9; ++i) AppendChunk(body, i, out[i]);
+  if (sends) *sends = found;
   return body;
 }
 
@@ -400,8 +415,13 @@ std::unique_ptr<ReducedSoundFont> ReducedSoundFont::Make(const std::string& path
   if (!layout || layout->pdta_size > kMaxPresetDataBytes) return nullptr;
   std::vector<uint8_t> pdta(layout->pdta_size);
   if (!read(layout->pdta_at + 12, pdta.data(), pdta.size())) return nullptr;
-  auto body = ReducePresetData(pdta, piece);
+  EffectSends sends;
+  auto body = ReducePresetData(pdta, piece, &sends);
   if (!body) return nullptr;
+  // Parameter numbers (controllers 98, 99) may set any generator.
+  const bool may_set = piece.system_exclusive || piece.controllers.test(98) || piece.controllers.test(99);
+  font->chorus_silent_ = !sends.chorus && !may_set && !piece.controllers.test(93);
+  font->reverb_silent_ = !sends.reverb && !may_set && !piece.controllers.test(91);
   font->prefix_size_ = layout->pdta_at;
   font->pdta_ = {'L', 'I', 'S', 'T'};
   Append32(font->pdta_, static_cast<uint32_t>(body->size() + 4));

@@ -42,10 +42,18 @@ std::optional<SoundFontLayout> FindSoundFontLayout(const ReadAtFunction& read, u
 // about 200 KB of it).
 constexpr uint32_t kMaxPresetDataBytes = 16u << 20;
 
+// What the zones kept can send to the synthesizer's effects: a generator
+// of the send, or a modulator that may reach it.
+struct EffectSends {
+  bool chorus = false, reverb = false;
+};
+
 // The body of a new pdta list (the bytes after "pdta") holding what
 // `piece` can sound of `pdta` (the same); nothing when `pdta` is not
-// plainly well formed.
-std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>& pdta, const MidiPieceReach& piece);
+// plainly well formed. `sends`, when given, is told what the kept zones
+// send to the effects.
+std::optional<std::vector<uint8_t>> ReducePresetData(const std::vector<uint8_t>& pdta, const MidiPieceReach& piece,
+                                                     EffectSends* sends = nullptr);
 
 // A reduced font as a file the synthesizer reads through callbacks: the
 // original file's bytes up to its preset data, read from the file itself
@@ -68,6 +76,12 @@ class ReducedSoundFont {
   static const ReducedSoundFont* Find(const char* name);
   // The preset data's size (for measuring).
   size_t PresetDataBytes() const { return pdta_.size(); }
+  // Nothing the piece plays on this font can reach the effect: no kept
+  // zone sends to it, and the piece sends neither its controller (91
+  // reverb, 93 chorus) nor a parameter number or system exclusive message
+  // that might. Its unit then only ever processes silence.
+  bool ChorusSilent() const { return chorus_silent_; }
+  bool ReverbSilent() const { return reverb_silent_; }
 
  private:
   ReducedSoundFont() = default;
@@ -76,6 +90,7 @@ class ReducedSoundFont {
   std::vector<uint8_t> riff_header_;  // its first 12 bytes, with the new size
   std::vector<uint8_t> pdta_;         // the new pdta list, header included
   std::string name_;
+  bool chorus_silent_ = false, reverb_silent_ = false;
 };
 
 }  // namespace velq
