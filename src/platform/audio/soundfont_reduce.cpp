@@ -175,10 +175,10 @@ struct PresetChannels {
 std::vector<PresetChannels> ChannelsOfPresets(const Records& phdr, const MidiPieceReach& piece) {
   std::map<uint32_t, std::vector<size_t>> by_bank_program;
   for (size_t p = 0; p + 1 < phdr.count; ++p)
-    by_bank_program[uint32_t{Le16(phdr.At(p) + 22)} << 8 | Le16(phdr.At(p) + 20)].push_back(p);
+    by_bank_program[uint32_t{Le16(phdr.At(p) + 22)} << 16 | Le16(phdr.At(p) + 20)].push_back(p);
   std::vector<PresetChannels> channels(phdr.count);
   auto select = [&](uint32_t bank, uint32_t program, uint16_t PresetChannels::*mask, int channel) {
-    auto it = by_bank_program.find(bank << 8 | program);
+    auto it = by_bank_program.find(bank << 16 | program);
     if (it == by_bank_program.end()) return false;
     for (size_t p : it->second) channels[p].*mask |= static_cast<uint16_t>(1u << channel);
     return true;
@@ -196,26 +196,30 @@ std::vector<PresetChannels> ChannelsOfPresets(const Records& phdr, const MidiPie
       }
     }
     if (programs.none()) continue;
-    std::vector<uint32_t> banks = {0};
-    std::vector<uint32_t> msbs = {0}, lsbs = {0};
-    for (uint32_t v = 0; v < 128; ++v) {
-      if (reach.bank_msb.test(v)) msbs.push_back(v);
-      if (reach.bank_lsb.test(v)) lsbs.push_back(v);
+    // Every bank the channel can make (some thousands at most), then every
+    // preset of the font in one of them: a piece's bank selects cost no
+    // more than the font's length.
+    auto banks = std::make_unique<std::bitset<128 * 128>>();
+    for (uint32_t m = 0; m < 128; ++m) {
+      if (m && !reach.bank_msb.test(m)) continue;
+      for (uint32_t l = 0; l < 128; ++l) {
+        if (l && !reach.bank_lsb.test(l)) continue;
+        banks->set(m), banks->set(l), banks->set(m * 128 + l);
+      }
     }
-    for (uint32_t m : msbs)
-      for (uint32_t l : lsbs) banks.insert(banks.end(), {m, l, m * 128 + l});
-    if (drums) banks.push_back(128);
-    std::sort(banks.begin(), banks.end());
-    banks.erase(std::unique(banks.begin(), banks.end()), banks.end());
-    for (uint32_t program = 0; program < 128; ++program) {
-      if (!programs.test(program)) continue;
-      bool missing = false;
-      for (uint32_t bank : banks) missing |= !select(bank, program, &PresetChannels::any, c);
-      if (missing) {
+    if (drums) banks->set(128);
+    std::array<size_t, 128> found{};
+    for (const auto& [key, presets] : by_bank_program) {
+      const uint32_t bank = key >> 16, program = key & 0xffff;
+      if (program >= 128 || !programs.test(program) || bank >= banks->size() || !banks->test(bank)) continue;
+      for (size_t p : presets) channels[p].any |= static_cast<uint16_t>(1u << c);
+      ++found[program];
+    }
+    for (uint32_t program = 0; program < 128; ++program)
+      if (programs.test(program) && found[program] < banks->count()) {
         select(0, 0, &PresetChannels::any, c);
         if (drums) select(128, 0, &PresetChannels::any, c);
       }
-    }
   }
   return channels;
 }
