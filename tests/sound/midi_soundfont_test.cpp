@@ -222,6 +222,21 @@ TEST(SoundFontReduce, KeepsThePresetsThePieceSelectsAndTheZonesItsNotesReach) {
   }
 }
 
+// A preset number past 127 (no program change can reach it) is told
+// apart from every bank and program a piece can select.
+TEST(SoundFontReduce, APresetNumberPastTheProgramsSelectsNothing) {
+  const Bytes font = PresetData({{"Piano", 0, 0, {{{kInst, 0}}}}, {"Odd", 300, 0, {{{kInst, 0}}}}},
+                                {{"Low", {{{kSample, 0}}}}}, {{"a", 0, 100, 0, 1}});
+  MidiPieceReach p;
+  p.reach[1].programs.set(44);  // bank 1 (300 = 1 * 256 + 44)
+  p.reach[1].bank_msb.set(1);
+  p.reach[1].notes.set(60 * 128 + 100);
+  const auto reduced = ReducePresetData(font, p);
+  ASSERT_TRUE(reduced);
+  // Program 44 is in neither bank: the synthesizer falls back to the piano.
+  EXPECT_EQ(Names(*reduced), "Piano|Low|a|");
+}
+
 TEST(SoundFontReduce, RefusesPresetDataThatIsNotPlainlyWellFormed) {
   MidiPieceReach every;
   for (auto& channel : every.reach) channel.notes.set(), channel.programs.set();
