@@ -4,7 +4,11 @@
 // compared sample for sample. Prints the resident memory and the heap in
 // use before the piece, while it plays and after it.
 //
-//   midi_render FILE.mid OUT.f32 SECONDS
+//   midi_render FILE.mid OUT.f32 SECONDS [plain]
+//
+// With `plain` the piece plays as the synthesizer plays it unaided (the
+// whole SoundFont, every channel's reset preset, nothing rendered ahead):
+// the reference the program's own render is compared against.
 #include <malloc.h>
 
 #include <cstdio>
@@ -35,8 +39,8 @@ void Say(const char* when) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: midi_render FILE.mid OUT.f32 SECONDS\n");
+  if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "plain")) {
+    std::fprintf(stderr, "usage: midi_render FILE.mid OUT.f32 SECONDS [plain]\n");
     return 2;
   }
   std::ifstream in(argv[1], std::ios::binary);
@@ -49,7 +53,9 @@ int main(int argc, char** argv) {
   }
   const size_t frames = static_cast<size_t>(std::atof(argv[3]) * velq::MixerAudio::kRateHz);
   std::vector<float> out(2 * frames);  // made (and touched) before the first figure
+  options.plain_midi = argc == 5;
   velq::MixerAudio mixer(options);
+  mixer.SetDeviceListening(true);  // as a device pulls it
   Say("before");
   if (!mixer.OpenMidi(midi) || !mixer.RestartMidi()) {
     std::fprintf(stderr, "midi_render: %s does not play\n", argv[1]);

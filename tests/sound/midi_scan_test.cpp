@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -72,8 +74,14 @@ TEST(MidiScan, FindsTheChannelsWhoseFirstNoteComesBeforeTheirProgram) {
                      {0x10, 0x91, 62, 100},
                      kEnd})}),
        "+..............."},
-      {"a note at the same tick as the program change counts as first",
-       Smf(0, {Join({{0x00, 0xc2, 40}, {0x00, 0x92, 60, 100}, kEnd})}), "..+............."},
+      {"in one track a program change just before a note at the same tick comes first",
+       Smf(0, {Join({{0x00, 0xc2, 40}, {0x00, 0x92, 60, 100}, kEnd})}), "................"},
+      {"in one track a note just before a program change at the same tick sounds the reset preset",
+       Smf(0, {Join({{0x00, 0x92, 60, 100}, {0x00, 0xc2, 40}, kEnd})}), "..+............."},
+      {"a note and a program change at one tick in two tracks may come in either order: the note counts",
+       Smf(1, {Join({{0x00, 0xc2, 40}, kEnd}), Join({{0x00, 0x92, 60, 100}, kEnd})}), "..+............."},
+      {"the same with the tracks the other way round",
+       Smf(1, {Join({{0x00, 0x92, 60, 100}, kEnd}), Join({{0x00, 0xc2, 40}, kEnd})}), "..+............."},
       {"a note-on of velocity 0 is a note-off and sounds nothing",
        Smf(0, {Join({{0x00, 0x93, 60, 0}, {0x10, 0xc3, 40}, {0x10, 0x93, 60, 100}, kEnd})}), "................"},
       {"controllers and pitch bends before the program change sound nothing",
@@ -116,12 +124,12 @@ TEST(MidiScan, FindsTheChannelsWhoseFirstNoteComesBeforeTheirProgram) {
                      kEnd})}),
        ".++............."},
       {"a chunk of an unknown kind between the tracks is passed over",
-       Join({Smf(1, {Join({{0x00, 0xc0, 40}, {0x00, 0x90, 60, 100}, kEnd})}), Chunk("XTRA", {0x90, 60, 100}),
-             Chunk("MTrk", Join({{0x00, 0xc4, 40}, {0x10, 0x94, 60, 100}, kEnd}))}),
-       "+..............."},
+       Join({Smf(1, {Join({{0x00, 0x90, 60, 100}, {0x00, 0xc0, 40}, kEnd})}), Chunk("XTRA", {0x00, 0x91, 60, 100}),
+             Chunk("MTrk", Join({{0x00, 0xc4, 40}, {0x10, 0x94, 60, 100}, {0x00, 0x95, 60, 100}, kEnd}))}),
+       "+....+.........."},
       {"drums on channel 10 keep the kit when they play before any program",
        Smf(1, {Join({{0x00, 0xc0, 40}, {0x00, 0x90, 60, 100}, kEnd}), Join({{0x00, 0x99, 36, 100}, kEnd})}),
-       "+........+......"},
+       ".........+......"},
       {"a piece without drums leaves the kit unloaded",
        Smf(0, {Join({{0x00, 0x90, 60, 100}, {0x10, 0x80, 60, 0}, kEnd})}), "+..............."},
       {"a drum program change before the first drum note leaves the reset kit out",
@@ -133,7 +141,7 @@ TEST(MidiScan, FindsTheChannelsWhoseFirstNoteComesBeforeTheirProgram) {
 
 TEST(MidiScan, KeepsEveryPresetWhenTheFileCannotBeReadWhole) {
   const Bytes good = Smf(0, {Join({{0x00, 0xc0, 40}, {0x00, 0x90, 60, 100}, {0x10, 0x80, 60, 0}, kEnd})});
-  ASSERT_EQ(Needs(good), "+...............");
+  ASSERT_EQ(Needs(good), "................");
   Bytes long_vlq = Smf(0, {Join({{0xff, 0xff, 0xff, 0xff, 0x7f, 0xc0, 40}, kEnd})});
   Bytes bad_id = good;
   bad_id[0] = 'X';
@@ -164,17 +172,38 @@ TEST(MidiScan, TellsWhichChannelsThePieceAddresses) {
   for (int c = 0; c < 16; ++c) EXPECT_EQ(use[c].addressed, c == 3 || c == 5) << "channel " << c + 1;
 }
 
-// A second of a piece through the mixer and the installed SoundFont.
-std::vector<float> RenderSecond(const Bytes& file, bool every_channel_preset) {
+// A second of a piece through the mixer and the installed SoundFont: as
+// it plays to a device, or (`reference`) as the synthesizer plays it
+// unaided.
+std::vector<float> Render(const Bytes& file, bool reference, double seconds = 1) {
   MixerOptions options;
   options.soundfont = FindSoundFont("");
-  options.every_channel_preset = every_channel_preset;
+  options.plain_midi = reference;
   MixerAudio mixer(options);
-  std::vector<float> out(2 * MixerAudio::kRateHz);
+  mixer.SetDeviceListening(!reference);
+  const auto frames = static_cast<size_t>(seconds * MixerAudio::kRateHz);
+  std::vector<float> out(2 * frames);
   if (!mixer.OpenMidi(file) || !mixer.RestartMidi()) return {};
-  for (size_t at = 0; at < MixerAudio::kRateHz; at += 512)
-    mixer.Render(out.data() + 2 * at, std::min<size_t>(512, MixerAudio::kRateHz - at));
+  for (size_t at = 0; at < frames; at += 512) mixer.Render(out.data() + 2 * at, std::min<size_t>(512, frames - at));
   return out;
+}
+
+// The piece renders to the same samples both ways, and is not silence.
+void ExpectSameSound(const Bytes& piece, const std::string& name, double seconds = 1) {
+  const std::vector<float> heard = Render(piece, false, seconds);
+  const std::vector<float> every = Render(piece, true, seconds);
+  ASSERT_FALSE(heard.empty()) << name;
+  ASSERT_EQ(every.size(), heard.size()) << name;
+  double level = 0;
+  for (float v : every) level += double{v} * v;
+  EXPECT_GT(std::sqrt(level / static_cast<double>(every.size())), 0.005) << name;
+  size_t differ = 0, first = heard.size();
+  for (size_t i = 0; i < heard.size(); ++i)
+    if (heard[i] != every[i]) {
+      ++differ;
+      first = std::min(first, i);
+    }
+  EXPECT_EQ(differ, 0u) << name << ": the first different sample at frame " << first / 2;
 }
 
 TEST(MidiScan, APieceSoundsTheSameWithOnlyTheHeardPresets) {
@@ -196,20 +225,100 @@ TEST(MidiScan, APieceSoundsTheSameWithOnlyTheHeardPresets) {
                               Join({{0x40, 0x99, 36, 110}, {0x40, 38, 100}, {0x40, 0x93, 64, 100}, kEnd}),
                               Join({{0x81, 0x40, 0xc3, 19}, {0x40, 0x93, 55, 100}, kEnd})});
   ASSERT_EQ(Needs(piece), "+..+.....+......");
-  const std::vector<float> heard = RenderSecond(piece, false);
-  const std::vector<float> every = RenderSecond(piece, true);
-  ASSERT_EQ(heard.size(), 2u * MixerAudio::kRateHz);
-  ASSERT_EQ(every.size(), heard.size());
-  double level = 0;
-  for (float v : every) level += double{v} * v;
-  EXPECT_GT(std::sqrt(level / static_cast<double>(every.size())), 0.005);  // it is not silence on both sides
-  size_t differ = 0, first = heard.size();
-  for (size_t i = 0; i < heard.size(); ++i)
-    if (heard[i] != every[i]) {
-      ++differ;
-      first = std::min(first, i);
+  ExpectSameSound(piece, "three tracks");
+}
+
+// What the reduced font keeps must sound every note the whole font sounds:
+// presets found through each kind of bank select and through the
+// synthesizer's fall-backs, velocity layers, drum kits, resets.
+TEST(MidiScan, PiecesSoundTheSameWithOnlyThePartOfTheFontTheyReach) {
+  if (FindSoundFont("").empty()) GTEST_SKIP() << "no SoundFont installed";
+  struct Piece {
+    const char* name;
+    Bytes file;
+  };
+  const Piece pieces[] = {
+      {"the piano at every velocity, up and down the keyboard", Smf(0, {Join({{0x00, 0x90, 21, 1},
+                                                                              {0x00, 40, 30},
+                                                                              {0x00, 60, 64},
+                                                                              {0x00, 61, 65},
+                                                                              {0x00, 79, 88},
+                                                                              {0x00, 96, 100},
+                                                                              {0x00, 108, 127},
+                                                                              kEnd})})},
+      {"a bank the font has, one it has not (falls back to bank 0), one out of range",
+       Smf(0, {Join({{0x00, 0xb0, 0, 8},
+                     {0x00, 0xc0, 4},
+                     {0x00, 0x90, 64, 100},
+                     {0x00, 0xb1, 0, 5},
+                     {0x00, 0xc1, 40},
+                     {0x00, 0x91, 67, 100},
+                     {0x00, 0xb2, 0, 127},
+                     {0x00, 0xb2, 32, 127},
+                     {0x00, 0xc2, 127},
+                     {0x00, 0x92, 70, 100},
+                     kEnd})})},
+      {"a drum kit the font has, one it has not (falls back to the standard kit)", Smf(0, {Join({{0x00, 0x99, 36, 100},
+                                                                                                 {0x20, 0xc9, 25},
+                                                                                                 {0x00, 0x99, 38, 100},
+                                                                                                 {0x20, 0xc9, 99},
+                                                                                                 {0x00, 0x99, 42, 100},
+                                                                                                 kEnd})})},
+      {"a program change and a note at one tick in the same track, and in two",
+       Smf(1, {Join({{0x00, 0xc5, 56}, {0x00, 0x95, 60, 100}, {0x00, 0xc6, 24}, kEnd}),
+               Join({{0x00, 0x96, 52, 100}, {0x00, 0x95, 72, 110}, kEnd})})},
+      {"chorus and reverb sent by their controllers, then taken back", Smf(0, {Join({{0x00, 0xb0, 93, 127},
+                                                                                     {0x00, 0xb0, 91, 127},
+                                                                                     {0x00, 0x90, 60, 100},
+                                                                                     {0x00, 0xb1, 93, 90},
+                                                                                     {0x00, 0xc1, 48},
+                                                                                     {0x00, 0x91, 67, 100},
+                                                                                     {0x60, 0xb0, 93, 0},
+                                                                                     {0x00, 0x80, 60, 0},
+                                                                                     kEnd})})},
+      {"a reset by system exclusive in the middle brings program 0 back",
+       Smf(0, {Join({{0x00, 0xc3, 65},
+                     {0x00, 0x93, 62, 100},
+                     {0x40, 0xf0, 0x05, 0x7e, 0x7f, 0x09, 0x01, 0xf7},
+                     {0x40, 0x93, 64, 100},
+                     {0x00, 0x99, 40, 100},
+                     kEnd})})},
+  };
+  for (const Piece& p : pieces) ExpectSameSound(p.file, p.name);
+}
+
+// Rendered ahead for a device, the piece still ends where it is heard to:
+// the frame after which the mixer stops reporting it as playing is the
+// same as when every frame is rendered as it is pulled.
+TEST(MidiScan, APieceRenderedAheadEndsWhereItIsHeard) {
+  if (FindSoundFont("").empty()) GTEST_SKIP() << "no SoundFont installed";
+  const Bytes piece = Smf(0, {Join({{0x00, 0x90, 60, 100}, {0x82, 0x00, 0x80, 60, 0}, kEnd})});
+  auto end_frame = [&](bool device, size_t pull) {
+    MixerOptions options;
+    options.soundfont = FindSoundFont("");
+    MixerAudio mixer(options);
+    mixer.SetDeviceListening(device);
+    if (!mixer.OpenMidi(piece) || !mixer.RestartMidi()) return size_t{0};
+    std::vector<float> out(2 * pull);
+    for (size_t at = 0; at < 2 * MixerAudio::kRateHz; at += pull) {
+      if (!mixer.MidiPlaying()) return at;
+      mixer.Render(out.data(), pull);
     }
-  EXPECT_EQ(differ, 0u) << "the first different sample at frame " << first / 2;
+    return size_t{0};
+  };
+  for (size_t pull : {512, 1024, 2048}) {
+    const size_t pulled = end_frame(false, pull);
+    EXPECT_GT(pulled, MixerAudio::kRateHz / 5) << pull;
+    EXPECT_EQ(end_frame(true, pull), pulled) << "pulls of " << pull;
+  }
+}
+
+TEST(MidiScan, TheDemoTuneSoundsTheSame) {
+  if (FindSoundFont("").empty()) GTEST_SKIP() << "no SoundFont installed";
+  std::ifstream in(std::string(VELQ_DEMO_DIR) + "/theme.mid", std::ios::binary);
+  const Bytes tune((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(tune.size(), 14u);
+  ExpectSameSound(tune, "theme.mid", 6);
 }
 
 }  // namespace

@@ -46,7 +46,9 @@ namespace velq {
   X(fluid_player_get_total_ticks)                                                                             \
   X(fluid_player_play) X(fluid_set_log_function) X(fluid_settings_setint) X(fluid_settings_setnum)            \
       X(fluid_settings_setstr) X(fluid_synth_sfload) X(fluid_synth_unset_program) X(fluid_synth_system_reset) \
-          X(fluid_synth_write_float) X(new_fluid_player) X(new_fluid_settings) X(new_fluid_synth)
+          X(fluid_synth_write_float) X(new_fluid_player) X(new_fluid_settings) X(new_fluid_synth)     \
+              X(new_fluid_defsfloader) X(delete_fluid_sfloader) X(fluid_sfloader_set_callbacks) \
+                  X(fluid_synth_add_sfloader)
 
 // MP3 decoding (mpg123_param is a macro for mpg123_param2).
 #define VELQ_MPG123_FUNCTIONS(X)                                                                          \

@@ -1,5 +1,6 @@
 #include "platform/audio/midi_scan.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -32,19 +33,36 @@ struct Reader {
   }
 };
 
+// What a first reading of the file finds, and a second one with the first
+// program change of each channel known.
 struct Firsts {
-  std::array<uint64_t, 16> note{}, program{};
+  std::array<uint64_t, 16> program{};  // the tick of each channel's first program change
   std::array<bool, 16> addressed{};
-  Firsts() {
-    note.fill(kNever);
-    program.fill(kNever);
-  }
+  bool second = false;
+  // Second reading: some note may sound before the first program change.
+  std::array<bool, 16> note_before_program{};
+  MidiPieceReach* reach = nullptr;  // filled in when given
+  Firsts() { program.fill(kNever); }
 };
+
+void Reach(MidiPieceReach& piece, bool before_program, int kind, int channel, uint8_t first, uint8_t second) {
+  MidiChannelReach& reach = piece.reach[channel];
+  if (kind == 0x9 && second > 0) reach.notes.set(size_t{first} * 128 + second);
+  if (kind == 0x9 && second > 0 && before_program) reach.reset_notes.set(size_t{first} * 128 + second);
+  if (kind == 0xc) reach.programs.set(first);
+  if (kind == 0xb) piece.controllers.set(first);
+  if (kind == 0xb && first == 0) reach.bank_msb.set(second);
+  if (kind == 0xb && first == 32) reach.bank_lsb.set(second);
+}
 
 // One track's events from `r.at` to `r.end`; false when they do not parse.
 bool ScanTrack(Reader r, Firsts& firsts) {
   uint64_t tick = 0;
   uint8_t status = 0;
+  // A track's events are played in their order, so a program change earlier
+  // in the same track comes first even at the same tick; the order of
+  // events of two tracks at one tick is not relied on.
+  std::array<bool, 16> program_in_track{};
   while (r.at < r.end) {
     auto delta = r.Vlq();
     if (!delta || !r.Has(1)) return false;
@@ -69,6 +87,7 @@ bool ScanTrack(Reader r, Firsts& firsts) {
       auto length = r.Vlq();
       if (!length || !r.Has(*length)) return false;
       r.at += *length;
+      if (firsts.reach) firsts.reach->system_exclusive = true;
       status = 0;
       continue;
     }
@@ -76,11 +95,19 @@ bool ScanTrack(Reader r, Firsts& firsts) {
     const int kind = status >> 4, channel = status & 0x0f;
     const size_t data = (kind == 0xc || kind == 0xd) ? 1 : 2;
     if (!r.Has(data)) return false;
-    const uint8_t velocity = data == 2 ? r.bytes[r.at + 1] : 0;
+    const uint8_t first = r.bytes[r.at], velocity = data == 2 ? r.bytes[r.at + 1] : 0;
+    // A status byte where data belongs: the file is not what it seems.
+    if ((first | velocity) & 0x80) return false;
     r.at += data;
     firsts.addressed[channel] = true;
-    if (kind == 0x9 && velocity > 0 && firsts.note[channel] == kNever) firsts.note[channel] = tick;
-    if (kind == 0xc && firsts.program[channel] == kNever) firsts.program[channel] = tick;
+    if (!firsts.second) {
+      if (kind == 0xc) firsts.program[channel] = std::min(firsts.program[channel], tick);
+      continue;
+    }
+    const bool before_program = tick <= firsts.program[channel] && !program_in_track[channel];
+    if (kind == 0x9 && velocity > 0 && before_program) firsts.note_before_program[channel] = true;
+    if (kind == 0xc) program_in_track[channel] = true;
+    if (firsts.reach) Reach(*firsts.reach, before_program, kind, channel, first, velocity);
   }
   return true;
 }
@@ -107,22 +134,39 @@ bool ScanFile(const std::vector<uint8_t>& file, Firsts& firsts) {
   return found >= tracks;
 }
 
-}  // namespace
+// Both readings; false when the file does not read whole.
+bool ScanTwice(const std::vector<uint8_t>& file, Firsts& firsts) {
+  if (!ScanFile(file, firsts)) return false;
+  firsts.second = true;
+  return ScanFile(file, firsts);
+}
 
-std::array<MidiChannelUse, 16> ScanMidiChannels(const std::vector<uint8_t>& file) {
+std::array<MidiChannelUse, 16> Uses(const Firsts& firsts) {
   std::array<MidiChannelUse, 16> use{};
-  Firsts firsts;
-  if (!ScanFile(file, firsts)) {
-    for (auto& channel : use) channel = {true, true};
-    return use;
-  }
   for (int c = 0; c < 16; ++c) {
-    // Tracks play side by side: a note and a program change at the same
-    // tick may come in either order, so the note counts as first.
-    use[c].needs_reset_preset = firsts.note[c] != kNever && firsts.note[c] <= firsts.program[c];
+    use[c].needs_reset_preset = firsts.note_before_program[c];
     use[c].addressed = firsts.addressed[c];
   }
   return use;
+}
+
+}  // namespace
+
+std::array<MidiChannelUse, 16> ScanMidiChannels(const std::vector<uint8_t>& file) {
+  Firsts firsts;
+  if (ScanTwice(file, firsts)) return Uses(firsts);
+  std::array<MidiChannelUse, 16> use{};
+  for (auto& channel : use) channel = {true, true};
+  return use;
+}
+
+std::unique_ptr<MidiPieceReach> ScanMidiPiece(const std::vector<uint8_t>& file) {
+  auto piece = std::make_unique<MidiPieceReach>();
+  Firsts firsts;
+  firsts.reach = piece.get();
+  if (!ScanTwice(file, firsts)) return nullptr;
+  piece->channels = Uses(firsts);
+  return piece;
 }
 
 }  // namespace velq

@@ -1,10 +1,12 @@
 #include "platform/audio/mixer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "platform/audio/lazy_libraries.h"
 #include "platform/audio/midi_scan.h"
+#include "platform/audio/midi_synth.h"
 #include "platform/audio/mp3_stream.h"
 #include "platform/audio/sources.h"
 
@@ -26,10 +28,21 @@ constexpr uint32_t kStreamStopWaitMs = 4000;
 // reset made here, after which only the channels whose first note comes at
 // or before their first program change keep their reset preset; the
 // others have none until the piece selects one. What sounds is the same.
+// (The synthesizer is made for the piece, with only the part of the
+// SoundFont it can sound: see MidiSynth.)
+//
+// While a device pulls the stream, the piece is rendered ahead, up to some
+// 190 ms at a time: each of the device's wakes that renders touches the
+// synthesizer's voices, effects and samples afresh, so fewer of them cost
+// less (the synthesizer renders the same samples however its output is
+// cut up). Nothing a player hears waits for it: a piece stopped or
+// restarted drops what was rendered ahead, gains apply after, and the end
+// of the piece is told as heard, not as rendered.
 class MidiSource : public MixerSource {
  public:
-  MidiSource(const LibFluid& fl, fluid_synth_t* synth, const std::vector<uint8_t>& file, bool every_preset)
-      : fl_(fl), synth_(synth) {
+  MidiSource(const MidiSynth& synth, const std::vector<uint8_t>& file, bool every_preset,
+             const std::atomic<bool>* render_ahead)
+      : fl_(synth.Fluid()), synth_(synth.Synth()), render_ahead_(render_ahead) {
     const auto use = ScanMidiChannels(file);
     fl_.fluid_synth_system_reset(synth_);
     for (int channel = 0; channel < static_cast<int>(use.size()); ++channel)
@@ -45,27 +58,79 @@ class MidiSource : public MixerSource {
     fl_.fluid_synth_system_reset(synth_);
   }
   bool Usable() const { return player_ != nullptr; }
-  bool Play() { return player_ && fl_.fluid_player_play(player_) == FLUID_OK; }
+  bool Play() {
+    if (!player_ || fl_.fluid_player_play(player_) != FLUID_OK) return false;
+    heard_playing_ = PlayingNow();
+    return true;
+  }
+  // Whether the piece still plays at the last frame handed out.
+  bool Playing() const { return heard_playing_; }
+  bool Render(float* out, size_t frames) override {
+    while (frames > 0) {
+      if (ahead_at_ < ahead_end_) {
+        const size_t n = std::min(frames, ahead_end_ - ahead_at_);
+        std::copy_n(ahead_.data() + 2 * ahead_at_, 2 * n, out);
+        ahead_at_ += n;
+        // The state at the end of the last block handed out whole.
+        if (ahead_at_ >= kBlockFrames) heard_playing_ = ahead_playing_[ahead_at_ / kBlockFrames - 1];
+        out += 2 * n;
+        frames -= n;
+      } else if (render_ahead_ && *render_ahead_) {
+        RenderAhead();
+      } else {
+        Synthesize(out, frames);
+        heard_playing_ = PlayingNow();
+        return true;
+      }
+    }
+    return true;
+  }
+
+ private:
+  static constexpr size_t kMaxAheadBlocks = 16;  // 8,192 frames: 186 ms
+  // A wake that renders ahead must stay well inside a device's buffer.
+  static constexpr auto kAheadBudget = std::chrono::microseconds(4000);
+
   // The player itself reports the end only seconds later, after the
   // release tails; the piece has ended when its last tick has passed.
-  bool Playing() const {
+  bool PlayingNow() const {
     // (Before its first tick the file is not loaded and has no length.)
     if (!player_ || fl_.fluid_player_get_status(player_) != FLUID_PLAYER_PLAYING) return false;
     const int total = fl_.fluid_player_get_total_ticks(player_);
     return total == 0 || fl_.fluid_player_get_current_tick(player_) < total;
   }
-  bool Render(float* out, size_t frames) override {
+  void Synthesize(float* out, size_t frames) {
     fl_.fluid_synth_write_float(synth_, static_cast<int>(frames), out, 0, 2, out, 1, 2);
-    return true;
+  }
+  // Blocks of kBlockFrames, each with the state at its end. The amount
+  // starts small and doubles while rendering it stays cheap, and halves
+  // when it does not (a heavy piece, samples being loaded).
+  void RenderAhead() {
+    ahead_.resize(2 * kBlockFrames * kMaxAheadBlocks);
+    const auto start = std::chrono::steady_clock::now();
+    for (size_t b = 0; b < ahead_blocks_; ++b) {
+      Synthesize(ahead_.data() + 2 * kBlockFrames * b, kBlockFrames);
+      ahead_playing_[b] = PlayingNow();
+    }
+    ahead_at_ = 0;
+    ahead_end_ = kBlockFrames * ahead_blocks_;
+    const auto took = std::chrono::steady_clock::now() - start;
+    if (took > kAheadBudget && ahead_blocks_ > 1)
+      ahead_blocks_ /= 2;
+    else if (took < kAheadBudget / 4 && ahead_blocks_ < kMaxAheadBlocks)
+      ahead_blocks_ *= 2;
   }
 
- private:
   const LibFluid& fl_;
   fluid_synth_t* synth_;
+  const std::atomic<bool>* render_ahead_;  // while a device listens; none: never
   fluid_player_t* player_ = nullptr;
+  bool heard_playing_ = false;
+  std::vector<float> ahead_;
+  size_t ahead_at_ = 0, ahead_end_ = 0;  // frames
+  size_t ahead_blocks_ = 2;
+  std::array<bool, kMaxAheadBlocks> ahead_playing_{};
 };
-
-void Quiet(int, const char*, void*) {}
 
 }  // namespace
 
@@ -79,29 +144,6 @@ MixerAudio::~MixerAudio() {
     if (auto stream = weak.lock()) stream->Stop(kStreamStopWaitMs);
   std::lock_guard<std::mutex> hold(lock_);
   for (auto& source : owned_) source.reset();
-  if (synth_) fluid_->delete_fluid_synth(synth_);
-  if (fluid_settings_) fluid_->delete_fluid_settings(fluid_settings_);
-}
-
-fluid_synth_t* MixerAudio::Synth() {
-  if (synth_) return synth_;
-  fluid_ = LoadLibFluid();
-  if (!fluid_) return nullptr;
-  for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-    fluid_->fluid_set_log_function(level, Quiet, nullptr);
-  fluid_settings_ = fluid_->new_fluid_settings();
-  if (!fluid_settings_) return nullptr;
-  fluid_->fluid_settings_setnum(fluid_settings_, "synth.sample-rate", kRateHz);
-  fluid_->fluid_settings_setnum(fluid_settings_, "synth.gain", 0.5);
-  // Samples are loaded as the piece uses them, not the whole font at once.
-  fluid_->fluid_settings_setint(fluid_settings_, "synth.dynamic-sample-loading", 1);
-  // The player keeps time by the samples rendered, not by a clock thread.
-  fluid_->fluid_settings_setstr(fluid_settings_, "player.timing-source", "sample");
-  synth_ = fluid_->new_fluid_synth(fluid_settings_);
-  // No preset is selected yet: the first piece's reset selects them.
-  if (synth_ && !options_.soundfont.empty() && fluid_->fluid_synth_sfload(synth_, options_.soundfont.c_str(), 0) < 0)
-    std::fprintf(stderr, "velquorin: cannot load the SoundFont %s; MIDI plays silently\n", options_.soundfont.c_str());
-  return synth_;
 }
 
 bool MixerAudio::PlayWave(const std::vector<uint8_t>& image, bool loop) {
@@ -127,27 +169,48 @@ uint32_t MixerAudio::WaveRounds() {
   return owned_[kWave] ? owned_[kWave]->Rounds() : 0;
 }
 
+std::unique_ptr<MixerSource> MixerAudio::NewMidiSource() {
+  auto source = std::make_unique<MidiSource>(*midi_synth_, midi_file_, options_.plain_midi,
+                                             options_.plain_midi ? nullptr : &device_listening_);
+  return source->Usable() ? std::move(source) : nullptr;
+}
+
+// A piece other than the last gets a synthesizer of its own, made while
+// the device's thread goes on mixing the other channels.
 bool MixerAudio::OpenMidi(std::vector<uint8_t> file) {
   if (file.size() < 14) return false;  // not even a header
+  std::unique_ptr<MixerSource> old;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    owned_[kMidi].swap(old);
+  }
+  old.reset();  // before its synthesizer
+  if (!midi_synth_ || file != midi_file_) {
+    midi_synth_.reset();
+    midi_file_ = std::move(file);
+    midi_synth_ = MidiSynth::Make(options_.soundfont, midi_file_, options_.plain_midi);
+  }
+  if (!midi_synth_) return false;
+  auto source = NewMidiSource();
+  if (!source) return false;
   std::lock_guard<std::mutex> hold(lock_);
-  owned_[kMidi].reset();
-  midi_file_ = std::move(file);
-  fluid_synth_t* synth = Synth();
-  if (!synth) return false;
-  auto source = std::make_unique<MidiSource>(*fluid_, synth, midi_file_, options_.every_channel_preset);
-  if (!source->Usable()) return false;
   owned_[kMidi] = std::move(source);
   return true;
 }
 
 // A fresh player plays the piece from its start.
 bool MixerAudio::RestartMidi() {
+  std::unique_ptr<MixerSource> old;
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (!owned_[kMidi]) return false;
-    owned_[kMidi].reset();
-    auto source = std::make_unique<MidiSource>(*fluid_, synth_, midi_file_, options_.every_channel_preset);
-    if (!source->Play()) return false;
+    owned_[kMidi].swap(old);
+  }
+  old.reset();
+  auto source = NewMidiSource();
+  if (!source || !static_cast<MidiSource*>(source.get())->Play()) return false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
     owned_[kMidi] = std::move(source);
   }
   Sounding();
@@ -160,8 +223,14 @@ bool MixerAudio::MidiPlaying() {
 }
 
 void MixerAudio::CloseMidi() {
-  std::lock_guard<std::mutex> hold(lock_);
-  owned_[kMidi].reset();
+  std::unique_ptr<MixerSource> old;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    owned_[kMidi].swap(old);
+  }
+  old.reset();
+  // Its samples and tables go too: a game at rest keeps nothing of a piece.
+  midi_synth_.reset();
   midi_file_.clear();
 }
 

@@ -15,14 +15,11 @@
 
 #include "platform/audio.h"
 
-typedef struct _fluid_synth_t fluid_synth_t;
-typedef struct _fluid_hashtable_t fluid_settings_t;
-
 namespace velq {
 
+class MidiSynth;
 class MixerSource;
 class Mp3Stream;
-struct LibFluid;
 
 struct MixerOptions {
   // The SoundFont for MIDI; empty: play MIDI in silence (timing intact).
@@ -33,9 +30,11 @@ struct MixerOptions {
   // Called on the engine's thread when a channel starts to sound (a device
   // closed for silence opens again).
   std::function<void()> sounding;
-  // Every channel keeps the preset a reset selects, heard or not (more
-  // memory, the same sound): what a render is compared against.
-  bool every_channel_preset = false;
+  // MIDI as the synthesizer plays it unaided: the whole SoundFont loaded
+  // rather than the part a piece can sound, every channel keeping the
+  // preset a reset selects, nothing rendered ahead (more memory and
+  // processor time, the same sound): what a render is compared against.
+  bool plain_midi = false;
 };
 
 class MixerAudio : public AudioOutput {
@@ -98,7 +97,9 @@ class MixerAudio : public AudioOutput {
   void Sounding() {
     if (options_.sounding) options_.sounding();
   }
-  fluid_synth_t* Synth();  // made on the first MIDI piece
+  // A fresh piece's source on midi_synth_ (outside the lock: the synth is
+  // the engine thread's until the source is put in place).
+  std::unique_ptr<MixerSource> NewMidiSource();
 
   MixerOptions options_;
   std::vector<std::weak_ptr<Mp3Stream>> streams_;  // started here; stopped before the mixer goes
@@ -110,10 +111,10 @@ class MixerAudio : public AudioOutput {
   std::vector<float> scratch_;
   std::atomic<bool> track_finished_{false};
   std::atomic<bool> device_listening_{false};
-  const LibFluid* fluid_ = nullptr;  // loaded with the first MIDI piece
-  fluid_settings_t* fluid_settings_ = nullptr;
-  fluid_synth_t* synth_ = nullptr;
-  bool soundfont_tried_ = false;
+  // The piece's synthesizer and file, made and changed on the engine's
+  // thread only; the device's thread reaches the synth through the MIDI
+  // source alone, which always goes first.
+  std::unique_ptr<MidiSynth> midi_synth_;
   std::vector<uint8_t> midi_file_;
   bool clock_started_ = false;
   uint64_t clock_ms_ = 0, rendered_frames_ = 0;
