@@ -8,7 +8,9 @@
 #      (cursor0.bmp, three cells), in percent of one core, beside what a
 #      bare X client pays for the same frames here (the floor: a wake and
 #      one put a cell);
-#   3. launch to the first text on screen;
+#   3. launch to the first text on screen, and the same with a script of
+#      5 MiB (5000 labels of Japanese text lines and commands after the
+#      first page, in Shift-JIS): what a large script adds;
 #   4. click to the next line's first changed frame.
 # Each is run RUNS times (default 7), each run in a fresh X server; the
 # median and the spread (lowest..highest) are printed.
@@ -41,6 +43,17 @@ game() {  # folder, script
 }
 game fade $'*define\ngame\n*start\nbg black,1\nwait 1000\nbg white,10,1000\nwait 500\nend'
 game text $'*define\ngame\n*start\nあいうえお@\nかきくけこ@\nさしすせそ@\nたちつてと@\nなにぬねの@\nはひふへほ@\nまみむめも@\nやゆよ@\nらりるれろ@\nわをん@\nend'
+# The same game with 5000 labels of ordinary lines after its end, about
+# 5 MiB in Shift-JIS.
+mkdir -p "$work/big"
+cp "$work/text/0.txt" "$work/big/0.txt"
+awk 'BEGIN {
+  body = "彼女は窓の外を見て、「明日も晴れるといいね」と言った。@\r\nmov %1, 12345 : add %2, %1 ; 変数の計算\r\n"
+  for (i = 0; i < 5000; ++i) {
+    printf "*label%d\r\n", i
+    for (j = 0; j < 10; ++j) printf "%s", body
+  }
+}' | iconv -f UTF-8 -t CP932 >> "$work/big/0.txt"
 # The same game without cursor files: its waits show no cursor, so the only
 # change after a click is the next line.
 cp -r "$work/text" "$work/plain"
@@ -48,6 +61,7 @@ cp -r "$work/text" "$work/plain"
 for n in 0 1; do
   convert -size 16x16 xc:red xc:lime xc:blue +append -type truecolor BMP3:"$work/text/cursor$n.bmp"
 done
+cp "$work"/text/cursor*.bmp "$work/big/"
 
 # The X server's session: the probe, after the window manager if asked for.
 cat > "$work/session.sh" << 'EOF'
@@ -117,5 +131,6 @@ only=" ${VELQ_BENCH_ONLY:-fade idle launch click} "
 [[ $only == *" idle "* ]] && idle_figures
 [[ $only == *" idle "* ]] && figure "idle floor, bare X client: % of one core" floor_core_pct text floor 5 160
 [[ $only == *" launch "* ]] && figure "launch to the first text: ms" launch_ms text launch
+[[ $only == *" launch "* ]] && figure "the same, script of 5 MiB: ms" launch_ms big launch
 [[ $only == *" click "* ]] && figure "click to the next changed frame: ms" click_median_ms plain click 7
 exit 0
