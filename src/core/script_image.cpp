@@ -228,7 +228,9 @@ bool TryLoadScript(Engine& e, ReadFailure* failure) {
     e.core.utf8_conversion_said = true;
   }
   script.text.push_back('\0');
-  script.text.shrink_to_fit();
+  // The room reserved for the largest script is given back, unless the
+  // script fills most of it: then a shrink would only copy it all.
+  if (script.text.capacity() - script.text.size() > script.text.size()) script.text.shrink_to_fit();
   e.core.script.text = std::move(script.text);
   e.core.script.sources = std::move(script.sources);
   e.core.script.encoding_notes = std::move(script.notes);
