@@ -5,7 +5,6 @@
 #include "platform/text_out/text_server.h"
 
 #include <arpa/inet.h>
-#include <libwebsockets.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -22,9 +21,16 @@
 #include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/settings.h"
+#include "platform/text_out/lazy_websockets.h"
 
 namespace velq {
 namespace {
+
+// The library, loaded by the first Start; nothing here runs before one
+// has succeeded.
+const LibWebsockets& Lws() {
+  return *LoadLibWebsockets();
+}
 
 using Message = std::shared_ptr<const std::string>;
 
@@ -85,10 +91,10 @@ bool WriteNext(Client& c) {
   const std::string& text = *c.queue.front();
   std::vector<unsigned char> buffer(LWS_PRE + text.size());
   std::memcpy(buffer.data() + LWS_PRE, text.data(), text.size());
-  if (lws_write(c.wsi, buffer.data() + LWS_PRE, text.size(), LWS_WRITE_TEXT) < static_cast<int>(text.size()))
+  if (Lws().lws_write(c.wsi, buffer.data() + LWS_PRE, text.size(), LWS_WRITE_TEXT) < static_cast<int>(text.size()))
     return false;
   c.queue.pop_front();
-  if (!c.queue.empty()) lws_callback_on_writable(c.wsi);
+  if (!c.queue.empty()) Lws().lws_callback_on_writable(c.wsi);
   return true;
 }
 
@@ -97,11 +103,11 @@ void Welcome(TextServer::State& s, lws* wsi, Client** slot) {
   c->wsi = wsi;
   *slot = c;
   s.clients.push_back(c);
-  const int fd = lws_get_socket_fd(wsi);
+  const int fd = Lws().lws_get_socket_fd(wsi);
   if (fd >= 0) setsockopt(fd, SOL_SOCKET, SO_SNDBUF, &kClientSendBufferBytes, sizeof kClientSendBufferBytes);
   if (s.last) {
     c->queue.push_back(s.last);
-    lws_callback_on_writable(wsi);
+    Lws().lws_callback_on_writable(wsi);
   }
 }
 
@@ -114,7 +120,7 @@ void Forget(TextServer::State& s, Client** slot) {
 }
 
 int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t len) {
-  auto* s = static_cast<TextServer::State*>(lws_context_user(lws_get_context(wsi)));
+  auto* s = static_cast<TextServer::State*>(Lws().lws_context_user(Lws().lws_get_context(wsi)));
   auto** slot = static_cast<Client**>(user);
   switch (reason) {
     case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION:
@@ -131,7 +137,7 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
     case LWS_CALLBACK_RECEIVE:
       // Output only: a client has nothing to say but control frames, which
       // the library answers itself.
-      lws_close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
+      Lws().lws_close_reason(wsi, LWS_CLOSE_STATUS_POLICY_VIOLATION, nullptr, 0);
       return -1;
     case LWS_CALLBACK_EVENT_WAIT_CANCELLED:
       if (s) TakeInbox(*s);
@@ -139,7 +145,7 @@ int Callback(lws* wsi, lws_callback_reasons reason, void* user, void* in, size_t
     case LWS_CALLBACK_HTTP:
       return -1;  // a WebSocket server only
     default:
-      return lws_callback_http_dummy(wsi, reason, user, in, len);
+      return Lws().lws_callback_http_dummy(wsi, reason, user, in, len);
   }
 }
 
@@ -171,7 +177,7 @@ void Serve(TextServer::State& s) {
   Clock::time_point drain_end{};
   bool drain_started = false;
   while (!s.stop.load()) {
-    lws_service(s.context, 0);
+    Lws().lws_service(s.context, 0);
     if (!s.draining.load()) continue;
     if (!drain_started) {
       drain_started = true;
@@ -194,7 +200,7 @@ void TextServer::State::Deliver(Message message) {
       Drop(c);
       continue;
     }
-    lws_callback_on_writable(c->wsi);
+    Lws().lws_callback_on_writable(c->wsi);
   }
 }
 
@@ -203,12 +209,16 @@ void TextServer::State::Drop(Client* c) {
   // its memory. Closing waits for the thread's next turn.
   c->dropping = true;
   c->queue.clear();
-  lws_set_timeout(c->wsi, PENDING_TIMEOUT_CLOSE_SEND, LWS_TO_KILL_ASYNC);
+  Lws().lws_set_timeout(c->wsi, PENDING_TIMEOUT_CLOSE_SEND, LWS_TO_KILL_ASYNC);
 }
 
 std::unique_ptr<TextServer> TextServer::Start(uint16_t port, std::string* error) {
+  if (!LoadLibWebsockets()) {
+    *error = "text server: cannot start: libwebsockets cannot be loaded; the game plays on without it";
+    return nullptr;
+  }
   // The library's own log would go to standard error, line by line.
-  lws_set_log_level(0, nullptr);
+  Lws().lws_set_log_level(0, nullptr);
   auto state = std::make_unique<State>();
   lws_context_creation_info info;
   std::memset(&info, 0, sizeof info);
@@ -219,7 +229,7 @@ std::unique_ptr<TextServer> TextServer::Start(uint16_t port, std::string* error)
   // A handful of clients, the listener and the library's own pipe.
   info.fd_limit_per_thread = 3 * kMaxClients + 8;
   info.timeout_secs = 10;  // a handshake that does not finish
-  state->context = lws_create_context(&info);
+  state->context = Lws().lws_create_context(&info);
   if (!state->context) {
     *error = "text server: cannot start: the library could not start";
     return nullptr;
@@ -230,9 +240,9 @@ std::unique_ptr<TextServer> TextServer::Start(uint16_t port, std::string* error)
   vhost_info.iface = "127.0.0.1";
   vhost_info.protocols = kProtocols;
   vhost_info.options = LWS_SERVER_OPTION_DISABLE_IPV6;
-  state->vhost = lws_create_vhost(state->context, &vhost_info);
+  state->vhost = Lws().lws_create_vhost(state->context, &vhost_info);
   if (!state->vhost) {
-    lws_context_destroy(state->context);
+    Lws().lws_context_destroy(state->context);
     *error = "text server: cannot listen on 127.0.0.1:" + std::to_string(port) + ": " + WhyNotListening(port) +
              "; the game plays on without it";
     return nullptr;
@@ -251,21 +261,21 @@ TextServer::~TextServer() {
   // until it has sent what it holds or given up.
   const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainMs + 500);
   while (!s.done.load() && std::chrono::steady_clock::now() < give_up) {
-    lws_cancel_service(s.context);
+    Lws().lws_cancel_service(s.context);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   s.stop.store(true);
   while (!s.done.load()) {
-    lws_cancel_service(s.context);
+    Lws().lws_cancel_service(s.context);
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   s.thread.join();
-  lws_context_destroy(s.context);
+  Lws().lws_context_destroy(s.context);
   for (Client* c : s.clients) delete c;
 }
 
 uint16_t TextServer::Port() const {
-  return static_cast<uint16_t>(lws_get_vhost_listen_port(state_->vhost));
+  return static_cast<uint16_t>(Lws().lws_get_vhost_listen_port(state_->vhost));
 }
 
 void TextServer::Send(std::string message) {
@@ -275,7 +285,7 @@ void TextServer::Send(std::string message) {
     if (state_->inbox.size() >= kInboxLimit) return;
     state_->inbox.push_back(std::move(shared));
   }
-  lws_cancel_service(state_->context);
+  Lws().lws_cancel_service(state_->context);
 }
 
 void TextServer::LineShown(std::string_view utf8) {
