@@ -14,6 +14,8 @@
 #   lookback  the lookback of the page before (`rlookback`, a right click)
 #   input     the input dialog of `inputstr`
 #   wait      a script `wait` of ten minutes
+#   clickpad  the click wait with a game controller attached (the virtual
+#             one of VELQ_TEST_PAD): what asking SDL for its input costs
 #
 # Each kind is run RUNS times (default 5), each run in a fresh X server; the
 # median and the spread (lowest..highest) of the figure are printed, with
@@ -61,11 +63,13 @@ game savelist '' $'あいうえお@\nsystemcall save'
 game lookback 'rlookback' $'あいうえお\\\nかきくけこ@'
 game input '' $'あいうえお@\ninputstr $0,"名前は？",10,0'
 game wait '' $'あいうえお\nwait 600000'
+cp -r "$work/click" "$work/clickpad"
+mkfifo "$work/pad"
 
 # How each kind's wait is reached once the first text is on screen.
 declare -A actions=(
   [click]=- [choice]=- [buttons]=- [sysmenu]=right [savelist]=click
-  [lookback]=click,right [input]=click [wait]=-
+  [lookback]=click,right [input]=click [wait]=- [clickpad]=-
 )
 
 one_kind() {  # kind: every run's probe output in $work/KIND.out
@@ -74,6 +78,7 @@ one_kind() {  # kind: every run's probe output in $work/KIND.out
   # A runtime folder of its own: the single-instance lock lives there.
   export XDG_RUNTIME_DIR="$work/runtime-$kind"
   mkdir -m 700 "$XDG_RUNTIME_DIR"
+  [ "$kind" = clickpad ] && export VELQ_TEST_PAD="$work/pad"
   [ -z "${VELQ_BENCH_SHOTS:-}" ] || export VELQ_PROBE_SHOT="$work/$kind.ppm"
   for _ in $(seq "$runs"); do
     (cd "$work/$kind" && "$with_xvfb" 1024x768x24 "$probe" idle_after "${actions[$kind]}" "$seconds" "$velquorin" \
@@ -89,7 +94,7 @@ summary() {
     printf "median %s  spread %s..%s  (%d runs)", m, v[1], v[NR], NR }'
 }
 
-kinds=(click choice buttons sysmenu savelist lookback input wait)
+kinds=(click choice buttons sysmenu savelist lookback input wait clickpad)
 only=" ${VELQ_BENCH_ONLY:-${kinds[*]}} "
 echo "velquorin: $velquorin ($runs runs of $seconds s a kind)"
 running=0
