@@ -10,7 +10,8 @@
 #      one put a cell);
 #   3. launch to the first text on screen, and the same with a script of
 #      5 MiB (5000 labels of Japanese text lines and commands after the
-#      first page, in Shift-JIS): what a large script adds;
+#      first page, in Shift-JIS): what a large script adds; beside them the
+#      floor, a bare GTK window of the game's shape (bench/launch_floor);
 #   4. click to the next line's first changed frame.
 # Each is run RUNS times (default 7), each run in a fresh X server; the
 # median and the spread (lowest..highest) are printed.
@@ -24,7 +25,7 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-7}
-velquorin=$build/velquorin probe=$build/bench/window_probe
+velquorin=$build/velquorin probe=$build/bench/window_probe launch_floor=$build/bench/launch_floor
 for f in "$velquorin" "$probe"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 2; }; done
 # Each run gets an X server of its own on a free display.
 with_xvfb="$(cd "$(dirname "$0")/.." && pwd)/scripts/with-xvfb.sh"
@@ -86,7 +87,7 @@ export WORK=$work
 probe() {  # game, probe arguments...
   local g=$1
   shift
-  (cd "$work/$g" && "$with_xvfb" 1024x768x24 "$work/session.sh" "$probe" "$@" "$velquorin" 2> /dev/null)
+  (cd "$work/$g" && "$with_xvfb" 1024x768x24 "$work/session.sh" "$probe" "$@" "${program:-$velquorin}" 2> /dev/null)
 }
 
 # Median and spread of the values on standard input.
@@ -132,5 +133,7 @@ only=" ${VELQ_BENCH_ONLY:-fade idle launch click} "
 [[ $only == *" idle "* ]] && figure "idle floor, bare X client: % of one core" floor_core_pct text floor 5 160
 [[ $only == *" launch "* ]] && figure "launch to the first text: ms" launch_ms text launch
 [[ $only == *" launch "* ]] && figure "the same, script of 5 MiB: ms" launch_ms big launch
+[[ $only == *" launch "* ]] && [ -x "$launch_floor" ] &&
+  program=$launch_floor figure "launch floor, bare GTK window: ms" launch_ms text launch
 [[ $only == *" click "* ]] && figure "click to the next changed frame: ms" click_median_ms plain click 7
 exit 0
