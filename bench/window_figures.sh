@@ -44,13 +44,14 @@ game() {  # folder, script
 }
 game fade $'*define\ngame\n*start\nbg black,1\nwait 1000\nbg white,10,1000\nwait 500\nend'
 game text $'*define\ngame\n*start\nあいうえお@\nかきくけこ@\nさしすせそ@\nたちつてと@\nなにぬねの@\nはひふへほ@\nまみむめも@\nやゆよ@\nらりるれろ@\nわをん@\nend'
-# The same game with 5000 labels of ordinary lines after its end, about
+# The same game with 4998 labels more (5000 in all, the most a script may
+# have), each with ordinary lines, after its end: about
 # 5 MiB in Shift-JIS.
 mkdir -p "$work/big"
 cp "$work/text/0.txt" "$work/big/0.txt"
 awk 'BEGIN {
   body = "彼女は窓の外を見て、「明日も晴れるといいね」と言った。@\r\nmov %1, 12345 : add %2, %1 ; 変数の計算\r\n"
-  for (i = 0; i < 5000; ++i) {
+  for (i = 0; i < 4998; ++i) {
     printf "*label%d\r\n", i
     for (j = 0; j < 10; ++j) printf "%s", body
   }
