@@ -137,6 +137,54 @@ void BM_LoadJapaneseScript(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadJapaneseScript)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// A game's script of about 5 MiB: 5000 labels, each followed by lines of
+// Japanese text and of commands, in Shift-JIS (arg 0) or UTF-8 (arg 1).
+std::string BigJapaneseScript(bool utf8) {
+  const std::string body =
+      "彼女は窓の外を見て、「明日も晴れるといいね」と言った。@\n"
+      "mov %1, 12345 : add %2, %1 ; 変数の計算\n"
+      "ｶﾀｶﾅの混じった行、ＡＢＣと記号★も少し。\\\n";  // UTF-8 here
+  const std::string sjis_body = utf8 ? body : Sjis(body);
+  const size_t total = kScriptCapacity / 100 * (utf8 ? 95 : 97);
+  std::string s;
+  s.reserve(total + 4096);
+  for (int i = 0; i < kMaxLabels; ++i) {
+    s += "*label" + std::to_string(i) + "\r\n";
+    while (s.size() < static_cast<size_t>(i + 1) * total / kMaxLabels) s += sjis_body;
+  }
+  return s;
+}
+
+// The encoding check alone, on such a script (arg 0: Shift-JIS, 1: UTF-8),
+// and on the all-ASCII one (arg 2).
+void BM_IsUtf8Script(benchmark::State& state) {
+  const std::string script = state.range(0) == 2 ? BigScript() : BigJapaneseScript(state.range(0) == 1);
+  for (auto _ : state) benchmark::DoNotOptimize(IsUtf8Script(script));
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(script.size()));
+}
+BENCHMARK(BM_IsUtf8Script)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Loading that script from disk and scanning its labels: what it adds to
+// the time to the first text.
+void BM_LoadAndScanJapaneseLabels(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "velq-core-bench-labels";
+  fs::create_directories(dir);
+  std::ofstream(dir / "0.txt", std::ios::binary) << BigJapaneseScript(state.range(0) == 1);
+  const fs::path old = fs::current_path();
+  fs::current_path(dir);
+  BenchEngine b;
+  for (auto _ : state) {
+    LoadScript(*b.engine);
+    ScanLabels(*b.engine);
+    benchmark::DoNotOptimize(b.engine->core.labels.count);
+  }
+  state.counters["labels"] = b.engine->core.labels.count;
+  fs::current_path(old);
+  fs::remove_all(dir);
+}
+BENCHMARK(BM_LoadAndScanJapaneseLabels)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_JumpToLastOf5000Labels(benchmark::State& state) {
   BenchEngine b;
   b.Image(BigScript());

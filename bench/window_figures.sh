@@ -8,7 +8,10 @@
 #      (cursor0.bmp, three cells), in percent of one core, beside what a
 #      bare X client pays for the same frames here (the floor: a wake and
 #      one put a cell);
-#   3. launch to the first text on screen;
+#   3. launch to the first text on screen, and the same with a script of
+#      5 MiB (5000 labels of Japanese text lines and commands after the
+#      first page, in Shift-JIS): what a large script adds; beside them the
+#      floor, a bare GTK window of the game's shape (bench/launch_floor);
 #   4. click to the next line's first changed frame;
 #   5. resident memory at the click wait with text on screen, a game with
 #      no sound and the demo (VELQ_DEMO: its folder, by default BUILD_DIR/demo,
@@ -31,7 +34,7 @@ set -euo pipefail
 
 build=$(cd "${1:?usage: $0 BUILD_DIR [RUNS]}" && pwd)
 runs=${2:-7}
-velquorin=$build/velquorin probe=$build/bench/window_probe
+velquorin=$build/velquorin probe=$build/bench/window_probe launch_floor=$build/bench/launch_floor
 for f in "$velquorin" "$probe"; do [ -x "$f" ] || { echo "not built: $f" >&2; exit 2; }; done
 # Each run gets an X server of its own on a free display.
 with_xvfb="$(cd "$(dirname "$0")/.." && pwd)/scripts/with-xvfb.sh"
@@ -50,6 +53,18 @@ game() {  # folder, script
 }
 game fade $'*define\ngame\n*start\nbg black,1\nwait 1000\nbg white,10,1000\nwait 500\nend'
 game text $'*define\ngame\n*start\nあいうえお@\nかきくけこ@\nさしすせそ@\nたちつてと@\nなにぬねの@\nはひふへほ@\nまみむめも@\nやゆよ@\nらりるれろ@\nわをん@\nend'
+# The same game with 4998 labels more (5000 in all, the most a script may
+# have), each with ordinary lines, after its end: about
+# 5 MiB in Shift-JIS.
+mkdir -p "$work/big"
+cp "$work/text/0.txt" "$work/big/0.txt"
+awk 'BEGIN {
+  body = "彼女は窓の外を見て、「明日も晴れるといいね」と言った。@\r\nmov %1, 12345 : add %2, %1 ; 変数の計算\r\n"
+  for (i = 0; i < 4998; ++i) {
+    printf "*label%d\r\n", i
+    for (j = 0; j < 10; ++j) printf "%s", body
+  }
+}' | iconv -f UTF-8 -t CP932 >> "$work/big/0.txt"
 # The same game without cursor files: its waits show no cursor, so the only
 # change after a click is the next line.
 cp -r "$work/text" "$work/plain"
@@ -57,6 +72,7 @@ cp -r "$work/text" "$work/plain"
 for n in 0 1; do
   convert -size 16x16 xc:red xc:lime xc:blue +append -type truecolor BMP3:"$work/text/cursor$n.bmp"
 done
+cp "$work"/text/cursor*.bmp "$work/big/"
 
 # Sound: a tone before the first text, a tone after the first click, and
 # the same with 320 KiB of script between the click wait and the tone:
@@ -93,7 +109,7 @@ export WORK=$work
 probe() {  # game, probe arguments...
   local g=$1
   shift
-  (cd "$work/$g" && "$with_xvfb" 1024x768x24 "$work/session.sh" "$probe" "$@" "$velquorin" 2> /dev/null)
+  (cd "$work/$g" && "$with_xvfb" 1024x768x24 "$work/session.sh" "$probe" "$@" "${program:-$velquorin}" 2> /dev/null)
 }
 
 # Median and spread of the values on standard input.
@@ -169,6 +185,9 @@ only=" ${VELQ_BENCH_ONLY:-fade idle launch click memory sound} "
 [[ $only == *" idle "* ]] && idle_figures
 [[ $only == *" idle "* ]] && figure "idle floor, bare X client: % of one core" floor_core_pct text floor 5 160
 [[ $only == *" launch "* ]] && figure "launch to the first text: ms" launch_ms text launch
+[[ $only == *" launch "* ]] && figure "the same, script of 5 MiB: ms" launch_ms big launch
+[[ $only == *" launch "* ]] && [ -x "$launch_floor" ] &&
+  program=$launch_floor figure "launch floor, bare GTK window: ms" launch_ms text launch
 [[ $only == *" click "* ]] && figure "click to the next changed frame: ms" click_median_ms plain click 7
 if [[ $only == *" memory "* ]]; then
   memory_figures "no sound, click wait" "$work/text"

@@ -16,6 +16,12 @@
 //       after the first text and one settling second, the processor time of
 //       the program over SECONDS, in percent of one core, and how many times
 //       the wait cursor's cell changed meanwhile (read back every 20 ms).
+//   window_probe idle_after ACTIONS SECONDS PROGRAM [ARGS...]
+//       as `idle`, but first, after the first text, does ACTIONS (comma
+//       separated, "-" for none): "click" or "right" (a left or right click
+//       in the window's middle), "key=NAME" (an X key symbol name such as
+//       Return), "sleep=MS"; then settles and measures as `idle` does. Also
+//       prints "idle_frames N": the window's damage reports meanwhile.
 //   window_probe click COUNT PROGRAM [ARGS...]
 //       after the first text, COUNT times: wait 400 ms, click in the window
 //       (XTest), time until the window's next damage. Prints each and the
@@ -193,15 +199,50 @@ struct Probe {
     }
   }
 
-  void Click() {
-    Window root = 0, child_window = 0;
+  void Click(unsigned button = 1) {
+    Window child_window = 0;
     int rx = 0, ry = 0;
     XTranslateCoordinates(display, window, DefaultRootWindow(display), 320, 240, &rx, &ry, &child_window);
-    (void)root;
     XTestFakeMotionEvent(display, -1, rx, ry, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
+  }
+
+  void Key(const char* name) {
+    const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(name));
+    if (!code) return;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+  }
+
+  // The whole screen (dialogs too) as a binary PPM, to see what a wait showed.
+  void Shot(const char* path) {
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes a{};
+    XGetWindowAttributes(display, root, &a);
+    XImage* image = XGetImage(display, root, 0, 0, a.width, a.height, AllPlanes, ZPixmap);
+    FILE* out = std::fopen(path, "wb");
+    if (image && out) {
+      std::fprintf(out, "P6\n%d %d\n255\n", a.width, a.height);
+      for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+          const unsigned long c = XGetPixel(image, x, y);
+          const unsigned char rgb[3] = {static_cast<unsigned char>(c >> 16), static_cast<unsigned char>(c >> 8),
+                                        static_cast<unsigned char>(c)};
+          std::fwrite(rgb, 1, 3, out);
+        }
+    }
+    if (out) std::fclose(out);
+    if (image) XDestroyImage(image);
+  }
+
+  // Damage reports until `until_us`, cleared as they come.
+  int CountDamage(int64_t until_us) {
+    int count = 0;
+    while (NextDamage(until_us)) ++count;
+    return count;
   }
 
   void End() {
@@ -253,10 +294,28 @@ int Fade(Probe& p, int nominal_ms, char** argv) {
   return 0;
 }
 
-int Idle(Probe& p, double seconds, char** argv) {
+// Does the comma-separated `actions` of `idle_after`, 300 ms apart.
+void Act(Probe& p, const std::string& actions) {
+  size_t at = 0;
+  while (at < actions.size()) {
+    size_t end = actions.find(',', at);
+    if (end == std::string::npos) end = actions.size();
+    const std::string action = actions.substr(at, end - at);
+    at = end + 1;
+    p.CountDamage(NowUs() + 300'000);  // a fixed pause: an animated cursor never settles
+    if (action == "click") p.Click(1);
+    if (action == "right") p.Click(3);
+    if (action.starts_with("key=")) p.Key(action.c_str() + 4);
+    if (action.starts_with("sleep=")) usleep(std::atoi(action.c_str() + 6) * 1000);
+  }
+}
+
+int Idle(Probe& p, double seconds, char** argv, const std::string& actions = "-") {
   p.Spawn(argv);
   if (!p.WaitForText(NowUs() + 10'000'000)) return p.End(), std::puts("idle none"), 1;
-  usleep(1'000'000);
+  Act(p, actions);
+  p.CountDamage(NowUs() + 1'000'000);
+  XDamageSubtract(p.display, p.damage, None, None);
   // The cursor's place: the first pixel of a cell colour (pure red, green
   // or blue) in the text rows; its changes are counted meanwhile, so a
   // figure from a cursor that stood still cannot pass for a cheap one.
@@ -278,18 +337,20 @@ int Idle(Probe& p, double seconds, char** argv) {
     XDestroyImage(image);
     return c;
   };
-  int steps = 0;
+  int steps = 0, frames = 0;
   unsigned long last = cursor_colour();
   const int64_t cpu0 = CpuNs(p.child), t0 = NowUs();
   while (NowUs() - t0 < static_cast<int64_t>(seconds * 1e6)) {
-    usleep(20'000);
+    frames += p.CountDamage(NowUs() + 20'000);
     const unsigned long c = cursor_colour();
     steps += c != last;
     last = c;
   }
   const int64_t cpu1 = CpuNs(p.child), t1 = NowUs();
+  if (const char* shot = std::getenv("VELQ_PROBE_SHOT")) p.Shot(shot);
   p.End();
-  std::printf("idle_core_pct %.4f\nidle_cursor_steps %d\n", (cpu1 - cpu0) / 1e3 / (t1 - t0) * 100.0, steps);
+  std::printf("idle_core_pct %.4f\nidle_cursor_steps %d\nidle_frames %d\n", (cpu1 - cpu0) / 1e3 / (t1 - t0) * 100.0,
+              steps, frames);
   return 0;
 }
 
@@ -444,7 +505,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   if (argc < 3) {
     std::fputs(
-        "usage: window_probe launch|memory|fade MS|idle S|click N|sound FILE PROGRAM [ARGS...] | floor S STEP_MS\n",
+        "usage: window_probe launch|memory|fade MS|idle S|idle_after ACTIONS S|click N|sound FILE PROGRAM [ARGS...] |"
+        " floor S STEP_MS\n",
         stderr);
     return 2;
   }
@@ -458,6 +520,7 @@ int main(int argc, char** argv) {
   if (mode == "idle") return Idle(p, std::atof(argv[2]), argv + 3);
   if (mode == "click") return Click(p, std::atoi(argv[2]), argv + 3);
   if (mode == "sound") return FirstSound(p, argv[2], argv + 3);
+  if (mode == "idle_after" && argc >= 5) return Idle(p, std::atof(argv[3]), argv + 4, argv[2]);
   if (mode == "floor") return Floor(std::atof(argv[2]), std::atoi(argv[3]));
   return 2;
 }

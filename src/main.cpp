@@ -23,6 +23,7 @@
 #include "platform/files/instance_lock.h"
 #include "platform/files/user_dirs.h"
 #include "platform/fonts.h"
+#include "platform/fonts/glyphs_in_background.h"
 #include "platform/headless/headless_platform.h"
 #include "platform/text_out/text_server.h"
 #include "shell/shell.h"
@@ -348,7 +349,8 @@ void ShowAlreadyRunning(velq::GlyphRenderer& glyphs) {
 
 int RunDesktop(const CommandLine& cl) {
   if (!EnterGameDir(cl.game_dir)) return 2;
-  auto glyphs = MakeGlyphs();
+  // The fonts are looked up while the toolkit starts.
+  auto glyphs = velq::MakeGlyphsInBackground(MakeGlyphs);
   std::unique_ptr<velq::InstanceLock> lock;
   if (auto runtime = velq::UserRuntimeDir()) {
     lock = velq::InstanceLock::Acquire(*runtime);

@@ -84,13 +84,12 @@ std::string ForeignLineMessage(const std::string& name, uint32_t line) {
          " (read as Shift-JIS, like any other line of the file that is not UTF-8)";
 }
 
-// A UTF-8 script file in the image's encoding; Shift-JIS text is handed
-// back as it is. A character Shift-JIS cannot hold ends the load, naming
-// where it stands, since the game could not show it. The note of its
-// first line that is not UTF-8 goes to `note`, placed in the new text.
-LoadFailure ConvertIfUtf8(const std::string& looked_up, std::string& file, LoadedScript& script,
-                          std::optional<ScriptEncodingNote>& note) {
-  if (!IsUtf8Script(file)) return std::nullopt;
+// A UTF-8 script file (as IsUtf8Script judges it) in the image's
+// encoding. A character Shift-JIS cannot hold ends the load, naming where
+// it stands, since the game could not show it. The note of its first line
+// that is not UTF-8 goes to `note`, placed in the new text.
+LoadFailure ConvertUtf8(const std::string& looked_up, std::string& file, LoadedScript& script,
+                        std::optional<ScriptEncodingNote>& note) {
   const std::string name = NameOnDisk(looked_up);
   Cp932Failure failure;
   std::optional<ForeignLine> foreign;
@@ -112,13 +111,10 @@ LoadFailure ConvertIfUtf8(const std::string& looked_up, std::string& file, Loade
   return std::nullopt;
 }
 
-// Appends one script file's text and the LF that ends it, noting where it
-// lies and where its note, if any, falls in the image.
-void AppendSource(LoadedScript& script, const std::string& name, std::string_view file,
-                  std::optional<ScriptEncodingNote> note) {
-  const auto start = static_cast<uint32_t>(script.text.size());
+// Notes where the file lying in the image from `start` on begins, ends it
+// with an LF, and places its note, if any, in the image.
+void EndSource(LoadedScript& script, const std::string& name, uint32_t start, std::optional<ScriptEncodingNote> note) {
   script.sources.push_back(ScriptSource{NameOnDisk(name), start});
-  script.text.insert(script.text.end(), file.begin(), file.end());
   script.text.push_back('\n');
   if (note) {
     note->pos += start;
@@ -133,14 +129,28 @@ constexpr size_t ReadLimit(size_t room) {
   return (room + 1) / 2 * 3 + kUtf8Bom.size();
 }
 
-// Converts one file read whole and appends it, unless it cannot be
-// converted or it and its LF do not fit in the image after what it holds.
-LoadFailure AddFile(const std::string& name, std::string& file, LoadedScript& script) {
+// The file just read onto the end of the image, from `start` on, in the
+// image's encoding (a UTF-8 one is converted in place), unless it cannot
+// be converted or it and its LF do not fit in the image.
+LoadFailure AddReadFile(const std::string& name, size_t start, LoadedScript& script) {
   std::optional<ScriptEncodingNote> note;
-  if (LoadFailure failure = ConvertIfUtf8(name, file, script, note)) return failure;
-  if (script.text.size() + file.size() + 1 >= kScriptCapacity) return ScriptTooLong();
-  AppendSource(script, name, file, std::move(note));
+  const std::string_view read(script.text.data() + start, script.text.size() - start);
+  if (IsUtf8Script(read)) {
+    std::string file(read);
+    script.text.resize(start);
+    if (LoadFailure failure = ConvertUtf8(name, file, script, note)) return failure;
+    script.text.insert(script.text.end(), file.begin(), file.end());
+  }
+  if (script.text.size() + 1 >= kScriptCapacity) return ScriptTooLong();
+  EndSource(script, name, static_cast<uint32_t>(start), std::move(note));
   return std::nullopt;
+}
+
+// Converts one file read whole and appends it, as AddReadFile does.
+LoadFailure AddFile(const std::string& name, const std::string& file, LoadedScript& script) {
+  const size_t start = script.text.size();
+  script.text.insert(script.text.end(), file.begin(), file.end());
+  return AddReadFile(name, start, script);
 }
 
 // Numbered text files: gaps allowed, each file ends a line. Each file is
@@ -152,10 +162,13 @@ LoadFailure LoadNumberedFiles(LoadedScript& script) {
     const size_t room = kScriptCapacity - 1 - script.text.size();
     const std::string name = std::to_string(n) + ".txt";
     FileError why = FileError::kNotFound;
-    auto file = ReadTextFile(name, ReadLimit(room), &why);
-    if (!file && why == FileError::kNotFound) continue;
-    if (!file) return CannotReadScript(name, why);
-    if (LoadFailure failure = AddFile(name, *file, script)) return failure;
+    // Read straight into the image: a script of megabytes is not copied.
+    const size_t start = script.text.size();
+    if (!AppendTextFile(name, ReadLimit(room), script.text, &why)) {
+      if (why == FileError::kNotFound) continue;
+      return CannotReadScript(name, why);
+    }
+    if (LoadFailure failure = AddReadFile(name, start, script)) return failure;
   }
   return std::nullopt;
 }
@@ -228,7 +241,9 @@ bool TryLoadScript(Engine& e, ReadFailure* failure) {
     e.core.utf8_conversion_said = true;
   }
   script.text.push_back('\0');
-  script.text.shrink_to_fit();
+  // The room reserved for the largest script is given back, unless the
+  // script fills most of it: then a shrink would only copy it all.
+  if (script.text.capacity() - script.text.size() > script.text.size()) script.text.shrink_to_fit();
   e.core.script.text = std::move(script.text);
   e.core.script.sources = std::move(script.sources);
   e.core.script.encoding_notes = std::move(script.notes);

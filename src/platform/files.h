@@ -62,6 +62,10 @@ std::optional<std::string> ReadBoundedText(const std::string& path, size_t limit
 // in the game folder by ResolvePath.
 std::optional<std::vector<uint8_t>> ReadWholeFile(std::string_view name, size_t limit, FileError* why = nullptr);
 std::optional<std::string> ReadTextFile(std::string_view name, size_t limit, FileError* why = nullptr);
+// ReadTextFile's text appended to `text` instead, so that a large file
+// goes straight where it is used, with no copy; on failure `text` is as
+// it was.
+bool AppendTextFile(std::string_view name, size_t limit, std::vector<char>& text, FileError* why = nullptr);
 
 // Replaces `name` with `bytes` atomically: a temporary file beside it is
 // written, flushed and renamed over it. A file that exists under another

@@ -63,6 +63,15 @@ std::vector<JudgeCase> JudgeCases() {
       {"utf8_with_a_sjis_line", LongScript(kStory + Sjis("日本語の行です。\\") + "\n" + kStory, 2), true},
       {"sjis_with_a_utf8_line", Sjis(LongScript(kStory, 4)) + "こんにちは\n", false},
       {"half_and_half", "こんにちは\n" + Sjis("日本語\n") + "世界です\n" + Sjis("漢字\n"), false},
+      // Lines are counted once each, however many runs of non-ASCII they
+      // hold and wherever on the line the first one starts; CR LF lines and
+      // a last line without its LF count as any other.
+      {"utf8_lines_with_two_runs_are_fewer",
+       "mov %0, 1 ; こんにちは a 世界\n" + std::string("b です c 日本\n") + Sjis("日本語\n日本語\n日本語\n"), false},
+      {"utf8_crlf_lines_after_ascii", "mov %0, 1 ; こんにちは\r\n" + std::string("; 世界です\r\n") + Sjis("漢字\r\n"),
+       true},
+      {"utf8_last_line_without_lf", Sjis("漢字\n") + "こんにちは\nさようなら", true},
+      {"sjis_last_line_without_lf", "こんにちは\n" + Sjis("漢字\n日本語"), false},
       {"ascii", "*define\ngame\n*start\nend\n", false},
       {"bom", std::string(kUtf8Bom) + "*define\ngame\n", true},
   };

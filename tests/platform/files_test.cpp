@@ -73,6 +73,36 @@ TEST_F(FilesTest, ReadTextFileTurnsCrLfIntoLf) {
   }
 }
 
+// The same text appended where it is used: after what the buffer held,
+// the limit counting only what is added; a refusal leaves the buffer as it
+// was. A large file (whose room is made at once) comes out whole.
+TEST_F(FilesTest, AppendTextFileAddsTheTextOrNothing) {
+  game_.WriteBytes("t.txt", "ab\r\ncd\r\nef");
+  const std::string big = std::string(3 << 20, 'q') + "\r\nend";
+  game_.WriteBytes("big.txt", big);
+  const std::vector<char> held = {'o', 'l', 'd', '\n'};
+  const struct {
+    const char* name;
+    size_t limit;
+    bool ok;
+    FileError why;
+    std::string added;
+  } cases[] = {
+      {"T.TXT", 8, true, FileError::kNotFound, "ab\ncd\nef"},
+      {"t.txt", 7, false, FileError::kTooLarge, ""},
+      {"none.txt", 100, false, FileError::kNotFound, ""},
+      {"big.txt", big.size(), true, FileError::kNotFound, std::string(3 << 20, 'q') + "\nend"},
+      {"big.txt", 70000, false, FileError::kTooLarge, ""},
+  };
+  for (const auto& c : cases) {
+    std::vector<char> text = held;
+    FileError why = FileError::kNotFound;
+    EXPECT_EQ(AppendTextFile(c.name, c.limit, text, &why), c.ok) << c.name << " " << c.limit;
+    EXPECT_EQ(why, c.why) << c.name << " " << c.limit;
+    EXPECT_EQ(std::string(text.begin(), text.end()), "old\n" + c.added) << c.name << " " << c.limit;
+  }
+}
+
 // A limit bounds the text after CR LF pairs became LFs; one byte beyond it
 // refuses the file rather than cutting it short.
 TEST_F(FilesTest, ReadsRefuseWhatPassesTheirLimit) {

@@ -81,7 +81,9 @@ namespace velq {
   X(SDL_JoystickDetachVirtual)       \
   X(SDL_JoystickGetDeviceInstanceID) \
   X(SDL_JoystickInstanceID)          \
+  X(SDL_JoystickIsVirtual)           \
   X(SDL_JoystickOpen)                \
+  X(SDL_JoystickPath)                \
   X(SDL_JoystickSetVirtualAxis)      \
   X(SDL_JoystickSetVirtualButton)    \
   X(SDL_JoystickUpdate)              \

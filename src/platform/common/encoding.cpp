@@ -296,32 +296,44 @@ bool Utf8ReadsBetter(std::string_view utf8) {
   return utf8_score && *utf8_score > ShiftJisScore(utf8);
 }
 
-// The lines of a file that hold non-ASCII bytes, sorted into those that
-// are well-formed UTF-8 (kept, each with its LF) and those that are not.
-struct LineCensus {
+// How many lines of a file hold non-ASCII bytes and are well-formed UTF-8,
+// and how many hold them and are not. One pass with no copy: ASCII is
+// skipped eight bytes at a time, LFs included, so only the lines with a
+// non-ASCII byte are looked at, from that byte on (what precedes it on its
+// line is ASCII, well-formed either way). A Shift-JIS file fails each of
+// its lines at the first non-ASCII byte, so its check costs little more
+// than a read of it.
+struct LineCounts {
   size_t utf8_lines = 0;
   size_t other_lines = 0;
-  std::string utf8_text;
 };
 
-LineCensus TakeLineCensus(std::string_view bytes) {
-  LineCensus census;
+LineCounts CountNonAsciiLines(std::string_view bytes) {
+  LineCounts counts;
+  for (size_t at = AsciiPrefix(bytes); at < bytes.size(); at += AsciiPrefix(bytes.substr(at))) {
+    const void* lf = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
+    const size_t end = lf ? static_cast<size_t>(static_cast<const char*>(lf) - bytes.data()) : bytes.size();
+    ++(Utf8ErrorAt(bytes.substr(at, end - at), 0) == std::string_view::npos ? counts.utf8_lines : counts.other_lines);
+    at = end;
+  }
+  return counts;
+}
+
+// The lines of a file that hold non-ASCII bytes and are well-formed UTF-8,
+// each with its LF: what the two readings are scored on.
+std::string Utf8LinesOf(std::string_view bytes) {
+  std::string text;
   for (size_t start = 0; start < bytes.size();) {
     size_t end = bytes.find('\n', start);
     if (end == std::string_view::npos) end = bytes.size();
     const std::string_view line = bytes.substr(start, end - start);
-    if (HasNonAscii(line)) {
-      if (Utf8ErrorAt(line, 0) == std::string_view::npos) {
-        ++census.utf8_lines;
-        census.utf8_text.append(line);
-        census.utf8_text.push_back('\n');
-      } else {
-        ++census.other_lines;
-      }
+    if (HasNonAscii(line) && Utf8ErrorAt(line, 0) == std::string_view::npos) {
+      text.append(line);
+      text.push_back('\n');
     }
     start = end + 1;
   }
-  return census;
+  return text;
 }
 
 // Where a conversion of `utf8` stopped: at `at`, on the character there.
@@ -372,8 +384,8 @@ bool IsUtf8Script(std::string_view bytes) {
   if (IsUtf8(bytes)) return Utf8ReadsBetter(bytes);
   // Some lines are not UTF-8: a UTF-8 file with Shift-JIS pasted in, or a
   // Shift-JIS file with a line that happens to be UTF-8. The lines tell.
-  const LineCensus census = TakeLineCensus(bytes);
-  return census.utf8_lines > census.other_lines && Utf8ReadsBetter(census.utf8_text);
+  const LineCounts counts = CountNonAsciiLines(bytes);
+  return counts.utf8_lines > counts.other_lines && Utf8ReadsBetter(Utf8LinesOf(bytes));
 }
 
 std::optional<std::string> Cp932FromUtf8(std::string_view utf8, Cp932Failure* failure) {

@@ -1,13 +1,16 @@
 // The gamepad through SDL's game controller support.
 #include "platform/desktop/desktop_gamepad.h"
 
+#include <fcntl.h>
 #include <glib-unix.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -82,6 +85,17 @@ gboolean OnDevicesSignal(gint fd, GIOCondition, gpointer data) {
   return G_SOURCE_CONTINUE;
 }
 
+gboolean OnNodeSignal(gint fd, GIOCondition condition, gpointer data) {
+  // SDL reads the same input from its own descriptor: ours is only emptied.
+  char buffer[1024];
+  ssize_t n = 0;
+  while ((n = read(fd, buffer, sizeof buffer)) > 0) {
+  }
+  const bool gone = n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR) || (condition & (G_IO_ERR | G_IO_HUP));
+  static_cast<DesktopGamepad*>(data)->OnNodeInput(fd, gone);
+  return G_SOURCE_REMOVE;  // armed again when its rest is over
+}
+
 }  // namespace
 
 DesktopGamepad::DesktopGamepad(std::function<bool()> sdl_free, std::function<FocusState()> focus)
@@ -90,6 +104,7 @@ DesktopGamepad::DesktopGamepad(std::function<bool()> sdl_free, std::function<Foc
 DesktopGamepad::~DesktopGamepad() {
   if (watch_source_) g_source_remove(watch_source_);
   if (watch_fd_ >= 0) close(watch_fd_);
+  while (!node_watches_.empty()) Unwatch(node_watches_.begin()->first);
   if (!sdl_up_) return;
   test_pad_.reset();
   for (auto& [id, controller] : controllers_) Sdl().SDL_GameControllerClose(controller);
@@ -163,8 +178,74 @@ std::optional<uint32_t> DesktopGamepad::DueMs(uint32_t now_ms) {
     if (!due || Before(t, *due)) due = t;
   };
   if (!held_.empty()) consider(next_repeat_ms_);
-  if (!controllers_.empty() || look_until_ms_) consider(next_poll_ms_);
+  if (NeedsPolling() || look_until_ms_) consider(next_poll_ms_);
+  for (const auto& [id, watch] : node_watches_)
+    if (watch.rests_until) consider(*watch.rests_until);
   return due;
+}
+
+bool DesktopGamepad::NeedsPolling() const {
+  return std::any_of(controllers_.begin(), controllers_.end(), [this](const auto& entry) {
+    return !node_watches_.contains(entry.first) && !test_driven_.contains(entry.first);
+  });
+}
+
+void DesktopGamepad::OnNodeInput(int fd, bool gone) {
+  for (auto& [id, watch] : node_watches_) {
+    if (watch.fd != fd) continue;
+    watch.source = 0;
+    pump_now_ = true;
+    if (gone) {
+      // Unplugged: SDL says so at the pump; until then it is asked.
+      close(watch.fd);
+      node_watches_.erase(id);
+    } else {
+      watch.rests_until = std::nullopt;  // timed at the next serve
+    }
+    return;
+  }
+}
+
+// Each node that woke the loop rests kPollMs from the pump that read its
+// input, then is armed again; input that came meanwhile wakes it at once.
+void DesktopGamepad::RestOrArmNodes(uint32_t now_ms) {
+  for (auto& [id, watch] : node_watches_) {
+    if (watch.source) continue;
+    if (!watch.rests_until) {
+      watch.rests_until = now_ms + kPollMs;
+    } else if (!Before(now_ms, *watch.rests_until)) {
+      watch.rests_until.reset();
+      watch.source =
+          g_unix_fd_add(watch.fd, static_cast<GIOCondition>(G_IO_IN | G_IO_ERR | G_IO_HUP), OnNodeSignal, this);
+    }
+  }
+}
+
+// The test pad's controller wakes the loop through its FIFO; another is
+// watched through its input node (/dev/input/event*), which only SDL's
+// evdev driver reports: a HID node may report all the time.
+void DesktopGamepad::WatchNode(int32_t controller, int device_index) {
+  if (test_pad_ && Sdl().SDL_JoystickIsVirtual(device_index)) {
+    test_driven_.insert(controller);
+    return;
+  }
+  SDL_GameController* pad = controllers_.at(controller);
+  const char* path = Sdl().SDL_JoystickPath(Sdl().SDL_GameControllerGetJoystick(pad));
+  if (!path || std::strncmp(path, "/dev/input/event", 16) != 0) return;
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  NodeWatch& watch = node_watches_[controller];
+  watch.fd = fd;
+  watch.source = g_unix_fd_add(fd, static_cast<GIOCondition>(G_IO_IN | G_IO_ERR | G_IO_HUP), OnNodeSignal, this);
+}
+
+void DesktopGamepad::Unwatch(int32_t controller) {
+  test_driven_.erase(controller);
+  auto it = node_watches_.find(controller);
+  if (it == node_watches_.end()) return;
+  if (it->second.source) g_source_remove(it->second.source);
+  close(it->second.fd);
+  node_watches_.erase(it);
 }
 
 void DesktopGamepad::Serve(uint32_t now_ms, MessageQueue& queue) {
@@ -194,12 +275,13 @@ void DesktopGamepad::Serve(uint32_t now_ms, MessageQueue& queue) {
   accepting_ = focus.focused && focus.losses == losses_seen_;
   losses_seen_ = focus.losses;
   if (!accepting_) DropHeld(queue);
-  const bool polling = !controllers_.empty() || look_until_ms_;
+  const bool polling = NeedsPolling() || look_until_ms_;
   if (pump_now_ || (polling && !Before(now_ms, next_poll_ms_))) {
     pump_now_ = false;
     Pump(now_ms, queue);
-    next_poll_ms_ = now_ms + (controllers_.empty() ? kLookMs : kPollMs);
+    next_poll_ms_ = now_ms + (NeedsPolling() ? kPollMs : kLookMs);
   }
+  RestOrArmNodes(now_ms);
   if (!held_.empty() && !Before(now_ms, next_repeat_ms_)) {
     PushControl(queue, held_.back().direction);
     next_repeat_ms_ = now_ms + kRepeatMs;
@@ -214,7 +296,10 @@ void DesktopGamepad::Pump(uint32_t now_ms, MessageQueue& queue) {
       case SDL_CONTROLLERDEVICEADDED:
         if (SDL_GameController* controller = Sdl().SDL_GameControllerOpen(event.cdevice.which)) {
           const int32_t id = Sdl().SDL_JoystickInstanceID(Sdl().SDL_GameControllerGetJoystick(controller));
-          if (!controllers_.emplace(id, controller).second) Sdl().SDL_GameControllerClose(controller);  // told twice
+          if (controllers_.emplace(id, controller).second)
+            WatchNode(id, event.cdevice.which);
+          else
+            Sdl().SDL_GameControllerClose(controller);  // told twice
         }
         break;
       case SDL_CONTROLLERDEVICEREMOVED:
@@ -299,6 +384,7 @@ void DesktopGamepad::LetGo(int32_t controller, int source, uint32_t now_ms) {
 void DesktopGamepad::Remove(int32_t controller, MessageQueue& queue) {
   auto it = controllers_.find(controller);
   if (it == controllers_.end()) return;
+  Unwatch(controller);
   Sdl().SDL_GameControllerClose(it->second);
   controllers_.erase(it);
   sticks_.erase(controller);

@@ -8,13 +8,19 @@
 // then only /dev/input is watched.
 //
 // SDL reads its controllers only when asked (SDL_PumpEvents), and keeps
-// their descriptors to itself, so nothing here can sleep on them: while a
-// controller is attached the loop wakes every kPollMs to ask, and while
-// none is, never. A controller plugged in shows as a new entry in
-// /dev/input, which is watched (inotify, a descriptor of the GLib main
-// context), so the first one is found without any polling: after such a
-// change SDL is asked for a few seconds, the time the system takes to set
-// the new device up.
+// their descriptors to itself. So each controller's device node is opened
+// a second time here (an input device tells every reader everything): when
+// it has input, the loop wakes and SDL is asked. After a wake the node
+// rests kPollMs, so a pad that reports all the time (a trembling stick)
+// costs no more than asking every kPollMs would, and one left alone wakes
+// nobody. A controller whose node cannot be read so (none in /dev/input,
+// as with SDL's own HID drivers, or no permission) is asked every kPollMs
+// while attached; the test pad's input wakes the loop itself. While no
+// controller is attached nothing is asked. A controller plugged in shows
+// as a new entry in /dev/input, which is watched (inotify, a descriptor of
+// the GLib main context), so the first one is found without any polling:
+// after such a change SDL is asked for a few seconds, the time the system
+// takes to set the new device up.
 //
 // Input while the window lacks the focus is not the game's: presses then
 // are dropped (those made while a modal box ran its own loop too, which
@@ -75,6 +81,9 @@ class DesktopGamepad : public LoopWork {
   // --- called from the GLib sources --------------------------------------------
   void OnDevicesChanged();
   void OnTestInput() { pump_now_ = true; }
+  // A controller's node has input (`gone`: it can no longer be read); its
+  // source has removed itself.
+  void OnNodeInput(int fd, bool gone);
 
  private:
   // Who holds a direction: a D-pad button or the stick, of one controller.
@@ -84,6 +93,12 @@ class DesktopGamepad : public LoopWork {
     Control direction;
   };
   static constexpr int kStickSource = -1;
+  // A controller's device node, read beside SDL only to wake the loop.
+  struct NodeWatch {
+    int fd = -1;
+    unsigned source = 0;                  // the GLib source while armed
+    std::optional<uint32_t> rests_until;  // when it is armed again after a wake
+  };
 
   void Start();
   void WatchDevices();
@@ -93,6 +108,12 @@ class DesktopGamepad : public LoopWork {
   void Hold(const Holder& holder, uint32_t now_ms, MessageQueue& queue);
   void LetGo(int32_t controller, int source, uint32_t now_ms);
   void Remove(int32_t controller, MessageQueue& queue);
+  void WatchNode(int32_t controller, int device_index);
+  void Unwatch(int32_t controller);
+  void RestOrArmNodes(uint32_t now_ms);
+  // Whether some attached controller wakes the loop neither by its node
+  // nor as the test pad, so that SDL must be asked every kPollMs.
+  bool NeedsPolling() const;
   void DropHeld(MessageQueue& queue);
   void SetSkip(int32_t controller, bool down, MessageQueue& queue);
 
@@ -117,6 +138,8 @@ class DesktopGamepad : public LoopWork {
   unsigned watch_source_ = 0;
   bool watching_parent_ = false;  // /dev/input is missing: /dev is watched for it
   std::unique_ptr<TestPad> test_pad_;
+  std::map<int32_t, NodeWatch> node_watches_;  // by SDL instance id
+  std::set<int32_t> test_driven_;              // the test pad's controller
 };
 
 }  // namespace velq

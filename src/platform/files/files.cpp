@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -221,15 +222,70 @@ bool ReadGrowth(int fd, std::vector<uint8_t>& bytes, size_t limit) {
 // Appends `bytes` to `text` with every CR LF pair as one LF. A CR in the
 // last place is appended as it is: the caller holds back a CR whose next
 // byte it has not read yet.
-void AppendCrLfAsLf(std::string& text, const char* bytes, size_t n) {
+// The pages a large read is about to fill, made at once: one call instead
+// of a fault for each page as the text arrives. Memory that will be
+// written anyway; where the system cannot, the faults come as before.
+void PopulateRoom(char* at, size_t bytes) {
+  constexpr size_t kWorthIt = 1 << 20;
+#ifdef MADV_POPULATE_WRITE
+  if (bytes < kWorthIt) return;
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(at) + page - 1) / page * page;
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(at) + bytes) / page * page;
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+#else
+  (void)at, (void)bytes, (void)kWorthIt;
+#endif
+}
+
+template <typename Text>
+void AppendCrLfAsLf(Text& text, const char* bytes, size_t n) {
   const char* p = bytes;
   const char* end = bytes + n;
   while (const char* cr = static_cast<const char*>(std::memchr(p, '\r', static_cast<size_t>(end - p)))) {
     const bool pair = cr + 1 < end && cr[1] == '\n';
-    text.append(p, static_cast<size_t>(cr - p) + (pair ? 0 : 1));
+    text.insert(text.end(), p, cr + (pair ? 0 : 1));
     p = cr + 1;
   }
-  text.append(p, static_cast<size_t>(end - p));
+  text.insert(text.end(), p, end);
+}
+
+// Reads the text of `path` onto the end of `text`: CR LF pairs become LF,
+// and at most `limit` bytes of text are added (a longer file is refused).
+// On failure `text` is as it was.
+template <typename Text>
+bool AppendBoundedText(const std::string& path, size_t limit, Text& text, FileError* why) {
+  size_t size = 0;
+  const int fd = OpenRegularFile(path, &size, why);
+  if (fd < 0) return false;
+  const size_t base = text.size();
+  text.reserve(base + std::min(size, limit));
+  PopulateRoom(text.data() + base, std::min(size, limit));
+  // Read in chunks so that a file far beyond `limit` is never held whole;
+  // a CR that ends a chunk waits for the first byte of the next.
+  uint8_t buffer[65536 + 1];
+  size_t held = 0;
+  bool failed = false;
+  while (text.size() - base <= limit) {
+    if (held) buffer[0] = '\r';
+    const ssize_t got = ReadUpTo(fd, buffer + held, sizeof buffer - 1);
+    if (got < 0) {
+      failed = true;
+      break;
+    }
+    const size_t n = held + static_cast<size_t>(got);
+    const bool at_end = got == 0;
+    held = !at_end && buffer[n - 1] == '\r' ? 1 : 0;
+    AppendCrLfAsLf(text, reinterpret_cast<const char*>(buffer), n - held);
+    if (at_end) break;
+  }
+  close(fd);
+  if (failed || text.size() - base > limit) {
+    text.resize(base);
+    SetError(why, failed ? FileError::kUnreadable : FileError::kTooLarge);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -270,34 +326,8 @@ std::optional<std::vector<uint8_t>> ReadBoundedFile(const std::string& path, siz
 }
 
 std::optional<std::string> ReadBoundedText(const std::string& path, size_t limit, FileError* why) {
-  size_t size = 0;
-  const int fd = OpenRegularFile(path, &size, why);
-  if (fd < 0) return std::nullopt;
   std::string text;
-  text.reserve(std::min(size, limit));
-  // Read in chunks so that a file far beyond `limit` is never held whole;
-  // a CR that ends a chunk waits for the first byte of the next.
-  uint8_t buffer[65536 + 1];
-  size_t held = 0;
-  bool failed = false;
-  while (text.size() <= limit) {
-    if (held) buffer[0] = '\r';
-    const ssize_t got = ReadUpTo(fd, buffer + held, sizeof buffer - 1);
-    if (got < 0) {
-      failed = true;
-      break;
-    }
-    const size_t n = held + static_cast<size_t>(got);
-    const bool at_end = got == 0;
-    held = !at_end && buffer[n - 1] == '\r' ? 1 : 0;
-    AppendCrLfAsLf(text, reinterpret_cast<const char*>(buffer), n - held);
-    if (at_end) break;
-  }
-  close(fd);
-  if (failed || text.size() > limit) {
-    SetError(why, failed ? FileError::kUnreadable : FileError::kTooLarge);
-    return std::nullopt;
-  }
+  if (!AppendBoundedText(path, limit, text, why)) return std::nullopt;
   return text;
 }
 
@@ -313,6 +343,13 @@ std::optional<std::string> ReadTextFile(std::string_view name, size_t limit, Fil
   if (path) return ReadBoundedText(*path, limit, why);
   SetError(why, FileError::kNotFound);
   return std::nullopt;
+}
+
+bool AppendTextFile(std::string_view name, size_t limit, std::vector<char>& text, FileError* why) {
+  auto path = ResolvePath(name);
+  if (path) return AppendBoundedText(*path, limit, text, why);
+  SetError(why, FileError::kNotFound);
+  return false;
 }
 
 bool WriteFileAtomically(std::string_view name, const std::vector<uint8_t>& bytes, const std::string& folder) {

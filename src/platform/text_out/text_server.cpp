@@ -5,7 +5,6 @@
 #include "platform/text_out/text_server.h"
 
 #include <arpa/inet.h>
-#include <libwebsockets.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -16,55 +15,19 @@
 #include <chrono>
 #include <cstring>
 #include <deque>
-#include <iterator>
 #include <mutex>
 #include <thread>
 
-#include "platform/common/lazy_library.h"
 #include "platform/diagnostics.h"
 #include "platform/encoding.h"
 #include "platform/settings.h"
+#include "platform/text_out/lazy_websockets.h"
 
 namespace velq {
 namespace {
 
-// libwebsockets (and OpenSSL with it, some 2 MiB resident) is loaded only
-// for a run that starts the server.
-#define VELQ_LWS_FUNCTIONS(X)  \
-  X(lws_callback_http_dummy)   \
-  X(lws_callback_on_writable)  \
-  X(lws_cancel_service)        \
-  X(lws_close_reason)          \
-  X(lws_context_destroy)       \
-  X(lws_context_user)          \
-  X(lws_create_context)        \
-  X(lws_create_vhost)          \
-  X(lws_get_context)           \
-  X(lws_get_socket_fd)         \
-  X(lws_get_vhost_listen_port) \
-  X(lws_service)               \
-  X(lws_set_log_level)         \
-  X(lws_set_timeout)           \
-  X(lws_write)
-
-struct LibWebsockets {
-  VELQ_LWS_FUNCTIONS(VELQ_LAZY_POINTER)
-};
-constexpr const char* kLwsNames[] = {VELQ_LWS_FUNCTIONS(VELQ_LAZY_NAME)};
-
-// Loaded once for the whole process; nothing when the library is missing.
-const LibWebsockets* LoadLibWebsockets() {
-  static const LibWebsockets* const table = []() -> const LibWebsockets* {
-    static LibWebsockets lib;
-    static_assert(sizeof(LibWebsockets) == sizeof(void*) * std::size(kLwsNames));
-    const bool ok = LoadLazyTable({"libwebsockets.so.17"}, kLwsNames, reinterpret_cast<void**>(&lib),
-                                  static_cast<int>(std::size(kLwsNames)));
-    return ok ? &lib : nullptr;
-  }();
-  return table;
-}
-
-// Loaded already: nothing of the server runs before Start loaded it.
+// The library, loaded by the first Start; nothing here runs before one
+// has succeeded.
 const LibWebsockets& Lws() {
   return *LoadLibWebsockets();
 }
@@ -251,7 +214,7 @@ void TextServer::State::Drop(Client* c) {
 
 std::unique_ptr<TextServer> TextServer::Start(uint16_t port, std::string* error) {
   if (!LoadLibWebsockets()) {
-    *error = "text server: cannot start: libwebsockets.so.17 cannot be loaded";
+    *error = "text server: cannot start: libwebsockets cannot be loaded; the game plays on without it";
     return nullptr;
   }
   // The library's own log would go to standard error, line by line.
