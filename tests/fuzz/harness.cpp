@@ -21,8 +21,13 @@ namespace fs = std::filesystem;
 struct Scratch {
   std::string path;
   Scratch() {
+    // In memory where the machine has it: every input writes its game
+    // folder and the engine writes its files there (the environment file
+    // with an fsync at each run's end), which on a disk costs more than
+    // many runs do.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/velq-fuzz-XXXXXX";
+    std::string base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : tmp && tmp[0] == '/' ? tmp : "/tmp";
+    std::string pattern = base + "/velq-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     path = pattern;
     fs::current_path(path);
