@@ -18,7 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (opened.failure == velq::MovieFailure::kNone) std::abort();
     return 0;
   }
-  velq::WindowPicture picture;
+  // One window picture for the process, as the game's window has: a fresh
+  // one per input cost more than opening most movies.
+  static velq::WindowPicture picture;
   for (int frame = 0; frame < 300 && !opened.movie->Ended(opened.movie->NextFrameMs()); ++frame)
     opened.movie->ShowFrameAt(opened.movie->NextFrameMs(), picture);
   return 0;

@@ -21,8 +21,13 @@ namespace fs = std::filesystem;
 struct Scratch {
   std::string path;
   Scratch() {
+    // In memory where the machine has it: every input writes its game
+    // folder and the engine writes its files there (the environment file
+    // with an fsync at each run's end), which on a disk costs more than
+    // many runs do.
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/velq-fuzz-XXXXXX";
+    std::string base = access("/dev/shm", W_OK | X_OK) == 0 ? "/dev/shm" : tmp && tmp[0] == '/' ? tmp : "/tmp";
+    std::string pattern = base + "/velq-fuzz-XXXXXX";
     if (!mkdtemp(pattern.data())) std::abort();
     path = pattern;
     fs::current_path(path);
@@ -53,6 +58,7 @@ class RunPlatform : public Platform {
  public:
   void Begin(HeadlessOptions options, std::vector<InputEvent> events, GlyphRenderer& glyphs) {
     run_ = std::make_unique<HeadlessPlatform>(std::move(options), std::move(events), glyphs);
+    yields_ = 0;
   }
   void End() { run_.reset(); }
 
@@ -82,7 +88,16 @@ class RunPlatform : public Platform {
   void PostMessage(const Message& message) override { run_->PostMessage(message); }
   void WaitMessage(uint32_t deadline_ms) override { run_->WaitMessage(deadline_ms); }
   uint32_t NowMs() override { return run_->NowMs(); }
-  void SleepMs(uint32_t ms) override { run_->SleepMs(ms); }
+  // The per-statement yield (a sleep of 0) costs the clock more here: on
+  // the headless platform 10,000 of them make a millisecond, so a script
+  // that loops without ever waiting ran two million statements before the
+  // run's end, seconds for one input whose first pass through the loop
+  // already showed all it does. Every kStatementsPerMs-th yield is a sleep
+  // of 1 ms instead; the others are passed on as they are.
+  void SleepMs(uint32_t ms) override {
+    if (ms == 0 && ++yields_ % kStatementsPerMs == 0) ms = 1;
+    run_->SleepMs(ms);
+  }
   void CountWork(uint32_t ms) override { run_->CountWork(ms); }
   void StartTimer(uint32_t id, uint32_t period_ms) override { run_->StartTimer(id, period_ms); }
   void StopTimer(uint32_t id) override { run_->StopTimer(id); }
@@ -103,7 +118,9 @@ class RunPlatform : public Platform {
   void EndPlayerWait() override { run_->EndPlayerWait(); }
 
  private:
+  static constexpr uint32_t kStatementsPerMs = 50;
   std::unique_ptr<HeadlessPlatform> run_;
+  uint32_t yields_ = 0;
 };
 
 }  // namespace

@@ -10,7 +10,8 @@
 
 namespace velq::fuzz {
 
-// Makes a private folder under $TMPDIR (or /tmp), moves into it and
+// Makes a private folder in memory (/dev/shm; else under $TMPDIR or
+// /tmp), moves into it and
 // returns its path; the same folder for the whole process, removed when
 // the process ends normally.
 const std::string& ScratchFolder();
