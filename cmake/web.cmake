@@ -33,7 +33,7 @@ target_include_directories(velq_engine PUBLIC src)
 # The mixer and its readers; MP3 (mpg123 on a thread of its own) is not in
 # this build, see platform/web/web_mp3.cpp.
 add_library(velq_audio STATIC src/platform/audio/lazy_libraries.cpp src/platform/audio/midi_scan.cpp
-  src/platform/audio/mixer.cpp src/platform/audio/track_decoder.cpp src/platform/audio/wave_reader.cpp
+  src/platform/audio/midi_synth.cpp src/platform/audio/mixer.cpp src/platform/audio/soundfont_reduce.cpp src/platform/audio/track_decoder.cpp src/platform/audio/wave_reader.cpp
   src/platform/audio/wave_source.cpp)
 target_include_directories(velq_audio PUBLIC src)
 target_include_directories(velq_audio SYSTEM PRIVATE ${VELQ_WEB_DECLARATIONS})

@@ -140,18 +140,18 @@ for lib in zlib libpng freetype libjpeg giflib; do
 done
 
 # The player. Libraries the browser cannot have (the ones loaded at run
-# time on the desktop: libav, FluidSynth, libarchive) are not linked; their
-# headers are read for the declarations their loaders name, and their load
-# fails in the browser, which the game says and plays on without.
+# time on the desktop: libav, FluidSynth, libarchive, mpg123) are not
+# linked; their headers are read for the declarations their loaders name,
+# and their load fails in the browser, which the game says and plays on
+# without. Linked anew each run, so a header a newer tree names is found.
 decl=$web/declarations
-if [ ! -d "$decl" ]; then
-  mkdir -p "$decl"
-  multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-  for header in /usr/include/fluidsynth.h /usr/include/fluidsynth /usr/include/archive.h \
-    /usr/include/archive_entry.h /usr/include/"$multiarch"/libav* /usr/include/"$multiarch"/libsw*; do
-    [ -e "$header" ] && ln -sfn "$header" "$decl/"
-  done
-fi
+mkdir -p "$decl"
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+for header in /usr/include/fluidsynth.h /usr/include/fluidsynth /usr/include/archive.h \
+    /usr/include/archive_entry.h /usr/include/"$multiarch"/libav* /usr/include/"$multiarch"/libsw* \
+    /usr/include/"$multiarch"/mpg123.h /usr/include/"$multiarch"/fmt123.h; do
+  [ -e "$header" ] && ln -sfn "$header" "$decl/"
+done
 
 say "configuring the web build in build/web/build"
 step player-configure emcmake cmake -S "$root" -B "$web/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -2,14 +2,9 @@
 // loaded the first time a track, a packed sound or a MIDI piece needs
 // them. Linked into the program they would bring well over a hundred more
 // libraries into every start (tens of milliseconds and tens of MiB
-// resident), also for games that never play such a sound. SDL likewise,
-// the first time the sound card or a game controller is wanted: with it
-// come ALSA and PulseAudio, which a silent game has no use for. mpg123 the
-// first time an MP3 plays.
+// resident), also for games that never play such a sound. SDL and mpg123,
+// which only the desktop has, are in lazy_device_libraries.h.
 #pragma once
-
-#include <SDL.h>
-#include <mpg123.h>
 
 extern "C" {
 #include <fluidsynth.h>
@@ -50,53 +45,6 @@ namespace velq {
               X(new_fluid_defsfloader) X(delete_fluid_sfloader) X(fluid_sfloader_set_callbacks) \
                   X(fluid_synth_add_sfloader)
 
-// MP3 decoding (mpg123_param is a macro for mpg123_param2).
-#define VELQ_MPG123_FUNCTIONS(X)                                                                          \
-  X(mpg123_decode)                                                                                        \
-  X(mpg123_delete)                                                                                        \
-  X(mpg123_format)                                                                                        \
-  X(mpg123_format_none)                                                                                   \
-  X(mpg123_getformat)                                                                                     \
-  X(mpg123_length)                                                                                        \
-  X(mpg123_new)                                                                                           \
-  X(mpg123_open_feed)                                                                                     \
-  X(mpg123_open_handle)                                                                                   \
-  X(mpg123_param2)                                                                                        \
-  X(mpg123_rates)                                                                                         \
-  X(mpg123_replace_reader_handle)                                                                         \
-  X(mpg123_scan)
-
-// What the sound card and the game controllers use of SDL.
-#define VELQ_SDL_FUNCTIONS(X)        \
-  X(SDL_CloseAudioDevice)            \
-  X(SDL_FlushEvents)                 \
-  X(SDL_GameControllerClose)         \
-  X(SDL_GameControllerGetAxis)       \
-  X(SDL_GameControllerGetJoystick)   \
-  X(SDL_GameControllerOpen)          \
-  X(SDL_GetError)                    \
-  X(SDL_InitSubSystem)               \
-  X(SDL_JoystickAttachVirtual)       \
-  X(SDL_JoystickClose)               \
-  X(SDL_JoystickDetachVirtual)       \
-  X(SDL_JoystickGetDeviceInstanceID) \
-  X(SDL_JoystickInstanceID)          \
-  X(SDL_JoystickIsVirtual)           \
-  X(SDL_JoystickOpen)                \
-  X(SDL_JoystickPath)                \
-  X(SDL_JoystickSetVirtualAxis)      \
-  X(SDL_JoystickSetVirtualButton)    \
-  X(SDL_JoystickUpdate)              \
-  X(SDL_NumJoysticks)                \
-  X(SDL_OpenAudioDevice)             \
-  X(SDL_PauseAudioDevice)            \
-  X(SDL_PeepEvents)                  \
-  X(SDL_PumpEvents)                  \
-  X(SDL_QuitSubSystem)               \
-  X(SDL_SetHint)                     \
-  X(SDL_TLSCleanup)                  \
-  X(SDL_WasInit)
-
 #define VELQ_LAZY_POINTER(name) decltype(&::name) name = nullptr;
 struct LibAv {
   VELQ_LIBAV_FUNCTIONS(VELQ_LAZY_POINTER)
@@ -104,19 +52,11 @@ struct LibAv {
 struct LibFluid {
   VELQ_FLUID_FUNCTIONS(VELQ_LAZY_POINTER)
 };
-struct LibSdl {
-  VELQ_SDL_FUNCTIONS(VELQ_LAZY_POINTER)
-};
-struct LibMpg123 {
-  VELQ_MPG123_FUNCTIONS(VELQ_LAZY_POINTER)
-};
 #undef VELQ_LAZY_POINTER
 
 // Each loaded once for the whole process (thread-safe); nothing when a
 // library or a function is missing (one line on standard error says so).
 const LibAv* LoadLibAv();
 const LibFluid* LoadLibFluid();
-const LibSdl* LoadLibSdl();
-const LibMpg123* LoadLibMpg123();
 
 }  // namespace velq

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/audio/lazy_libraries.h"
+#include "platform/audio/lazy_device_libraries.h"
 #include "platform/audio/sources.h"
 
 namespace velq {

@@ -5,7 +5,7 @@
 
 #include <cstdio>
 
-#include "platform/audio/lazy_libraries.h"
+#include "platform/audio/lazy_device_libraries.h"
 #include "platform/audio/wave_reader.h"
 #include "platform/diagnostics.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/lazy_libraries.h"
+#include "platform/audio/lazy_device_libraries.h"
 #include "platform/desktop/desktop_test_pad.h"
 
 namespace velq {

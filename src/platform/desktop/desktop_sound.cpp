@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "platform/audio/lazy_libraries.h"
+#include "platform/audio/lazy_device_libraries.h"
 #include "platform/settings.h"
 
 namespace velq {

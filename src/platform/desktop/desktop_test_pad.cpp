@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "platform/audio/lazy_libraries.h"
+#include "platform/audio/lazy_device_libraries.h"
 namespace velq {
 namespace {
 

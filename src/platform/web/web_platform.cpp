@@ -288,7 +288,8 @@ namespace {
 // as after the movie, the picture as it was.
 class SkippedMovie : public Movie {
  public:
-  bool ShowFrameAt(uint32_t, WindowPicture&) override { return false; }
+  bool AdvanceTo(uint32_t) override { return false; }
+  bool DrawShown(WindowPicture&) override { return false; }
   uint32_t NextFrameMs() const override { return 0; }
   bool Ended(uint32_t) const override { return true; }
   uint32_t PlayedMs(uint32_t elapsed_ms) const override { return elapsed_ms; }
