@@ -4,7 +4,7 @@ DevTools protocol: saves and settings kept in IndexedDB across a reload,
 the input dialog and message boxes as HTML dialogs (#velq-message, also
 for a built-in error), WAVE sound through Web Audio (suspended after a
 silence, resumed by the next sound), the HTML menu bar posting the shell's
-commands, a picture from a ZIP archive of the game (our own reader), and
+commands, a picture from a ZIP archive of the game (libarchive, as on the desktop), and
 the "choose a game" screen (a .zip, a folder, a drop, a file that is no
 ZIP).
 

@@ -288,7 +288,8 @@ namespace {
 // as after the movie, the picture as it was.
 class SkippedMovie : public Movie {
  public:
-  bool ShowFrameAt(uint32_t, WindowPicture&) override { return false; }
+  bool AdvanceTo(uint32_t) override { return false; }
+  bool DrawShown(WindowPicture&) override { return false; }
   uint32_t NextFrameMs() const override { return 0; }
   bool Ended(uint32_t) const override { return true; }
   uint32_t PlayedMs(uint32_t elapsed_ms) const override { return elapsed_ms; }
@@ -318,12 +319,13 @@ void WebPlatform::Notice(std::string_view utf8) {
 
 void WebPlatform::BeginPlayerWait(PlayerWaitKind kind, AdvancePoint) {
   player_waits_.push_back(kind);
-  velq_web_set_player_wait(std::string(PlayerWaitName(kind)).c_str());
+  velq_web_set_player_wait(std::string(PlayerWaitName(kind)).c_str(), 1);
 }
 
 void WebPlatform::EndPlayerWait() {
   if (!player_waits_.empty()) player_waits_.pop_back();
-  velq_web_set_player_wait(player_waits_.empty() ? nullptr : std::string(PlayerWaitName(player_waits_.back())).c_str());
+  velq_web_set_player_wait(player_waits_.empty() ? nullptr : std::string(PlayerWaitName(player_waits_.back())).c_str(),
+                           0);
 }
 
 }  // namespace velq
