@@ -61,9 +61,10 @@ source_tree() {
 # A library is built once: its stamp in deps/ holds how it was built (the
 # build function with its flags, the helpers it calls, the compiler's
 # version), so a changed flag or compiler builds it again.
+compiler=$(emcc --version | sed -n 1p)
 recipe() {
   declare -f "build_$1" cmake_lib c_lib
-  emcc --version | head -n 1
+  echo "$compiler"
 }
 built() { [ -f "$deps/.built-$1" ] && [ "$(cat "$deps/.built-$1")" = "$(recipe "$1")" ]; }
 mark_built() { recipe "$1" >"$deps/.built-$1"; }
