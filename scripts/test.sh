@@ -4,9 +4,10 @@
 # then builds everything again optimised, warnings as errors, then builds the
 # fuzz targets with clang (warnings as errors) and smoke-runs each over its
 # seeds, then builds the web player and plays the demo in headless Chromium
-# against the native player and checks the page's own parts, then makes the Debian package from the
-# optimised build and checks it installed (last, since it installs and
-# removes a package on the machine). Says each step on standard error.
+# against the native player and checks the page's own parts, then makes the
+# Debian package from the optimised build and checks it installed (last,
+# since it installs and removes a package on the machine). Says each step on
+# standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 say() { echo "test: $*" >&2; }
