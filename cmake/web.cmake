@@ -1,10 +1,11 @@
 # The web player: the engine and the platform pieces that port, built with
 # emscripten for the browser (scripts/build-web.sh configures it).
+# libarchive, loaded at run time on the desktop, is linked in here.
 #
-# Left out, behind the seam: GTK, SDL, fontconfig, libwebsockets (the
-# desktop window, its audio device, the font list, text out) and mpg123.
-# libav, FluidSynth and libarchive are loaded at run time on the desktop;
-# here their headers give the loaders their declarations
+# Left out, behind the seam: GTK, fontconfig, libwebsockets (the desktop
+# window, the font list, text out) and MP3 (platform/web/web_mp3.cpp).
+# libav and FluidSynth are loaded at run time on the desktop; here their
+# headers give the loaders their declarations
 # (VELQ_WEB_DECLARATIONS) and the load fails in the browser, which the game
 # says and plays on without, as on a machine without them.
 set(VELQ_WEB_DEPS "" CACHE PATH "Where build-web.sh installed the wasm libraries")
@@ -22,7 +23,8 @@ add_link_options(-fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
 add_library(velq_web_libs INTERFACE)
 target_include_directories(velq_web_libs SYSTEM INTERFACE ${VELQ_WEB_DEPS}/include ${VELQ_WEB_DEPS}/include/freetype2)
 target_link_libraries(velq_web_libs INTERFACE ${VELQ_WEB_DEPS}/lib/libpng16.a ${VELQ_WEB_DEPS}/lib/libjpeg.a
-  ${VELQ_WEB_DEPS}/lib/libgif.a ${VELQ_WEB_DEPS}/lib/libfreetype.a ${VELQ_WEB_DEPS}/lib/libz.a)
+  ${VELQ_WEB_DEPS}/lib/libgif.a ${VELQ_WEB_DEPS}/lib/libfreetype.a ${VELQ_WEB_DEPS}/lib/libarchive.a
+  ${VELQ_WEB_DEPS}/lib/libz.a)
 
 file(GLOB_RECURSE VELQ_ENGINE_SOURCES CONFIGURE_DEPENDS
   src/core/*.cpp src/shell/*.cpp src/graphics/*.cpp src/text/*.cpp
@@ -33,16 +35,17 @@ target_include_directories(velq_engine PUBLIC src)
 # The mixer and its readers; MP3 (mpg123 on a thread of its own) is not in
 # this build, see platform/web/web_mp3.cpp.
 add_library(velq_audio STATIC src/platform/audio/lazy_libraries.cpp src/platform/audio/midi_scan.cpp
-  src/platform/audio/midi_synth.cpp src/platform/audio/mixer.cpp src/platform/audio/soundfont_reduce.cpp src/platform/audio/track_decoder.cpp src/platform/audio/wave_reader.cpp
-  src/platform/audio/wave_source.cpp)
+  src/platform/audio/midi_synth.cpp src/platform/audio/mixer.cpp src/platform/audio/soundfont_reduce.cpp
+  src/platform/audio/track_decoder.cpp src/platform/audio/wave_reader.cpp src/platform/audio/wave_source.cpp)
 target_include_directories(velq_audio PUBLIC src)
 target_include_directories(velq_audio SYSTEM PRIVATE ${VELQ_WEB_DECLARATIONS})
 
 file(GLOB VELQ_PLATFORM_SOURCES CONFIGURE_DEPENDS
   src/platform/common/*.cpp src/platform/cursors/*.cpp src/platform/files/*.cpp src/platform/headless/*.cpp
   src/platform/plugins/*.cpp src/platform/video/*.cpp)
-# Archives are read by our own ZIP reader here (platform/web/web_archive.cpp).
-list(FILTER VELQ_PLATFORM_SOURCES EXCLUDE REGEX "plugins/(archive_provider|lazy_archive)\\.cpp$")
+# libarchive is linked here: its table is filled by
+# platform/web/web_lazy_archive.cpp in place of the loader.
+list(FILTER VELQ_PLATFORM_SOURCES EXCLUDE REGEX "plugins/lazy_archive\\.cpp$")
 add_library(velq_platform STATIC ${VELQ_PLATFORM_SOURCES})
 target_include_directories(velq_platform PUBLIC src)
 target_include_directories(velq_platform SYSTEM PRIVATE ${VELQ_WEB_DECLARATIONS})

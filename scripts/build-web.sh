@@ -5,7 +5,7 @@
 #   scripts/build-web.sh
 #
 # The libraries the player needs (zlib, FreeType, libpng, libjpeg-turbo,
-# giflib) come from Debian's source packages (apt-get source, into
+# giflib, libarchive) come from Debian's source packages (apt-get source, into
 # build/web/src) and are built for wasm into build/web/deps; nothing is
 # downloaded from anywhere else. A later run reuses the built libraries and
 # only builds the tree again. Needs `scripts/install-deps.sh web` (run first
@@ -58,17 +58,28 @@ source_tree() {
   echo "$dir"
 }
 
-# A library is built once: its stamp in deps/ says it is there.
-built() { [ -f "$deps/.built-$1" ]; }
-mark_built() { touch "$deps/.built-$1"; }
+# A library is built once: its stamp in deps/ holds how it was built (the
+# build function with its flags, the helpers it calls, the compiler's
+# version), so a changed flag or compiler builds it again.
+compiler=$(emcc --version | sed -n 1p)
+recipe() {
+  declare -f "build_$1" cmake_lib c_lib
+  echo "$compiler"
+}
+built() { [ -f "$deps/.built-$1" ] && [ "$(cat "$deps/.built-$1")" = "$(recipe "$1")" ]; }
+mark_built() { recipe "$1" >"$deps/.built-$1"; }
 
+# A CMake library, configured afresh (a cache of other flags would keep
+# them), built and installed into deps/. GENERATOR (default Ninja) and
+# TARGET (default all) when the library's build needs them.
 cmake_lib() {
   local name=$1 dir=$2
   shift 2
-  step "$name-configure" emcmake cmake -S "$dir" -B "$web/deps-build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_PREFIX_PATH="$deps" -DBUILD_SHARED_LIBS=OFF "$@"
-  step "$name-build" cmake --build "$web/deps-build/$name" -j "$jobs"
-  step "$name-install" cmake --install "$web/deps-build/$name"
+  rm -rf "$web/deps-build/$name"
+  step "$name-configure" emcmake cmake -S "$dir" -B "$web/deps-build/$name" -G "${GENERATOR:-Ninja}" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" -DCMAKE_PREFIX_PATH="$deps" -DBUILD_SHARED_LIBS=OFF "$@"
+  step "$name-build" cmake --build "$web/deps-build/$name" -j "$jobs" ${TARGET:+--target "$TARGET"}
+  [ -n "${TARGET:-}" ] || step "$name-install" cmake --install "$web/deps-build/$name"
 }
 
 # A library of plain C files compiled directly: zlib's and giflib's own
@@ -129,7 +140,28 @@ build_giflib() {
   cp "$dir/gif_lib.h" "$deps/include/"
 }
 
-for lib in zlib libpng freetype libjpeg giflib; do
+# libarchive reads the games' archives (LZH, ZIP and the rest the desktop
+# opens) as on the desktop, linked in here rather than loaded. Only zlib
+# comes with it: the formats compressed otherwise (xz, bzip2, lz4, zstd)
+# are not what games ship and say they cannot be read. No iconv: a name
+# stored in a legacy code page (LZH's usual) is compared as its bytes. Its
+# shared target becomes a second static library of the same name under
+# emscripten, which Ninja refuses, so Make builds the static one alone.
+build_libarchive() {
+  local off=() option
+  for option in OPENSSL MBEDTLS NETTLE LIBB2 LZ4 LZO LZMA ZSTD BZip2 LIBXML2 EXPAT PCREPOSIX LIBGCC CNG TAR CPIO \
+    CAT XATTR ACL ICONV TEST WERROR INSTALL; do
+    off+=("-DENABLE_$option=OFF")
+  done
+  local dir
+  dir=$(source_tree libarchive)
+  GENERATOR="Unix Makefiles" TARGET=archive_static cmake_lib libarchive "$dir" "${off[@]}" -DENABLE_ZLIB=ON \
+    -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
+  cp "$web/deps-build/libarchive/libarchive/libarchive.a" "$deps/lib/"
+  cp "$dir/libarchive/archive.h" "$dir/libarchive/archive_entry.h" "$deps/include/"
+}
+
+for lib in zlib libpng freetype libjpeg giflib libarchive; do
   if built "$lib"; then
     say "$lib: built before, reused"
     continue
@@ -140,17 +172,17 @@ for lib in zlib libpng freetype libjpeg giflib; do
 done
 
 # The player. Libraries the browser cannot have (the ones loaded at run
-# time on the desktop: libav, FluidSynth, libarchive, mpg123) are not
-# linked; their headers are read for the declarations their loaders name,
-# and their load fails in the browser, which the game says and plays on
-# without. Linked anew each run, so a header a newer tree names is found.
+# time on the desktop: libav, FluidSynth) are not linked; their
+# headers are read for the declarations their loaders name, and their load
+# fails in the browser, which the game says and plays on without.
+# Made afresh each run: the list grows as the desktop loads more libraries.
 decl=$web/declarations
+rm -rf "$decl"
 mkdir -p "$decl"
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
-for header in /usr/include/fluidsynth.h /usr/include/fluidsynth /usr/include/archive.h \
-    /usr/include/archive_entry.h /usr/include/"$multiarch"/libav* /usr/include/"$multiarch"/libsw* \
-    /usr/include/"$multiarch"/mpg123.h /usr/include/"$multiarch"/fmt123.h; do
-  [ -e "$header" ] && ln -sfn "$header" "$decl/"
+for header in /usr/include/fluidsynth.h /usr/include/fluidsynth /usr/include/"$multiarch"/libav* \
+  /usr/include/"$multiarch"/libsw*; do
+  if [ -e "$header" ]; then ln -sfn "$header" "$decl/"; fi
 done
 
 say "configuring the web build in build/web/build"

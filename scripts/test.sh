@@ -4,9 +4,10 @@
 # then builds everything again optimised, warnings as errors, then builds the
 # fuzz targets with clang (warnings as errors) and smoke-runs each over its
 # seeds, then builds the web player and plays the demo in headless Chromium
-# against the native player, then makes the Debian package from the
-# optimised build and checks it installed (last, since it installs and
-# removes a package on the machine). Says each step on standard error.
+# against the native player and checks the page's own parts, then makes the
+# Debian package from the optimised build and checks it installed (last,
+# since it installs and removes a package on the machine). Says each step on
+# standard error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 say() { echo "test: $*" >&2; }
@@ -28,6 +29,8 @@ say "building the web player (scripts/build-web.sh) and playing the demo in head
 ./scripts/build-web.sh
 tests/web/browser_test.py --velquorin build/release-check/velquorin --player build/web/player \
   --demo build/release-check/demo --play-through examples/demo/play-through.txt --figures build/web/browser-figures.json
+say "checking the web player's page parts in headless Chromium (storage, dialogs, sound, menu, choosing a game)"
+tests/web_app/page_check.py build/web/player
 say "making the Debian package from build/release-check: lintian, install, the installed demo, removal"
 ./tests/package/package_check.sh build/release-check
 say "done: every test passed"

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "media/media_writer.h"
+#include "platform/plugins.h"
 #include "support/test_game.h"
 
 namespace velq::test {
@@ -222,17 +223,19 @@ TEST(ZipReader, UnpacksAWholeGameAndLeavesOutWhatItCannotUse) {
   EXPECT_FALSE(ZipUnpackAll(*archive, (dir.dir() / "out").string() + "/", 8, &small));
 }
 
+// The archive lookups of both players (libarchive) find members in the
+// archives these tests make as the reader compares names.
 TEST(ZipReader, TheProviderLookupsReadFromAFile) {
   TempGame dir;
   dir.WriteBytes("a.zip", MakeZip({{"Pics/Red.PNG", "red", true}}));
   const std::string path = (dir.dir() / "a.zip").string(), out = (dir.dir() / "out.bin").string();
-  EXPECT_EQ(ZipExtractMember(path, "pics\\red.png", out), ArchiveResult::kExtracted);
+  EXPECT_EQ(ExtractArchiveMember(path, "pics\\red.png", out), ArchiveResult::kExtracted);
   EXPECT_EQ(dir.ReadBytes("out.bin"), "red");
-  EXPECT_EQ(ZipExtractMember(path, "nope", out), ArchiveResult::kNotFound);
-  EXPECT_EQ(ZipExtractMember(dir.dir().string(), "x", out), ArchiveResult::kUnreadable);
-  EXPECT_TRUE(ZipFileHasMember(path, "PICS/RED.PNG"));
-  EXPECT_FALSE(ZipFileHasMember(path, "red.png"));
-  EXPECT_TRUE(ZipHasMember(Bytes(dir.ReadBytes("a.zip")), "pics/red.png"));
+  EXPECT_EQ(ExtractArchiveMember(path, "nope", out), ArchiveResult::kNotFound);
+  EXPECT_EQ(ExtractArchiveMember(dir.dir().string(), "x", out), ArchiveResult::kUnreadable);
+  EXPECT_TRUE(ArchiveFileHasMember(path, "PICS/RED.PNG"));
+  EXPECT_FALSE(ArchiveFileHasMember(path, "red.png"));
+  EXPECT_TRUE(ArchiveHasMember(Bytes(dir.ReadBytes("a.zip")), "pics/red.png"));
 }
 
 }  // namespace

@@ -43,7 +43,9 @@ import zlib
 import websockets
 
 PICTURE_W, PICTURE_H = 640, 480
-WAIT_TIMEOUT_S = 30
+# Generous: a slow machine (two cores, other jobs) may take long to load and
+# decode, and a wait that is not coming still ends the test.
+WAIT_TIMEOUT_S = 180
 
 
 class Failure(Exception):
@@ -148,6 +150,23 @@ def player_waits(lines):
     return waits
 
 
+def in_movies(lines, clicks):
+    """The clicks the native run gives while a movie plays: the last line of
+    the transcript before the click is the movie's start. The browser skips
+    movies, so there they would land on whatever comes after the movie."""
+    timed = []
+    for line in lines:
+        m = re.match(r"^(\d+) (\w+):", line)
+        if m:
+            timed.append((int(m.group(1)), m.group(2)))
+    result = set()
+    for i, (ms, _, _, _) in enumerate(clicks):
+        before = [kind for t, kind in timed if t < ms]
+        if before and before[-1] == "movie":
+            result.add(i)
+    return result
+
+
 def with_shots(events, waits, folder):
     """Input lines: `events` (ms, line) and a shot just after each wait began."""
     lines = list(events)
@@ -208,26 +227,42 @@ def export(velquorin, player, game, out):
 # the engine's picture as it was when the wait began (the observer runs at
 # the engine's first yield after it set the mark).
 WAIT_RECORDER = r"""
-window.__velq = { waits: [] };
+window.__velq = { waits: [], begun: 0 };
+// Each wait the page begins counts up data-player-wait-count, then sets
+// data-player-wait to its kind; a wait ending sets the kind of the wait it
+// was begun over (or removes the mark). The kind a wait began with is the
+// mark's value after the first change of the mark that follows its count.
 new MutationObserver(function (records) {
-  // The mark's value after each change: the next record's old value, and
-  // the mark as it is now after the last.
-  var values = records.slice(1).map(function (r) { return r.oldValue; });
-  values.push(document.body ? document.body.getAttribute('data-player-wait') : null);
-  // Each mark set is a wait begun, even over one of the same kind (a menu
-  // opened from a choice).
-  values.forEach(function (kind, i) {
+  var marks = [];  // for each record: the mark's value after it, when it changed the mark
+  var last = -1;
+  records.forEach(function (r, i) {
+    if (r.attributeName !== 'data-player-wait') return;
+    if (last >= 0) marks[last] = r.oldValue;
+    last = i;
+  });
+  if (last >= 0) marks[last] = document.body ? document.body.getAttribute('data-player-wait') : null;
+  records.forEach(function (r, i) {
+    if (r.attributeName !== 'data-player-wait-count') return;
+    var j = i + 1;
+    while (j < records.length && records[j].attributeName !== 'data-player-wait') j++;
+    var kind = j < records.length ? marks[j] : (document.body ? document.body.getAttribute('data-player-wait') : null);
+    __velq.begun += 1;
     if (kind === null || kind === 'timer') return;
+    // The wait is on still when nothing changed the mark after it began.
+    var current = j >= last && !records.slice(i + 1).some(function (r2) {
+      return r2.attributeName === 'data-player-wait-count';
+    });
     var picture = null;
-    if (i === values.length - 1) {
+    if (current) {
       try { picture = Module.velqWindowPicture(); } catch (e) { picture = String(e); }
     } else {
       picture = 'the wait ended before the engine yielded once';
     }
-    __velq.waits.push({ kind: kind, t: performance.now(), picture: picture });
+    __velq.waits.push({ kind: kind, t: performance.now(), picture: picture,
+                        count: Number(document.body.dataset.playerWaitCount) });
   });
-}).observe(document,
-           { attributes: true, attributeOldValue: true, subtree: true, attributeFilter: ['data-player-wait'] });
+}).observe(document, { attributes: true, attributeOldValue: true, subtree: true,
+                       attributeFilter: ['data-player-wait', 'data-player-wait-count'] });
 // The box that shows #velq-message: its caption (the element before the
 // message), its text, whether it is open; and its first button pressed.
 window.__velqBox = function () {
@@ -298,9 +333,7 @@ class Page:
         self.pending = {}
         self.console = []
         self.keep_picture = None  # where to write the page's picture when a wait times out
-        self.cursor = 0  # the page's next mark to look at
         self.notices = []  # the boxes answered
-        self.passed_over = 0
         self.compared = self.identical = 0  # pages compared with the native ones, and found the same
         self.reader = asyncio.ensure_future(self.read())
 
@@ -386,22 +419,23 @@ class Page:
         await self.send("Input.dispatchMouseEvent", type="mouseReleased", x=cx, y=cy, button=button, clickCount=1)
         return await self.now_ms()
 
-    async def next_wait(self, kind, what):
-        """The page's next wait of `kind`. The page's mark also goes back to a
-        wait's kind when a wait begun inside it (a menu over a choice) ends:
-        marks of another kind on the way are passed over and counted."""
-        while True:
-            await self.until("__velq.waits.length > %d" % self.cursor, what)
-            at = self.cursor
-            self.cursor += 1
-            if await self.eval("__velq.waits[%d].kind" % at) == kind:
-                return await self.eval(
-                    "(function(w){return {kind: w.kind, t: w.t, picture: typeof w.picture === 'string' ? "
-                    "'!' + w.picture : w.picture ? __velqBase64(w.picture) : null};})(__velq.waits[%d])" % at)
-            self.passed_over += 1
+    async def wait_at(self, index, kind, what):
+        """The page's wait number `index` (counting from the document's
+        start, timer pauses not counted), which must be of `kind`: the page
+        counts each wait it begins, so a new wait is never taken for the
+        return to an outer one (a menu over a choice ending)."""
+        await self.until("__velq.waits.length > %d" % index, what)
+        record = await self.eval(
+            "(function(w){return {kind: w.kind, t: w.t, picture: typeof w.picture === 'string' ? "
+            "'!' + w.picture : w.picture ? __velqBase64(w.picture) : null};})(__velq.waits[%d])" % index)
+        if record["kind"] != kind:
+            seen = await self.eval("__velq.waits.map(function (w) { return w.count + ':' + w.kind; }).join(' ')")
+            raise Failure("%s: the page's wait %d is a %s wait, natively a %s wait (the page's waits, each "
+                          "with its number among all the waits it began: %s)" % (what, index, record["kind"], kind, seen))
+        return record
 
     def new_document(self):
-        self.cursor = 0
+        pass  # the recorder starts afresh with each document
 
     async def sleep_until(self, page_ms):
         left = page_ms - await self.now_ms()
@@ -442,19 +476,23 @@ async def idle_cpu(page, seconds):
 
 
 async def play(page, clicks, waits, click_anchors, shots, problems, label):
-    """Plays the clicks in the page; compares the picture at each wait."""
+    """Plays the clicks in the page, each as long after the wait or click it
+    follows as natively; compares the picture at each wait it follows that
+    has a native picture in `shots`."""
     times = {}
     for i, (anchor, click) in enumerate(zip(click_anchors, clicks)):
         kind, ref, offset = anchor
         if kind == "wait":
             what = "%s wait %d (%s, native %d ms)" % (label, ref, waits[ref][1], waits[ref][0])
-            record = await page.next_wait(waits[ref][1], what)
-            problem = compare_picture(record, os.path.join(shots, "wait-%02d.png" % ref), what)
-            page.compared += 1
-            if problem:
-                problems.append(problem)
-            else:
-                page.identical += 1
+            record = await page.wait_at(ref, waits[ref][1], what)
+            shot = os.path.join(shots, "wait-%02d.png" % ref) if shots else None
+            if shot and os.path.exists(shot):
+                problem = compare_picture(record, shot, what)
+                page.compared += 1
+                if problem:
+                    problems.append(problem)
+                else:
+                    page.identical += 1
             start = record["t"]
         else:
             start = times[ref]
@@ -478,6 +516,9 @@ async def run_browser(args, work, figures, problems):
     second = native_run(args.velquorin, native_game, with_shots(events, waits, shots), 300000, work)
     if player_waits(second) != waits or second[-1].split(" ", 1)[1] != "exit: end":
         raise Failure("the native play-through does not play the same way twice, or does not end")
+    skipped = in_movies(first, clicks)
+    clicks = [c for i, c in enumerate(clicks) if i not in skipped]
+    figures["clicks_left_out_in_movies"] = len(skipped)
     click_anchors = anchors(clicks, waits)
 
     # The save the play-through left, loaded from the right-click menu at the
@@ -494,6 +535,9 @@ async def run_browser(args, work, figures, problems):
     reload_waits = [w for w in probe_waits if w[0] > reload_events[-1][0]][:1]
     if not reload_waits:
         raise Failure("natively, no wait follows the load")
+    # Each menu click follows the wait it was given at natively (the menu's
+    # own, its dialog's), never a fixed time a slow machine may not keep.
+    reload_anchors = anchors([(first_wait + c[0],) + c[1:] for c in reload_clicks], probe_waits)
     reload_shots = os.path.join(work, "native-reload-shots")
     os.makedirs(reload_shots)
     shutil.rmtree(native_game)
@@ -550,15 +594,12 @@ async def run_browser(args, work, figures, problems):
                 page.new_document()
                 await page.until("document.body && document.body.dataset.velqState === 'running'",
                                  "the game to start again")
-                record = await page.next_wait(waits[0][1], "the first wait after the reload")
+                record = await page.wait_at(0, waits[0][1], "the first wait after the reload")
                 figures["idle_cpu_at_click_wait"] = await idle_cpu(page, 5)
-                t = record["t"] + 5000
-                for c in reload_clicks:
-                    await page.sleep_until(t)
-                    t = await page.click(c[1], c[2], c[3]) + 1000
-                # The menu's own wait, then the one the save comes back to.
-                for ms, kind in probe_waits[1:probe_waits.index(reload_waits[0]) + 1]:
-                    record = await page.next_wait(kind, "the wait natively at %d ms of the reload check" % ms)
+                await play(page, reload_clicks, probe_waits, reload_anchors, None, problems, "reload check")
+                index = probe_waits.index(reload_waits[0])
+                ms, kind = probe_waits[index]
+                record = await page.wait_at(index, kind, "the wait natively at %d ms of the reload check" % ms)
                 problem = compare_picture(record, os.path.join(reload_shots, "wait-00.png"),
                                           "the page of the loaded save")
                 page.compared += 1
@@ -589,7 +630,6 @@ async def run_browser(args, work, figures, problems):
             figures["pages_compared"] = page.compared
             figures["pages_identical"] = page.identical
             figures["native_waits_in_the_play_through"] = len(waits)
-            figures["marks_passed_over"] = page.passed_over
             figures["boxes_answered"] = page.notices
     finally:
         browser.close()

@@ -1,11 +1,12 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Checks the web player's own page parts in headless Chromium, through the
 DevTools protocol: saves and settings kept in IndexedDB across a reload,
 the input dialog and message boxes as HTML dialogs (#velq-message, also
 for a built-in error), WAVE sound through Web Audio (suspended after a
 silence, resumed by the next sound), the HTML menu bar posting the shell's
-commands, a picture from a ZIP archive of the game (our own reader), and
-the "choose a game" screen (a .zip, a folder, a drop, a file that is no
+commands, a picture from a ZIP archive of the game (libarchive, as on the
+desktop), the count of waits begun (a menu over a choice), and the
+"choose a game" screen (a .zip, a folder, a drop, a file that is no
 ZIP).
 
     tests/web_app/page_check.py [PLAYER_DIR]
@@ -113,9 +114,9 @@ class Page:
             await asyncio.sleep(0.05)
         raise RuntimeError('timed out waiting for ' + expr + '; console: ' + ' | '.join(self.console[-5:]))
 
-    async def click(self, x, y):
+    async def click(self, x, y, button='left'):
         for kind in ('mousePressed', 'mouseReleased'):
-            await self.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', clickCount=1)
+            await self.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button=button, clickCount=1)
 
     async def centre(self):
         return await self.eval('(() => { const p = Module.velqWindowPicture(); const i = (240 * 640 + 320) * 4;'
@@ -399,6 +400,44 @@ async def pictures_from_a_zip_archive(browser, scratch):
     await page.ws.close()
 
 
+MENU_GAME = '''*define
+rmenu "ウィンドウを消す",windowerase
+game
+*start
+bg #336699,1
+select "はい",*yes,"いいえ",*no
+*yes
+*no
+click
+end
+'''
+
+
+async def a_wait_inside_a_wait_is_counted(browser, scratch):
+    """The menu over a choice is a choice wait too: the mark alone cannot
+    tell its end (back to the choice) from a new choice wait; the count of
+    waits begun can."""
+    _, url = serve(site(scratch, 'menu', '待ちのテスト', {'0.txt': script(MENU_GAME)}))
+    page = await open_page(browser, url)
+    await page.wait_for('document.body.dataset.playerWait == "choice"')
+    begun = int(await page.eval('document.body.dataset.playerWaitCount'))
+    await page.eval('window.__before = Module.velqWindowPicture(); 0')
+    differs = '(() => { const p = Module.velqWindowPicture(); return p.some((v, i) => v !== %s[i]); })()'
+    box = await page.eval('(() => { const r = document.getElementById("velq-canvas").getBoundingClientRect();'
+                          ' return [r.left + r.width / 2, r.top + r.height / 2]; })()')
+    await page.click(box[0], box[1], 'right')
+    await page.wait_for(f'document.body.dataset.playerWaitCount == "{begun + 1}" && ' + differs % '__before')
+    check('the menu over the choice is one more wait begun, of the choice kind',
+          await page.eval('document.body.dataset.playerWait') == 'choice')
+    await page.eval('window.__menu = Module.velqWindowPicture(); 0')
+    await page.click(box[0], box[1], 'right')
+    await page.wait_for(differs % '__menu')  # the menu is gone
+    got = [await page.eval('document.body.dataset.playerWait'), await page.eval('document.body.dataset.playerWaitCount')]
+    check('when the menu closes, the choice\'s kind is back and no wait is counted', got == ['choice', str(begun + 1)],
+          got)
+    await page.ws.close()
+
+
 def chooser_games(scratch):
     games = os.path.join(scratch, 'games')
     os.makedirs(os.path.join(games, 'FolderGame', 'sub'))
@@ -455,7 +494,7 @@ async def main():
     try:
         for each in (saves_survive_a_reload, settings_survive_a_reload, boxes_sound_and_menu, sound_rests_in_silence_and_comes_back,
                      a_built_in_error_shows_in_its_box,
-                     pictures_from_a_zip_archive, chooser):
+                     pictures_from_a_zip_archive, a_wait_inside_a_wait_is_counted, chooser):
             try:
                 await each(browser, scratch)
             except Exception as error:  # one check's failure is reported, the others still run

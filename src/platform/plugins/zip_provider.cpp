@@ -1,7 +1,6 @@
-// The archive lookups and the unpacking of a whole game over our own ZIP
+// The unpacking of a whole game given as one .zip file, over our own ZIP
 // reader.
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -17,12 +16,6 @@ struct FdCloser {
     if (fd >= 0) ::close(fd);
   }
 };
-
-// A regular file only, never blocking on a pipe or device that a game
-// folder might hold under an archive's name.
-int OpenRegular(const std::string& path) {
-  return ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-}
 
 bool WriteAll(int fd, const uint8_t* data, size_t count) {
   while (count > 0) {
@@ -47,38 +40,6 @@ ZipResult WriteMember(const ZipArchive& archive, const ZipMember& member, uint64
 }
 
 }  // namespace
-
-ArchiveResult ZipExtractMember(const std::string& archive_path, std::string_view member,
-                               const std::string& destination) {
-  FdCloser source{OpenRegular(archive_path)};
-  if (source.fd < 0) return ArchiveResult::kUnreadable;
-  std::optional<ZipSource> from = ZipSourceFromFd(source.fd);
-  std::optional<ZipArchive> archive = from ? ZipArchive::Open(std::move(*from)) : std::nullopt;
-  if (!archive) return ArchiveResult::kUnreadable;
-  const ZipMember* found = archive->Find(member);
-  if (!found) return ArchiveResult::kNotFound;
-  switch (WriteMember(*archive, *found, kMaxArchiveMemberBytes, destination)) {
-    case ZipResult::kExtracted:
-      return ArchiveResult::kExtracted;
-    case ZipResult::kTooLarge:
-      return ArchiveResult::kTooLarge;
-    default:
-      return ArchiveResult::kUnreadable;
-  }
-}
-
-bool ZipHasMember(std::span<const uint8_t> bytes, std::string_view member) {
-  const std::optional<ZipArchive> archive = ZipArchive::Open(ZipSourceFromMemory(bytes));
-  return archive && archive->Find(member) != nullptr;
-}
-
-bool ZipFileHasMember(const std::string& archive_path, std::string_view member) {
-  FdCloser source{OpenRegular(archive_path)};
-  if (source.fd < 0) return false;
-  std::optional<ZipSource> from = ZipSourceFromFd(source.fd);
-  const std::optional<ZipArchive> archive = from ? ZipArchive::Open(std::move(*from)) : std::nullopt;
-  return archive && archive->Find(member) != nullptr;
-}
 
 bool ZipUnpackAll(const ZipArchive& archive, const std::string& folder, uint64_t total_limit, ZipUnpackReport* report) {
   uint64_t total = 0;

@@ -1,6 +1,6 @@
 // A small reader of ZIP archives (stored and deflated members) over zlib,
-// for the places libarchive cannot go (the browser build): a game given as
-// one .zip file, and the archives a game keeps its pictures in. It reads
+// for a game given to the browser build as one .zip file (the archives a
+// game keeps its pictures in are libarchive's, as on the desktop). It reads
 // from memory or from a file, never holds an archive it reads from a file
 // whole, and bounds everything it sizes from the archive's own numbers.
 #pragma once
@@ -84,13 +84,6 @@ class ZipArchive {
 // a name that climbs ("..") or names a drive ("C:"), and for one that holds
 // nothing usable.
 std::optional<std::string> ZipMemberPath(const ZipMember& member);
-
-// The archive providers' three lookups (platform/plugins.h) over this
-// reader, with the same results; the browser build's providers are these.
-ArchiveResult ZipExtractMember(const std::string& archive_path, std::string_view member,
-                               const std::string& destination);
-bool ZipHasMember(std::span<const uint8_t> bytes, std::string_view member);
-bool ZipFileHasMember(const std::string& archive_path, std::string_view member);
 
 // Unpacks every member of `archive` under `folder` (an existing folder
 // path ending in '/'), at the paths ZipMemberPath gives, creating the

@@ -38,8 +38,8 @@ mergeInto(LibraryManager.library, {
   velq_web_set_title: function(title) {
     Module['velqPage'].setTitle(UTF8ToString(title));
   },
-  velq_web_set_player_wait: function(kind) {
-    Module['velqPage'].setPlayerWait(kind ? UTF8ToString(kind) : null);
+  velq_web_set_player_wait: function(kind, begun) {
+    Module['velqPage'].setPlayerWait(kind ? UTF8ToString(kind) : null, begun !== 0);
   },
   velq_web_set_state: function(state) {
     Module['velqPage'].setState(UTF8ToString(state));

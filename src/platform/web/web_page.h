@@ -14,7 +14,10 @@ int velq_web_prepare_game();
 void velq_web_present(const uint8_t* rgba, int32_t x, int32_t y, int32_t width, int32_t height);
 void velq_web_set_title(const char* utf8);
 // document.body.dataset.playerWait (null: removed) and dataset.velqState.
-void velq_web_set_player_wait(const char* kind);
+// `begun` is 1 when a wait begins (dataset.playerWaitCount counts them, so
+// a new wait of the same kind is told from the return to an outer one) and
+// 0 when one ends and the outer wait's kind, if any, shows again.
+void velq_web_set_player_wait(const char* kind, int32_t begun);
 void velq_web_set_state(const char* state);
 // The modal box of the page (id velq-message): returns 1 for OK or yes.
 int velq_web_message_box(const char* caption, const char* text, int yes_no);

@@ -319,12 +319,13 @@ void WebPlatform::Notice(std::string_view utf8) {
 
 void WebPlatform::BeginPlayerWait(PlayerWaitKind kind, AdvancePoint) {
   player_waits_.push_back(kind);
-  velq_web_set_player_wait(std::string(PlayerWaitName(kind)).c_str());
+  velq_web_set_player_wait(std::string(PlayerWaitName(kind)).c_str(), 1);
 }
 
 void WebPlatform::EndPlayerWait() {
   if (!player_waits_.empty()) player_waits_.pop_back();
-  velq_web_set_player_wait(player_waits_.empty() ? nullptr : std::string(PlayerWaitName(player_waits_.back())).c_str());
+  velq_web_set_player_wait(player_waits_.empty() ? nullptr : std::string(PlayerWaitName(player_waits_.back())).c_str(),
+                           0);
 }
 
 }  // namespace velq

@@ -117,7 +117,11 @@
 
   // --- the page's hooks -------------------------------------------------------------------
   function setState(state) { document.body.dataset.velqState = state; }
-  function setPlayerWait(kind) {
+  // playerWaitCount counts the waits begun: a wait over another (a menu
+  // over a choice) gives the outer kind back when it ends, and only the
+  // count tells that return from a new wait of that kind.
+  function setPlayerWait(kind, begun) {
+    if (begun) document.body.dataset.playerWaitCount = String(Number(document.body.dataset.playerWaitCount || 0) + 1);
     if (kind === null) delete document.body.dataset.playerWait;
     else document.body.dataset.playerWait = kind;
   }
