@@ -160,6 +160,12 @@ memory_figures() {  # label, game folder
   printf '%-44s %s\n' "$label: resident KiB" "$(awk '$1 == "rss_kib" { print $2 }' "$all" | summary)"
   printf '%-44s %s\n' "$label: anonymous KiB" "$(awk '$1 == "anonymous_kib" { print $2 }' "$all" | summary)"
   printf '%-44s %s\n' "$label: shared libraries mapped" "$(awk '$1 == "libraries_mapped" { print $2 }' "$all" | summary)"
+  # Dirty pages are the program's own (the X server's shared picture is
+  # the shared dirty part); clean ones are of files: code, fonts.
+  local kind
+  for kind in private_dirty shared_dirty private_clean shared_clean; do
+    printf '%-44s %s\n' "$label: ${kind/_/ } KiB" "$(awk -v k="${kind}_kib" '$1 == k { print $2 }' "$all" | summary)"
+  done
   if [ -n "${VELQ_BENCH_MAPPINGS:-}" ]; then
     awk '$1 == "rss_of" { $1 = ""; print "   " $0 }' "$work/memory.run" | head -"$VELQ_BENCH_MAPPINGS"
   fi

@@ -29,8 +29,10 @@
 //   window_probe memory PROGRAM [ARGS...]
 //       after the first text and two settling seconds (the click wait):
 //       the program's resident memory ("rss_kib N", from smaps_rollup), its
-//       anonymous part, the shared libraries mapped, and the resident
-//       memory of each mapping ("rss_of KiB NAME", the largest first).
+//       anonymous part, the shared libraries mapped, its dirty and clean
+//       pages, private and shared ("private_dirty_kib N"...), and the
+//       resident memory of each mapping ("rss_of KiB NAME", the largest
+//       first).
 //       With VELQ_PROBE_AT_MS, taken that long after the window shows;
 //       with VELQ_PROBE_SMAPS=FILE, the program's smaps copied there.
 //   window_probe sound FILE PROGRAM [ARGS...]
@@ -424,6 +426,11 @@ int Memory(Probe& p, char** argv) {
     usleep(2'000'000);
   }
   const long rss = RollupKiB(p.child, "Rss:"), anonymous = RollupKiB(p.child, "Anonymous:");
+  // What only this process holds (its own writes; the X server's shared
+  // picture is Shared_Dirty) apart from the pages of files, which other
+  // processes using the same libraries and fonts would share.
+  const long private_dirty = RollupKiB(p.child, "Private_Dirty:"), shared_dirty = RollupKiB(p.child, "Shared_Dirty:");
+  const long private_clean = RollupKiB(p.child, "Private_Clean:"), shared_clean = RollupKiB(p.child, "Shared_Clean:");
   const auto by_mapping = ResidentByMapping(p.child);
   if (const char* copy = std::getenv("VELQ_PROBE_SMAPS"); copy && *copy)
     std::ofstream(copy) << std::ifstream("/proc/" + std::to_string(p.child) + "/smaps").rdbuf();
@@ -431,6 +438,8 @@ int Memory(Probe& p, char** argv) {
   int libraries = 0;
   for (const auto& [kib, name] : by_mapping) libraries += name.find(".so") != std::string::npos;
   std::printf("rss_kib %ld\nanonymous_kib %ld\nlibraries_mapped %d\n", rss, anonymous, libraries);
+  std::printf("private_dirty_kib %ld\nshared_dirty_kib %ld\nprivate_clean_kib %ld\nshared_clean_kib %ld\n",
+              private_dirty, shared_dirty, private_clean, shared_clean);
   for (const auto& [kib, name] : by_mapping) std::printf("rss_of %ld %s\n", kib, name.c_str());
   return 0;
 }

@@ -349,6 +349,7 @@ void ShowAlreadyRunning(velq::GlyphRenderer& glyphs) {
 
 int RunDesktop(const CommandLine& cl) {
   if (!EnterGameDir(cl.game_dir)) return 2;
+  velq::ShareOneHeap();
   // The fonts are looked up while the toolkit starts.
   auto glyphs = velq::MakeGlyphsInBackground(MakeGlyphs);
   std::unique_ptr<velq::InstanceLock> lock;

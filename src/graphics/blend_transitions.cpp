@@ -20,6 +20,7 @@ namespace {
 constexpr size_t kScreenBytes = static_cast<size_t>(kScreenStride) * kScreenHeight;
 
 void ShowArea(Engine& e, const Surface& from, const PixelRect& a) {
+  if (&from == &e.graphics.display) return CopyDisplayToWindow(e, a);
   CopyToWindow(e, from, a.left, a.top, a.Width(), a.Height(), a.left, a.top);
   PresentWindow(e, a);
 }
@@ -308,6 +309,7 @@ void MosaicFrame(Surface& dst, const Surface& src, int b) {
 }
 
 void ShowWhole(Engine& e, const Surface& s) {
+  if (&s == &e.graphics.display) return CopyDisplayToWindow(e, kScreenRect);
   CopyToWindow(e, s, 0, 0, kScreenWidth, kScreenHeight, 0, 0);
   PresentWindow(e, kScreenRect);
 }

@@ -65,8 +65,9 @@ void CopyDisplayToWindow(Engine& e, const PixelRect& area) {
   EnsureScreenSurfaces(e);
   const PixelRect a = Intersect(area, kScreenRect);
   if (a.Empty()) return;
-  CopyToWindow(e, e.graphics.display, a.left, a.top, a.Width(), a.Height(), a.left, a.top);
-  e.platform.Present(a);
+  // The display Surface has the window picture's layout: the platform
+  // takes the area from it as it is.
+  e.platform.PresentCopy(e.graphics.display.Pixels().data(), a);
 }
 
 }  // namespace velq

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -138,6 +139,17 @@ class Platform : public FramePacing, public WindowMenu, public Dialogs {
   virtual WindowPicture& Picture() = 0;
   // Shows the given area of the window picture on screen.
   virtual void Present(const PixelRect& area) = 0;
+  // Makes `area` (inside the window) of the window picture the same area
+  // of `pixels`, a whole picture laid out as the window picture is, and
+  // shows it. A backend may show it straight from `pixels` and leave the
+  // copy until Picture() is asked for.
+  virtual void PresentCopy(const uint8_t* pixels, const PixelRect& area) {
+    WindowPicture& picture = Picture();
+    for (int y = area.top; y < area.bottom; ++y)
+      std::memcpy(picture.PixelAt(area.left, y), pixels + (kScreenHeight - 1 - y) * kScreenStride + area.left * 3,
+                  static_cast<size_t>(area.Width()) * 3);
+    Present(area);
+  }
   // Full screen on or off. The desktop backend emulates it: the display
   // mode never changes, the picture is scaled with its aspect kept.
   // Returns false when the switch could not be made.

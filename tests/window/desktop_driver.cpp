@@ -33,6 +33,7 @@
 #include <gtk/gtk.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -406,6 +407,40 @@ int RunSelfTest(velq::Platform& platform) {
     std::vector<int> got;
     for (double d : c.deltas) got.push_back(wheel.Add(d));
     Check(got == c.steps, c.what);
+  }
+
+  // However a change reached the window (drawn on the picture, or copied
+  // from a picture of its layout over all of it or a part, with its pages
+  // given back or not), the picture handed out holds what is shown.
+  {
+    auto pattern = [](int salt) {
+      std::vector<uint8_t> p(static_cast<size_t>(velq::kScreenStride) * velq::kScreenHeight);
+      for (size_t i = 0; i < p.size(); ++i) p[i] = static_cast<uint8_t>(i * 7 + i / velq::kScreenStride + salt);
+      return p;
+    };
+    const std::vector<uint8_t> first = pattern(1), second = pattern(2);
+    const velq::PixelRect part{101, 50, 333, 203};
+    std::vector<uint8_t> expected = first;
+    auto copy_part = [&](const std::vector<uint8_t>& from) {
+      for (int y = part.top; y < part.bottom; ++y) {
+        const size_t at = static_cast<size_t>(velq::kScreenHeight - 1 - y) * velq::kScreenStride + part.left * 3;
+        std::copy_n(&from[at], part.Width() * 3, &expected[at]);
+      }
+    };
+    platform.PresentCopy(first.data(), velq::kScreenRect);
+    platform.PresentCopy(second.data(), part);
+    copy_part(second);
+    Check(platform.Picture().pixels == expected, "a part copied after a whole copy is in the picture");
+    platform.PresentCopy(first.data(), part);
+    copy_part(first);
+    Check(platform.Picture().pixels == expected, "a part copied while the picture is drawn on is in it");
+    platform.Picture().pixels[5] ^= 0xFF;
+    platform.Present(velq::kScreenRect);
+    expected[5] ^= 0xFF;
+    Check(platform.Picture().pixels == expected, "what is drawn on the picture stays");
+    platform.PresentCopy(second.data(), velq::kScreenRect);
+    platform.Present(velq::kScreenRect);
+    Check(platform.Picture().pixels == second, "a whole copy replaces what was drawn");
   }
 
   // Menu operations on unknown ids are harmless.

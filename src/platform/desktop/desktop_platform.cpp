@@ -2,6 +2,7 @@
 #include "platform/desktop/desktop_platform.h"
 
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -36,6 +37,10 @@ void KeepFromStartingSessionBus() {
 
 }  // namespace
 
+void ShareOneHeap() {
+  if (!g_getenv("MALLOC_ARENA_MAX")) mallopt(M_ARENA_MAX, 1);
+}
+
 std::unique_ptr<DesktopPlatform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale) {
   // The X class and name of the window come from the program name.
   g_set_prgname("Velquorin");
@@ -44,6 +49,7 @@ std::unique_ptr<DesktopPlatform> CreateDesktopPlatform(GlyphRenderer& glyphs, in
   // the software one) for nothing. A user's own GDK_GL setting wins.
   g_setenv("GDK_GL", "disable", FALSE);
   KeepFromStartingSessionBus();
+  ShareOneHeap();
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fputs("velquorin: cannot open the display\n", stderr);
     return nullptr;
@@ -135,6 +141,11 @@ void DesktopPlatform::SleepMs(uint32_t ms) {
 void DesktopPlatform::Present(const PixelRect& area) {
   frames_.Presented();
   presenter_.Present(area);
+}
+
+void DesktopPlatform::PresentCopy(const uint8_t* pixels, const PixelRect& area) {
+  frames_.Presented();
+  presenter_.PresentCopy(pixels, area);
 }
 
 bool DesktopPlatform::SetFullScreen(bool on) {

@@ -45,6 +45,13 @@ class DesktopPlatform;
 // Opens the display; nothing when there is none. `start_scale` (1 to
 // kMaxWindowScale; 0: none given) is the --scale factor the window opens at.
 std::unique_ptr<DesktopPlatform> CreateDesktopPlatform(GlyphRenderer& glyphs, int start_scale = 0);
+// Every thread of the program allocates from the main heap. The font
+// thread, the toolkit's and the sound's allocate little and rarely, but
+// each would get a malloc arena of its own that keeps its freed pages: a
+// few hundred KiB resident that a window does not need. Called before
+// the first thread starts (CreateDesktopPlatform calls it too); a user's
+// own MALLOC_ARENA_MAX wins.
+void ShareOneHeap();
 
 class DesktopPlatform : public Platform {
  public:
@@ -70,6 +77,7 @@ class DesktopPlatform : public Platform {
   void ShowMainWindow() override { window_.Show(); }
   WindowPicture& Picture() override { return presenter_.Picture(); }
   void Present(const PixelRect& area) override;
+  void PresentCopy(const uint8_t* pixels, const PixelRect& area) override;
   bool SetFullScreen(bool on) override;
   bool PointerPosition(int* x, int* y) override { return input_.PointerPosition(x, y); }
   // Frames go out with the window's frame clock, one a refresh of the display.

@@ -164,10 +164,12 @@ void Presenter::KeepShownFrame() {
   if (!up) return;
   const std::vector<uint8_t>& bgr = ahead_.pictures[up->picture];
   const PixelRect& a = ahead_.area;
-  for (int j = 0; j < a.Height(); ++j)
-    std::memcpy(picture_.PixelAt(a.left, a.top + j), &bgr[static_cast<size_t>(j) * a.Width() * 3],
-                static_cast<size_t>(a.Width()) * 3);
-  ConvertToSurface(a);
+  // Given back, the picture is made from the words when it is asked for.
+  if (!picture_given_back_)
+    for (int j = 0; j < a.Height(); ++j)
+      std::memcpy(picture_.PixelAt(a.left, a.top + j), &bgr[static_cast<size_t>(j) * a.Width() * 3],
+                  static_cast<size_t>(a.Width()) * 3);
+  ConvertRows(a, bgr.data(), static_cast<ptrdiff_t>(a.Width()) * 3);
   loop_.Touch();
   gtk_widget_queue_draw(area_);
 }

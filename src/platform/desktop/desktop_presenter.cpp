@@ -1,9 +1,12 @@
 // The window picture on the screen, the toolkit's way: the picture's xRGB
 // copy, its placement in the drawing area, and the draws served from it.
 #include <gtk/gtk.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #if defined(__x86_64__)
 #include <tmmintrin.h>
@@ -78,6 +81,7 @@ __attribute__((target("ssse3"))) void ConvertRowShuffled(const uint8_t* src, uin
 Presenter::Presenter(GtkWidget* window, GtkWidget* area, DesktopLoop& loop) : area_(area), loop_(loop) {
   surface_ = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kScreenWidth, kScreenHeight);
   ConvertToSurface({0, 0, kScreenWidth, kScreenHeight});
+  GiveBackPicture();
   WatchLayout(window);
 }
 
@@ -105,19 +109,65 @@ void ConvertPictureRow(const uint8_t* src, uint32_t* dst, int count) {
 }
 
 void Presenter::ConvertToSurface(const PixelRect& area) {
-  const int left = std::clamp(area.left, 0, kScreenWidth), right = std::clamp(area.right, 0, kScreenWidth);
-  const int top = std::clamp(area.top, 0, kScreenHeight), bottom = std::clamp(area.bottom, 0, kScreenHeight);
-  if (left >= right || top >= bottom) return;
+  const PixelRect a = Intersect(area, kScreenRect);
+  if (!a.Empty()) ConvertRows(a, picture_.PixelAt(a.left, a.top), -kScreenStride);
+}
+
+void Presenter::ConvertRows(const PixelRect& a, const uint8_t* top_left, ptrdiff_t row_step) {
   cairo_surface_flush(surface_);
   unsigned char* data = cairo_image_surface_get_data(surface_);
   const int stride = cairo_image_surface_get_stride(surface_);
-  for (int y = top; y < bottom; ++y)
-    ConvertPictureRow(picture_.PixelAt(left, y), reinterpret_cast<uint32_t*>(data + y * stride) + left, right - left);
-  cairo_surface_mark_dirty_rectangle(surface_, left, top, right - left, bottom - top);
+  for (int y = a.top; y < a.bottom; ++y, top_left += row_step)
+    ConvertPictureRow(top_left, reinterpret_cast<uint32_t*>(data + y * stride) + a.left, a.Width());
+  cairo_surface_mark_dirty_rectangle(surface_, a.left, a.top, a.Width(), a.Height());
+}
+
+void Presenter::GiveBackPicture() {
+  if (picture_given_back_) return;
+  picture_given_back_ = true;
+  // Only whole pages inside the buffer; the bytes at its ends stay, and
+  // are written over when the picture is made again.
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto begin = reinterpret_cast<uintptr_t>(picture_.pixels.data());
+  const uintptr_t from = (begin + page - 1) & ~(page - 1), to = (begin + picture_.pixels.size()) & ~(page - 1);
+  if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+}
+
+void Presenter::TakeBackPicture() {
+  if (!picture_given_back_) return;
+  picture_given_back_ = false;
+  cairo_surface_flush(surface_);
+  const unsigned char* data = cairo_image_surface_get_data(surface_);
+  const int stride = cairo_image_surface_get_stride(surface_);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const auto* words = reinterpret_cast<const uint32_t*>(data + y * stride);
+    uint8_t* p = picture_.PixelAt(0, y);
+    for (int x = 0; x < kScreenWidth; ++x, p += 3)
+      p[0] = words[x] & 0xFF, p[1] = (words[x] >> 8) & 0xFF, p[2] = (words[x] >> 16) & 0xFF;
+  }
 }
 
 void Presenter::Present(const PixelRect& area) {
-  ConvertToSurface(area);
+  // Given back, the picture has not been drawn on since: the words show it.
+  if (!picture_given_back_) ConvertToSurface(area);
+  Show(area);
+}
+
+void Presenter::PresentCopy(const uint8_t* pixels, const PixelRect& area) {
+  const PixelRect a = Intersect(area, kScreenRect);
+  if (a.Empty()) return;
+  if (a == kScreenRect) {
+    GiveBackPicture();
+  } else if (!picture_given_back_) {
+    for (int y = a.top; y < a.bottom; ++y)
+      std::memcpy(picture_.PixelAt(a.left, y), pixels + (kScreenHeight - 1 - y) * kScreenStride + a.left * 3,
+                  static_cast<size_t>(a.Width()) * 3);
+  }
+  ConvertRows(a, pixels + (kScreenHeight - 1 - a.top) * kScreenStride + a.left * 3, -kScreenStride);
+  Show(a);
+}
+
+void Presenter::Show(const PixelRect& area) {
   // Frames shown ahead over this area would hide what is shown now.
   const bool covers_ahead = !Intersect(area, ahead_area_).Empty();
   if (PresentDirectly(area)) {

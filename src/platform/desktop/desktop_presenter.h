@@ -44,9 +44,19 @@ class Presenter : public PictureMap {
   Presenter(const Presenter&) = delete;
   Presenter& operator=(const Presenter&) = delete;
 
-  WindowPicture& Picture() { return picture_; }
+  // The picture to draw on; its pages are taken back first if they were
+  // given back.
+  WindowPicture& Picture() {
+    TakeBackPicture();
+    return picture_;
+  }
   // Shows `area` of the picture as it is now.
   void Present(const PixelRect& area);
+  // Shows `area` of `pixels` (laid out as the picture) and makes the
+  // picture's area the same. The words are made straight from `pixels`;
+  // a copy of the whole gives the picture's pages back, and they stay
+  // given back while copies alone reach the window.
+  void PresentCopy(const uint8_t* pixels, const PixelRect& area);
   bool ToPicture(double x, double y, int* px, int* py) const override;
   // The menu bar floats over the top of the picture (in full screen): no
   // change goes straight to the X window, which would draw over it.
@@ -95,6 +105,18 @@ class Presenter : public PictureMap {
   void WatchLayout(GtkWidget* window);
   Placement CurrentPlacement() const;
   void ConvertToSurface(const PixelRect& area);
+  // Converts `area` (inside the picture) into the words from rows of
+  // picture pixels, the area's top row at `top_left` and each next row
+  // `row_step` bytes on.
+  void ConvertRows(const PixelRect& area, const uint8_t* top_left, ptrdiff_t row_step);
+  // What Present does once the words hold the change.
+  void Show(const PixelRect& area);
+  // The words alone hold what is shown: the picture's pages go back to
+  // the system until someone asks for the picture, which is then made
+  // again from the words. A game that draws only through copies of the
+  // engine's own picture keeps no second 24-bit copy of it.
+  void GiveBackPicture();
+  void TakeBackPicture();
   // Draws the picture and the bars around it as placed by `p`.
   void PaintPicture(cairo_t* cr, const Placement& p);
   // The picture at its whole factor with nearest neighbour, for the
@@ -137,6 +159,7 @@ class Presenter : public PictureMap {
   cairo_surface_t* surface_ = nullptr;  // the picture as xRGB, what exposes draw from
   cairo_surface_t* sharp_ = nullptr;    // the picture at a whole factor; only while one is needed
   bool overlaid_ = false;
+  bool picture_given_back_ = false;  // the words are the picture; picture_'s pages are the system's
   // The picture's surface as an X image, and the context it is put with
   // onto the toplevel's X window (see PutPictureArea).
   _XImage* put_image_ = nullptr;
