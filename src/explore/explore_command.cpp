@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "explore/explorer.h"
+#include "platform/common/json_text.h"
 #include "platform/files.h"
 
 namespace velq {
@@ -36,23 +37,6 @@ std::string Absolute(const std::string& path) {
   std::error_code ec;
   auto absolute = std::filesystem::absolute(path, ec);
   return ec ? path : absolute.string();
-}
-
-std::string JsonString(std::string_view s) {
-  std::string out = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 std::string PathText(const std::vector<PathStep>& path) {

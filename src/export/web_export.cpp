@@ -17,6 +17,7 @@
 
 #include "core/engine.h"
 #include "persist/persist_files.h"
+#include "platform/common/json_text.h"
 #include "platform/encoding.h"
 #include "platform/fonts.h"
 #include "platform/headless/headless_platform.h"
@@ -35,23 +36,6 @@ constexpr const char* kPlayerPage = "index.html";
 
 std::string Errno() {
   return std::strerror(errno);
-}
-
-std::string JsonString(std::string_view s) {
-  std::string out = "\"";
-  for (const unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
 }
 
 // A file descriptor closed when it goes.

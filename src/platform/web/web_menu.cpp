@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "platform/common/json_text.h"
 #include "platform/encoding.h"
 
 namespace velq {
@@ -26,22 +27,7 @@ EM_JS(void, VelqMenuDetach, (), {
 
 // A JSON string of a Shift-JIS label.
 std::string Quoted(std::string_view sjis) {
-  const std::string utf8 = Utf8FromSjis(sjis);
-  std::string out = "\"";
-  for (char c : utf8) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", u);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
+  return JsonString(Utf8FromSjis(sjis));
 }
 
 bool IsExclusiveGroup(std::string_view sjis_label) {
