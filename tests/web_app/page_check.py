@@ -413,6 +413,25 @@ end
 '''
 
 
+async def names_in_game_json_stay_in_the_game(browser, scratch):
+    """game.json comes with the site: a name in it that climbs out of the
+    game's folder is passed over, and nothing is written beside the saves."""
+    folder = site(scratch, 'climb', '外へ', {'0.txt': script('*define\ngame\n*start\nあいう@\nend\n')})
+    open(os.path.join(folder, 'evil.txt'), 'w').write('x')
+    listing = json.load(open(os.path.join(folder, 'game.json')))
+    listing['files'] += [{'path': '../persist/evil.txt', 'size': 1}, {'path': 'a/../../evil.txt', 'size': 1}]
+    json.dump(listing, open(os.path.join(folder, 'game.json'), 'w'), ensure_ascii=False)
+    _, url = serve(folder)
+    page = await open_page(browser, url)
+    await page.wait_for('document.body.dataset.playerWait == "click"')
+    found = await page.eval('JSON.stringify([Module.FS.readdir("/game"), Module.FS.readdir("/persist"),'
+                            ' Module.FS.readdir("/")])')
+    game, persist, top = json.loads(found)
+    check('names of game.json that climb out of the game are passed over',
+          sorted(game) == ['.', '..', '0.txt'] and 'evil.txt' not in persist and 'evil.txt' not in top, found)
+    await page.ws.close()
+
+
 async def a_wait_inside_a_wait_is_counted(browser, scratch):
     """The menu over a choice is a choice wait too: the mark alone cannot
     tell its end (back to the choice) from a new choice wait; the count of
@@ -494,7 +513,8 @@ async def main():
     try:
         for each in (saves_survive_a_reload, settings_survive_a_reload, boxes_sound_and_menu, sound_rests_in_silence_and_comes_back,
                      a_built_in_error_shows_in_its_box,
-                     pictures_from_a_zip_archive, a_wait_inside_a_wait_is_counted, chooser):
+                     pictures_from_a_zip_archive, a_wait_inside_a_wait_is_counted, names_in_game_json_stay_in_the_game,
+                     chooser):
             try:
                 await each(browser, scratch)
             except Exception as error:  # one check's failure is reported, the others still run

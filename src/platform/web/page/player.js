@@ -198,9 +198,16 @@
     async function worker() {
       while (next < files.length) {
         var file = files[next++];
-        var url = 'game/' + file.path.split('/').map(encodeURIComponent).join('/');
-        makeParents(FS, 'game/' + file.path);
-        FS.writeFile('/game/' + file.path, await fetchBytes(url));
+        // A listed name stays inside /game: a '..' or a drive could
+        // otherwise write over the saves under /persist.
+        var path = Module.velqCleanPath(file.path);
+        if (!path || path !== String(file.path)) {
+          console.warn('velquorin: game.json names ' + JSON.stringify(file.path) + ', not a file of the game; passed over');
+          continue;
+        }
+        var url = 'game/' + path.split('/').map(encodeURIComponent).join('/');
+        makeParents(FS, 'game/' + path);
+        FS.writeFile('/game/' + path, await fetchBytes(url));
       }
     }
     var workers = [];
