@@ -158,9 +158,11 @@ LoadFailure AddFile(const std::string& name, const std::string& file, LoadedScri
 // ends in the error below without being held whole.
 LoadFailure LoadNumberedFiles(LoadedScript& script) {
   script.text.reserve(kScriptCapacity);
+  const FolderListing game_folder;
   for (int n = 0; n <= kLastNumberedFile; ++n) {
     const size_t room = kScriptCapacity - 1 - script.text.size();
     const std::string name = std::to_string(n) + ".txt";
+    if (!game_folder.Find(name)) continue;
     FileError why = FileError::kNotFound;
     // Read straight into the image: a script of megabytes is not copied.
     const size_t start = script.text.size();
@@ -208,8 +210,9 @@ LoadFailure LoadFiles(Engine& e, LoadedScript& script) {
 
 bool GameHasScript() {
   if (FileExists(kScrambledFile5) || FileExists(kScrambledFile1)) return true;
+  const FolderListing game_folder;
   for (int n = 0; n <= kLastNumberedFile; ++n)
-    if (FileExists(std::to_string(n) + ".txt")) return true;
+    if (game_folder.Find(std::to_string(n) + ".txt")) return true;
   return false;
 }
 

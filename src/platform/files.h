@@ -37,6 +37,22 @@ std::optional<std::string> ResolvePath(std::string_view name, const std::string&
 
 bool FileExists(std::string_view name);
 
+// One folder's entries, listed once, for many lookups of single names in
+// it: a name that is not there costs ResolvePath a listing of the folder
+// (to look for it in another case), so probing the numbered script files
+// one by one listed the game folder a hundred times at every start.
+// Find gives what ResolvePath(name, folder) gives, for the folder as it
+// was when listed; a name of more than one component is looked up afresh.
+class FolderListing {
+ public:
+  explicit FolderListing(std::string folder = "");
+  std::optional<std::string> Find(std::string_view name) const;
+
+ private:
+  std::string folder_;
+  std::vector<std::string> names_;  // sorted, as a fresh lookup goes through them
+};
+
 // The absolute path of the current directory (the game folder) as it is
 // on disk, or "" when it cannot be had.
 std::string CurrentFolder();

@@ -45,14 +45,27 @@ std::string Join(const std::string& dir, const std::string& component) {
   return dir + "/" + component;
 }
 
+// Whether `name` exists in `dir`, given `listed` (the sorted entries of
+// `dir`) when the caller has them: a name that is not listed is not
+// there, with no stat; a listed one is looked at all the same, since a
+// dangling link is listed but does not exist.
+bool ExistsIn(const std::string& dir, const std::string& name, const std::vector<std::string>* listed) {
+  if (listed && !std::binary_search(listed->begin(), listed->end(), name)) return false;
+  return Exists(Join(dir, name));
+}
+
 // The name on disk of `component` inside `dir`: exactly as written, then as
 // the UTF-8 form of a Shift-JIS name, then either of them ignoring ASCII
-// case.
-std::optional<std::string> MatchComponent(const std::string& dir, const std::string& component) {
-  if (component == "." || component == ".." || Exists(Join(dir, component))) return component;
+// case. `listed` is as for ExistsIn (nullptr: the folder is listed here
+// when it comes to that).
+std::optional<std::string> MatchComponent(const std::string& dir, const std::string& component,
+                                          const std::vector<std::string>* listed = nullptr) {
+  if (component == "." || component == ".." || ExistsIn(dir, component, listed)) return component;
   const std::string utf8 = HasHighBytes(component) ? Utf8FromSjis(component) : component;
-  if (utf8 != component && Exists(Join(dir, utf8))) return utf8;
-  for (const std::string& name : ListDirectory(dir)) {
+  if (utf8 != component && ExistsIn(dir, utf8, listed)) return utf8;
+  std::vector<std::string> own;
+  if (!listed) own = ListDirectory(dir);
+  for (const std::string& name : listed ? *listed : own) {
     if (EqualIgnoringAsciiCase(name, component) || EqualIgnoringAsciiCase(name, utf8)) return name;
   }
   return std::nullopt;
@@ -299,6 +312,20 @@ std::optional<std::string> ResolvePath(std::string_view name, const std::string&
 
 bool FileExists(std::string_view name) {
   return ResolvePath(name).has_value();
+}
+
+FolderListing::FolderListing(std::string folder) : folder_(std::move(folder)), names_(ListDirectory(folder_)) {}
+
+std::optional<std::string> FolderListing::Find(std::string_view name) const {
+  auto parts = ConfinedComponents(name);
+  // A byte 0 would end the name stat sees but not the one compared here;
+  // a folder that could not be listed (not even "." came) may still be
+  // searchable.
+  if (!parts || parts->size() != 1 || parts->front().find('\0') != std::string::npos || names_.empty())
+    return ResolvePath(name, folder_);
+  auto match = MatchComponent(folder_, parts->front(), &names_);
+  if (!match) return std::nullopt;
+  return Join(folder_, *match);
 }
 
 std::string CurrentFolder() {
