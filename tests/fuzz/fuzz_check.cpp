@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "check/check_platform.h"
 #include "check/script_check.h"
+#include "core/engine.h"
 #include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,7 +18,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string picture = SeedFile("picture/rgb24.bmp");
   WriteScratchFile("a.bmp", picture);
   WriteScratchFile("b.wav", "RIFF");
-  const velq::CheckReport report = velq::CheckGameScript();
+  // One engine for every check, as a caller checking many games keeps:
+  // a fresh one per input cost more than most checks.
+  static velq::CheckPlatform platform;
+  static velq::Engine engine(platform);
+  const velq::CheckReport report = velq::CheckGameScript(engine);
   (void)report;
   return 0;
 }
