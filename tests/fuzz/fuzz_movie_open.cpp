@@ -1,7 +1,6 @@
 // The movie opener and player on any bytes written as a movie file: it
 // opens or fails with a reason, and an opened movie plays to its end (at
-// most a few hundred frames) into a window picture, its first frames, the
-// last and some between drawn.
+// most a few hundred frames) into a window picture.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -22,14 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One window picture for the process, as the game's window has: a fresh
   // one per input cost more than opening most movies.
   static velq::WindowPicture picture;
-  // Every frame is decoded and made ready to draw (its scaler set up, as
-  // a size or format that changes midway needs), but only some are drawn,
-  // as the player draws only frames someone may see: scaling each frame
-  // to the whole window cost most of a run, the same few lines each time.
-  velq::Movie& movie = *opened.movie;
-  for (int frame = 0; frame < 300 && !movie.Ended(movie.NextFrameMs()); ++frame) {
-    const bool ready = movie.AdvanceTo(movie.NextFrameMs());
-    if (ready && (frame < 4 || frame % 32 == 0 || movie.Ended(movie.NextFrameMs()))) movie.DrawShown(picture);
-  }
+  for (int frame = 0; frame < 300 && !opened.movie->Ended(opened.movie->NextFrameMs()); ++frame)
+    opened.movie->ShowFrameAt(opened.movie->NextFrameMs(), picture);
   return 0;
 }
