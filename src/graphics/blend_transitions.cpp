@@ -262,7 +262,10 @@ void RunMaskWipe(Engine& e, const PixelRect& a, int32_t duration_ms, std::string
 void RunMaskFade(Engine& e, const PixelRect& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
-  const PixelBuffer old_picture = g.display.Pixels();
+  // Copied in one piece: the vector's own copy goes byte by byte with this
+  // allocator, a pass the fuzz build's checks make costly.
+  PixelBuffer old_picture(g.display.Pixels().size());
+  std::memcpy(old_picture.data(), g.display.Pixels().data(), old_picture.size());
   // Each frame is worked out from the old and new pictures alone.
   int shown = 0;
   FrameHolder frames(e, [&] {
