@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velq {
@@ -51,7 +52,15 @@ class FolderListing {
  private:
   std::string folder_;
   std::vector<std::string> names_;  // sorted, as a fresh lookup goes through them
+  // Each name ASCII-folded with its index in names_, sorted: the first
+  // name that matches ignoring case is found without comparing them all.
+  std::vector<std::pair<std::string, size_t>> folded_;
 };
+
+// The size of the file at `path` (a path on disk) as it is now; 0 when
+// there is none or it is no regular file. For sizing a buffer only: a
+// reader still bounds what it reads.
+size_t SizeOfFile(const std::string& path);
 
 // The absolute path of the current directory (the game folder) as it is
 // on disk, or "" when it cannot be had.

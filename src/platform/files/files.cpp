@@ -45,30 +45,23 @@ std::string Join(const std::string& dir, const std::string& component) {
   return dir + "/" + component;
 }
 
-// Whether `name` exists in `dir`, given `listed` (the sorted entries of
-// `dir`) when the caller has them: a name that is not listed is not
-// there, with no stat; a listed one is looked at all the same, since a
-// dangling link is listed but does not exist.
-bool ExistsIn(const std::string& dir, const std::string& name, const std::vector<std::string>* listed) {
-  if (listed && !std::binary_search(listed->begin(), listed->end(), name)) return false;
-  return Exists(Join(dir, name));
-}
-
 // The name on disk of `component` inside `dir`: exactly as written, then as
 // the UTF-8 form of a Shift-JIS name, then either of them ignoring ASCII
-// case. `listed` is as for ExistsIn (nullptr: the folder is listed here
-// when it comes to that).
-std::optional<std::string> MatchComponent(const std::string& dir, const std::string& component,
-                                          const std::vector<std::string>* listed = nullptr) {
-  if (component == "." || component == ".." || ExistsIn(dir, component, listed)) return component;
+// case.
+std::optional<std::string> MatchComponent(const std::string& dir, const std::string& component) {
+  if (component == "." || component == ".." || Exists(Join(dir, component))) return component;
   const std::string utf8 = HasHighBytes(component) ? Utf8FromSjis(component) : component;
-  if (utf8 != component && ExistsIn(dir, utf8, listed)) return utf8;
-  std::vector<std::string> own;
-  if (!listed) own = ListDirectory(dir);
-  for (const std::string& name : listed ? *listed : own) {
+  if (utf8 != component && Exists(Join(dir, utf8))) return utf8;
+  for (const std::string& name : ListDirectory(dir)) {
     if (EqualIgnoringAsciiCase(name, component) || EqualIgnoringAsciiCase(name, utf8)) return name;
   }
   return std::nullopt;
+}
+
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldAscii(c);
+  return folded;
 }
 
 // True when the last byte of `name` is the second byte of a character.
@@ -314,7 +307,11 @@ bool FileExists(std::string_view name) {
   return ResolvePath(name).has_value();
 }
 
-FolderListing::FolderListing(std::string folder) : folder_(std::move(folder)), names_(ListDirectory(folder_)) {}
+FolderListing::FolderListing(std::string folder) : folder_(std::move(folder)), names_(ListDirectory(folder_)) {
+  folded_.reserve(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) folded_.emplace_back(Folded(names_[i]), i);
+  std::sort(folded_.begin(), folded_.end());
+}
 
 std::optional<std::string> FolderListing::Find(std::string_view name) const {
   auto parts = ConfinedComponents(name);
@@ -323,9 +320,31 @@ std::optional<std::string> FolderListing::Find(std::string_view name) const {
   // searchable.
   if (!parts || parts->size() != 1 || parts->front().find('\0') != std::string::npos || names_.empty())
     return ResolvePath(name, folder_);
-  auto match = MatchComponent(folder_, parts->front(), &names_);
-  if (!match) return std::nullopt;
-  return Join(folder_, *match);
+  const std::string& component = parts->front();
+  // As MatchComponent, with the listing made already: a name that is not
+  // listed is not there (no stat), a listed one is looked at all the same
+  // (a dangling link is listed but does not exist).
+  const auto there = [&](const std::string& exact) {
+    return std::binary_search(names_.begin(), names_.end(), exact) && Exists(Join(folder_, exact));
+  };
+  if (component == "." || component == ".." || there(component)) return Join(folder_, component);
+  const std::string utf8 = HasHighBytes(component) ? Utf8FromSjis(component) : component;
+  if (utf8 != component && there(utf8)) return Join(folder_, utf8);
+  // The first name in byte order that matches either ignoring case.
+  size_t first = names_.size();
+  for (const std::string* wanted : {&component, &utf8}) {
+    const std::string key = Folded(*wanted);
+    const auto at = std::lower_bound(folded_.begin(), folded_.end(), std::make_pair(key, size_t{0}));
+    if (at != folded_.end() && at->first == key) first = std::min(first, at->second);
+  }
+  if (first == names_.size()) return std::nullopt;
+  return Join(folder_, names_[first]);
+}
+
+size_t SizeOfFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<size_t>(std::max<off_t>(st.st_size, 0));
 }
 
 std::string CurrentFolder() {
