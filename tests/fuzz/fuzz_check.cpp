@@ -3,6 +3,7 @@
 // Whatever the script holds, the check returns a report.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,11 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string picture = SeedFile("picture/rgb24.bmp");
   WriteScratchFile("a.bmp", picture);
   WriteScratchFile("b.wav", "RIFF");
-  // One engine for every check, as a caller checking many games keeps:
-  // a fresh one per input cost more than most checks.
-  static velq::CheckPlatform platform;
-  static velq::Engine engine(platform);
-  const velq::CheckReport report = velq::CheckGameScript(engine);
+  // One engine for many checks, as a caller checking many games keeps: a
+  // fresh one per input cost more than most checks. Every 64th input it
+  // is made afresh, so that making an engine and destroying one after a
+  // check stay under test too.
+  struct CheckEngine {
+    velq::CheckPlatform platform;
+    velq::Engine engine{platform};
+  };
+  static std::unique_ptr<CheckEngine> held;
+  static uint32_t inputs = 0;
+  if (!held || ++inputs % 64 == 0) {
+    held.reset();
+    held = std::make_unique<CheckEngine>();
+  }
+  const velq::CheckReport report = velq::CheckGameScript(held->engine);
   (void)report;
   return 0;
 }
