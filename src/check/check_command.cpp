@@ -13,6 +13,8 @@
 #include "core/fatal.h"
 #include "core/script_image.h"
 #include "core/script_lines.h"
+#include "core/variables.h"
+#include "graphics/graphics.h"
 
 namespace velq {
 namespace {
@@ -38,33 +40,50 @@ void AddEncodingNotes(const ScriptImage& script, std::vector<CheckFinding>& find
   }
 }
 
+// What a check reads through and the declarations it runs change: put
+// back as a start of the engine puts them, with the plugin slots a game
+// keeps for its whole run, so each check is the check of one game alone.
+void StartCheck(Engine& e) {
+  ResetCoreAtEngineStart(e);
+  e.core.utf8_conversion_said = false;
+  e.core.no_script = false;
+  e.core.run_mode = RunMode::kDefine;
+  SetGraphicsEngineStartDefaults(e);
+  e.graphics.plugin_slots.clear();
+}
+
 }  // namespace
 
 CheckReport CheckGameScript() {
-  CheckReport report;
   CheckPlatform platform;
   auto engine = std::make_unique<Engine>(platform);
+  return CheckGameScript(*engine);
+}
+
+CheckReport CheckGameScript(Engine& e) {
+  CheckReport report;
+  StartCheck(e);
   ReadFailure failure;
-  if (!TryLoadScript(*engine, &failure)) {
+  if (!TryLoadScript(e, &failure)) {
     report.failure = Utf8FromSjis(failure.title) + ": " + Utf8FromSjis(failure.message);
     return report;
   }
   std::vector<CheckFinding> findings;
-  if (TryScanLabels(*engine, &failure)) {
-    findings = ScriptChecker(*engine).Run();
+  if (TryScanLabels(e, &failure)) {
+    findings = ScriptChecker(e).Run();
   } else {
     // A duplicate label or too many: the game cannot start, and the labels
     // after it are unknown, so nothing else is reported.
-    findings = {CheckFinding{engine->core.script.pos, FindingText(failure), failure.title, failure.message}};
+    findings = {CheckFinding{e.core.script.pos, FindingText(failure), failure.title, failure.message}};
   }
   for (const CheckFinding& finding : findings) {
     if (finding.title.empty()) continue;
-    const ScriptLocation where = LocateInScript(engine->core.script, finding.pos);
+    const ScriptLocation where = LocateInScript(e.core.script, finding.pos);
     report.first_stop = CheckStop{where.file, where.line, finding.title, finding.box};
     break;
   }
-  AddEncodingNotes(engine->core.script, findings);
-  report.findings = FindingLines(engine->core.script, findings);
+  AddEncodingNotes(e.core.script, findings);
+  report.findings = FindingLines(e.core.script, findings);
   return report;
 }
 

@@ -16,6 +16,8 @@
 
 namespace velq {
 
+struct Engine;
+
 // Where the game would end the run at the first finding it cannot get
 // past, and the box it would show there (Shift-JIS).
 struct CheckStop {
@@ -39,6 +41,11 @@ struct CheckReport {
 // Checks the game in the current directory. Reads files only; writes none.
 // A folder without a script fails with the game's own message for it.
 CheckReport CheckGameScript();
+
+// The same on `e`, an engine bound to a CheckPlatform, fresh or used by
+// earlier checks: what one check leaves in it (aliases, archives, labels)
+// is put back first, so a caller that checks many games makes one engine.
+CheckReport CheckGameScript(Engine& e);
 
 // The first thing in the game in the current directory that would end its
 // run, as the box would say it with its place; none when the check finds

@@ -157,14 +157,26 @@ LoadFailure AddFile(const std::string& name, const std::string& file, LoadedScri
 // read only as far as the image could hold it, so a file too long for it
 // ends in the error below without being held whole.
 LoadFailure LoadNumberedFiles(LoadedScript& script) {
-  script.text.reserve(kScriptCapacity);
+  // The image is given room for every file there is at once, so that each
+  // is read straight into it (a script of megabytes is not copied) and a
+  // small one takes no more than it needs. Conversion only shortens a
+  // file's text; one that grew since is still read whole.
+  const FolderListing game_folder;
+  std::vector<std::string> names;
+  size_t room = 1;  // the 0 that ends the image
   for (int n = 0; n <= kLastNumberedFile; ++n) {
-    const size_t room = kScriptCapacity - 1 - script.text.size();
-    const std::string name = std::to_string(n) + ".txt";
+    std::string name = std::to_string(n) + ".txt";
+    const std::optional<std::string> path = game_folder.Find(name);
+    if (!path) continue;
+    room += std::min<size_t>(SizeOfFile(*path), kScriptCapacity) + 1;  // its line end
+    names.push_back(std::move(name));
+  }
+  script.text.reserve(std::min<size_t>(room, kScriptCapacity));
+  for (const std::string& name : names) {
+    const size_t left = kScriptCapacity - 1 - script.text.size();
     FileError why = FileError::kNotFound;
-    // Read straight into the image: a script of megabytes is not copied.
     const size_t start = script.text.size();
-    if (!AppendTextFile(name, ReadLimit(room), script.text, &why)) {
+    if (!AppendTextFile(name, ReadLimit(left), script.text, &why)) {
       if (why == FileError::kNotFound) continue;
       return CannotReadScript(name, why);
     }
@@ -208,8 +220,9 @@ LoadFailure LoadFiles(Engine& e, LoadedScript& script) {
 
 bool GameHasScript() {
   if (FileExists(kScrambledFile5) || FileExists(kScrambledFile1)) return true;
+  const FolderListing game_folder;
   for (int n = 0; n <= kLastNumberedFile; ++n)
-    if (FileExists(std::to_string(n) + ".txt")) return true;
+    if (game_folder.Find(std::to_string(n) + ".txt")) return true;
   return false;
 }
 

@@ -136,14 +136,24 @@ void TileMask(Engine& e, std::string_view mask_name) {
   LoadTaggedImage(e, mask, mask_name);
   const int c = std::max(mask.CellWidth(), 1), h = std::max<int>(mask.height, 1);
   Surface& work = e.graphics.work;
-  std::vector<uint8_t> row(static_cast<size_t>(c) * 3);
+  constexpr size_t kRowBytes = static_cast<size_t>(kScreenWidth) * 3;
+  const size_t cell_bytes = static_cast<size_t>(std::min(c, kScreenWidth)) * 3;
+  // Each of the first h rows is its cell's row once, then doubled until
+  // the screen is wide; every row after them is the one h rows above. A
+  // mask is loaded for each transition, so the tiling is whole runs of
+  // bytes, not one pixel at a time.
   for (int y = 0; y < kScreenHeight; ++y) {
-    for (int x = 0; x < c; ++x) {
-      mask.ColorAt(x, y % h, &row[x * 3]);
-      row[x * 3 + 1] = row[x * 3 + 2] = row[x * 3];
-    }
     uint8_t* w = work.Row(y);
-    for (int x = 0; x < kScreenWidth; ++x) std::memcpy(w + x * 3, &row[(x % c) * 3], 3);
+    if (y >= h) {
+      std::memcpy(w, work.Row(y - h), kRowBytes);
+      continue;
+    }
+    for (size_t x = 0; x < cell_bytes; x += 3) {
+      mask.ColorAt(static_cast<int>(x / 3), y, w + x);
+      w[x + 1] = w[x + 2] = w[x];
+    }
+    for (size_t filled = cell_bytes; filled < kRowBytes; filled *= 2)
+      std::memcpy(w + filled, w, std::min(filled, kRowBytes - filled));
   }
 }
 
@@ -253,7 +263,10 @@ void RunMaskWipe(Engine& e, const PixelRect& a, int32_t duration_ms, std::string
 void RunMaskFade(Engine& e, const PixelRect& a, int32_t duration_ms, std::string_view mask) {
   TileMask(e, mask);
   auto& g = e.graphics;
-  const PixelBuffer old_picture = g.display.Pixels();
+  // Copied in one piece: the vector's own copy goes byte by byte with this
+  // allocator, a pass the fuzz build's checks make costly.
+  PixelBuffer old_picture(g.display.Pixels().size());
+  std::memcpy(old_picture.data(), g.display.Pixels().data(), old_picture.size());
   // Each frame is worked out from the old and new pictures alone.
   int shown = 0;
   FrameHolder frames(e, [&] {

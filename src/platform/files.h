@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace velq {
@@ -36,6 +37,30 @@ enum class FileError {
 std::optional<std::string> ResolvePath(std::string_view name, const std::string& folder = "");
 
 bool FileExists(std::string_view name);
+
+// One folder's entries, listed once, for many lookups of single names in
+// it: a name that is not there costs ResolvePath a listing of the folder
+// (to look for it in another case), so probing the numbered script files
+// one by one listed the game folder a hundred times at every start.
+// Find gives what ResolvePath(name, folder) gives, for the folder as it
+// was when listed; a name of more than one component is looked up afresh.
+class FolderListing {
+ public:
+  explicit FolderListing(std::string folder = "");
+  std::optional<std::string> Find(std::string_view name) const;
+
+ private:
+  std::string folder_;
+  std::vector<std::string> names_;  // sorted, as a fresh lookup goes through them
+  // Each name ASCII-folded with its index in names_, sorted: the first
+  // name that matches ignoring case is found without comparing them all.
+  std::vector<std::pair<std::string, size_t>> folded_;
+};
+
+// The size of the file at `path` (a path on disk) as it is now; 0 when
+// there is none or it is no regular file. For sizing a buffer only: a
+// reader still bounds what it reads.
+size_t SizeOfFile(const std::string& path);
 
 // The absolute path of the current directory (the game folder) as it is
 // on disk, or "" when it cannot be had.

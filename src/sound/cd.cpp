@@ -10,6 +10,7 @@
 #include "core/engine.h"
 #include "core/fatal.h"
 #include "core/wait.h"
+#include "platform/files.h"
 #include "sound/sound.h"
 #include "sound/sound_files.h"
 
@@ -19,35 +20,49 @@ namespace {
 constexpr int32_t kHighestTrack = 99;
 constexpr int32_t kNoTrackYet = 9999;  // what no track is: forces a restart
 
-std::optional<std::string> TrackFile(int32_t track) {
-  if (track < 1 || track > kHighestTrack) return std::nullopt;
-  const std::string base =
-      "cd/track" + std::string(1, static_cast<char>('0' + track / 10)) + static_cast<char>('0' + track % 10) + ".";
-  for (const char* ext : {"wav", "flac", "ogg", "mp3"})
-    if (auto path = ResolvePath(base + ext)) return path;
-  return std::nullopt;
-}
+// The track files are looked up in one listing of the CD folder: counting
+// the tracks tries every name of 99 tracks in four kinds, and each name
+// that is not there would list the folder again.
+class TrackFolder {
+ public:
+  TrackFolder() {
+    if (auto folder = ResolvePath("cd")) listing_.emplace(*folder);
+  }
 
-// The number of tracks: the highest track file there is.
-int32_t CountTracks() {
-  for (int32_t track = kHighestTrack; track >= 1; --track)
-    if (TrackFile(track)) return track;
-  return 0;
-}
+  std::optional<std::string> TrackFile(int32_t track) const {
+    if (!listing_ || track < 1 || track > kHighestTrack) return std::nullopt;
+    const std::string base =
+        "track" + std::string(1, static_cast<char>('0' + track / 10)) + static_cast<char>('0' + track % 10) + ".";
+    for (const char* ext : {"wav", "flac", "ogg", "mp3"})
+      if (auto path = listing_->Find(base + ext)) return path;
+    return std::nullopt;
+  }
+
+  // The number of tracks: the highest track file there is.
+  int32_t CountTracks() const {
+    for (int32_t track = kHighestTrack; track >= 1; --track)
+      if (TrackFile(track)) return track;
+    return 0;
+  }
+
+ private:
+  std::optional<FolderListing> listing_;
+};
 
 }  // namespace
 
 std::optional<std::string> CdTrackFile(int32_t track) {
-  const int32_t count = CountTracks();
+  const TrackFolder cd;
+  const int32_t count = cd.CountTracks();
   if (count == 0) return std::nullopt;
-  return TrackFile(std::min(track, count));
+  return cd.TrackFile(std::min(track, count));
 }
 
 namespace {
 
 void OpenCdDevice(Engine& e) {
   if (e.sound.cd_open) CloseCdDevice(e);
-  e.sound.cd_track_count = CountTracks();
+  e.sound.cd_track_count = TrackFolder().CountTracks();
   if (e.sound.cd_track_count == 0)
     FatalError(e, Sjis("エラー"), Sjis("総トラック数が取得できません。恐らくCDが入っていません。"));
   e.sound.cd_open = true;
@@ -64,7 +79,7 @@ void PlayCdTrack(Engine& e, int32_t track) {
   if (!e.sound.cd_open) OpenCdDevice(e);
   if (e.sound.cd_playing) StopCdDevice(e);
   track = std::min(track, e.sound.cd_track_count);
-  auto file = TrackFile(track);
+  auto file = TrackFolder().TrackFile(track);
   if (!file || !e.platform.Audio().PlayTrack(*file))
     FatalError(e, Sjis("CD-DA再生エラー"), FormatMessage(Sjis("トラック%dのファイルを再生できません。"), track));
   e.sound.cd_playing = true;

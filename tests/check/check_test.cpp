@@ -10,8 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "check/check_platform.h"
+#include "check/script_check.h"
 #include "check/script_checker.h"
 #include "core/command_table.h"
+#include "core/engine.h"
 #include "core/script_keys.h"
 #include "media/media_writer.h"
 #include "support/test_game.h"
@@ -292,6 +295,35 @@ TEST(Check, ArchiveMembersCountAsFound) {
                    "end\n");
   game.WriteBytes("pack.zip", media::EncodeArchive("zip", {{"pics/leaf.png", "x"}, {"voice.wav", "y"}}));
   ExpectReport(RunCheck(game.dir()), {"0.txt:7: lsp: picture file \"pics/none.png\" not found"});
+}
+
+// One engine checks game after game as a fresh engine checks each alone:
+// what one game declared (aliases, archives, labels) is gone for the next.
+TEST(Check, OneEngineChecksEachGameAsAFreshOneWould) {
+  TempGame a, b, none;
+  a.WriteScript("0.txt",
+                "*define\narc \"pack.zip|axzip.spi\"\nnumalias flag,3\nstralias sky,\"sky.bmp\"\ngame\n*start\n"
+                "*there\nlsp 1,\"pics/leaf.png\",0,0\nmov %flag,1\nbg sky,1\nbogus\nend\n");
+  a.WriteBytes("pack.zip", media::EncodeArchive("zip", {{"pics/leaf.png", "x"}}));
+  b.WriteScript("0.txt",
+                "*define\ngame\n*start\nlsp 1,\"pics/leaf.png\",0,0\nmov %flag,1\nbg sky,1\ngoto *there\nend\n");
+  b.WriteBytes("pack.zip", media::EncodeArchive("zip", {{"pics/leaf.png", "x"}}));
+  none.WriteBytes("readme.txt", "not a script");
+  CheckPlatform platform;
+  Engine engine(platform);
+  for (const TempGame* game : {&a, &b, &none, &a, &a, &b}) {
+    ScopedChdir in(game->dir());
+    const CheckReport fresh = CheckGameScript(), reused = CheckGameScript(engine);
+    EXPECT_EQ(reused.findings, fresh.findings) << game->dir();
+    EXPECT_EQ(reused.failure, fresh.failure) << game->dir();
+    ASSERT_EQ(reused.first_stop.has_value(), fresh.first_stop.has_value()) << game->dir();
+    if (fresh.first_stop) {
+      EXPECT_EQ(reused.first_stop->line, fresh.first_stop->line);
+      EXPECT_EQ(reused.first_stop->message, fresh.first_stop->message);
+    }
+  }
+  ScopedChdir in(b.dir());
+  EXPECT_EQ(CheckGameScript(engine).findings.size(), 4u);  // the archive, both aliases, the label
 }
 
 TEST(Check, FolderWithoutScriptSaysSo) {

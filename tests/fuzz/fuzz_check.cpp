@@ -3,10 +3,13 @@
 // Whatever the script holds, the check returns a report.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "check/check_platform.h"
 #include "check/script_check.h"
+#include "core/engine.h"
 #include "harness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -16,7 +19,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string picture = SeedFile("picture/rgb24.bmp");
   WriteScratchFile("a.bmp", picture);
   WriteScratchFile("b.wav", "RIFF");
-  const velq::CheckReport report = velq::CheckGameScript();
+  // One engine for many checks, as a caller checking many games keeps: a
+  // fresh one per input cost more than most checks. Every 64th input it
+  // is made afresh, so that making an engine and destroying one after a
+  // check stay under test too.
+  struct CheckEngine {
+    velq::CheckPlatform platform;
+    velq::Engine engine{platform};
+  };
+  static std::unique_ptr<CheckEngine> held;
+  static uint32_t inputs = 0;
+  if (!held || ++inputs % 64 == 0) {
+    held.reset();
+    held = std::make_unique<CheckEngine>();
+  }
+  const velq::CheckReport report = velq::CheckGameScript(held->engine);
   (void)report;
   return 0;
 }

@@ -171,11 +171,13 @@ void PlayScratchGame(uint32_t until_ms, uint32_t click_every_ms) {
   static Engine engine(platform);
   platform.Begin(options, std::move(events), Glyphs());
   // What a start keeps on purpose for the rest of a process (config.txt's
-  // switch, a message said once, the write folder chosen and swept once)
+  // switch, a message said once, the write folder chosen and swept once,
+  // the picture plugins' slots)
   // goes back to a fresh engine's, so every input runs as it would alone.
   engine.shell.cd_fade_off = false;
   engine.core.utf8_conversion_said = false;
   engine.persist.write_folder_chosen = false;
+  engine.graphics.plugin_slots.clear();
   EngineRun(engine);
   // The run's end stopped every sound; the sound channels go with it.
   platform.End();

@@ -13,7 +13,9 @@ namespace velq::fuzz {
 // Makes a private folder in memory (/dev/shm; else under $TMPDIR or
 // /tmp), moves into it and
 // returns its path; the same folder for the whole process, removed when
-// the process ends normally.
+// the process ends normally. Since the process works there, the corpus
+// folders and inputs a target is given must be absolute paths: a
+// relative one is not found after the first input.
 const std::string& ScratchFolder();
 
 // Empties the scratch folder: files an earlier input's game wrote (save

@@ -152,6 +152,39 @@ TEST_F(TransitionTest, MaskFadeStartsWithBlackAndFinishesWithWhite) {
   }
 }
 
+// The mask fade's weights are the mask's first cell repeated over the
+// screen from its top left, across and down, the blue byte in all three.
+TEST_F(TransitionTest, MaskIsTiledFromItsFirstCell) {
+  ScopedChdir in(game_.dir());
+  struct TileCase {
+    const char* name;
+    int width, height;
+    int cell_width;  // the width that repeats
+  };
+  const TileCase cases[] = {
+      {"tile.bmp", 7, 5, 7},   {"tile.bmp", 1, 1, 1},     {"tile.bmp", 640, 480, 640},      {"tile.bmp", 700, 500, 700},
+      {"tile.bmp", 3, 481, 3}, {"tile.bmp", 641, 2, 641}, {":c/3,10,0;tile.bmp", 21, 9, 7},
+  };
+  for (const TileCase& c : cases) {
+    BmpLayout mask;
+    mask.width = c.width, mask.height = c.height;
+    // Red and green differ from blue so that a byte taken from them shows.
+    mask.color = [](int x, int y) {
+      return static_cast<uint32_t>(((x * 11) % 256) << 16 | ((y * 13) % 256) << 8 | (x * 37 + y * 71 + 5) % 256);
+    };
+    game_.WriteBytes("tile.bmp", MakeBmp(mask));
+    RunEffect(e(), 18, 20, c.name, nullptr);
+    const Surface& work = e().graphics.work;
+    for (int y = 0; y < 480; ++y)
+      for (int x = 0; x < 640; ++x) {
+        const uint8_t* w = work.Row(y) + x * 3;
+        const int expected = ((x % c.cell_width) * 37 + (y % c.height) * 71 + 5) % 256;
+        ASSERT_TRUE(w[0] == expected && w[1] == expected && w[2] == expected)
+            << c.name << " " << c.width << "x" << c.height << " at " << x << "," << y << ": " << int{w[0]};
+      }
+  }
+}
+
 // One frame in the middle of a mask fade, against the blend worked out for
 // every byte from the mask value and MulTable.
 TEST_F(TransitionTest, MaskFadeFrameBlendsEachByteExactly) {

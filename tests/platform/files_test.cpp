@@ -49,6 +49,48 @@ TEST_F(FilesTest, FindsNamesLikeWindowsDoes) {
     EXPECT_FALSE(FileExists(missing)) << missing;
 }
 
+// A folder listed once finds every name as a lookup of its own would,
+// in the current folder and in a folder named.
+TEST_F(FilesTest, FolderListingFindsWhatResolvePathFinds) {
+  for (const char* name : {"0.txt", "1.TXT", "2.txt", "2.TXT", "4.TXT", "sub/a.txt"}) game_.WriteBytes(name, name);
+  game_.WriteBytes(Utf8FromSjis(Sjis("背景.txt")), "kanji");
+  fs::create_symlink("nowhere", game_.dir() / "3.txt");  // dangling: listed, yet no file
+  fs::create_symlink("nowhere", game_.dir() / "4.txt");  // dangling beside a file in another case
+  fs::create_symlink("0.txt", game_.dir() / "5.txt");
+  const std::string names[] = {"0.txt",
+                               "0.TXT",
+                               "1.txt",
+                               "2.txt",
+                               "2.Txt",
+                               "3.txt",
+                               "4.txt",
+                               "5.txt",
+                               "6.txt",
+                               "sub",
+                               "SUB",
+                               ".",
+                               "..",
+                               "",
+                               "./0.txt",
+                               "sub/A.TXT",
+                               "sub\\a.txt",
+                               "../0.txt",
+                               "/0.txt",
+                               "c:0.txt",
+                               Sjis("背景.TXT"),
+                               std::string("0.txt\0x", 7)};
+  for (const std::string& folder : {std::string(), game_.dir().string()}) {
+    const FolderListing listing(folder);
+    for (const std::string& name : names)
+      EXPECT_EQ(listing.Find(name), ResolvePath(name, folder)) << name << " in " << folder;
+  }
+  // The folder as it was listed: a file made afterwards is not in it.
+  const FolderListing before;
+  game_.WriteBytes("7.txt", "late");
+  EXPECT_FALSE(before.Find("7.txt"));
+  EXPECT_TRUE(FolderListing().Find("7.txt"));
+}
+
 TEST_F(FilesTest, ReadTextFileTurnsCrLfIntoLf) {
   game_.WriteBytes("config.txt", "a\r\nb\rc\n\r\n");
   EXPECT_EQ(ReadTextFile("CONFIG.TXT", kTextFileLimit).value(), "a\nb\rc\n\n");

@@ -58,6 +58,12 @@ std::optional<std::string> MatchComponent(const std::string& dir, const std::str
   return std::nullopt;
 }
 
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = FoldAscii(c);
+  return folded;
+}
+
 // True when the last byte of `name` is the second byte of a character.
 bool TrailIsSjis(std::string_view name) {
   size_t i = 0;
@@ -299,6 +305,46 @@ std::optional<std::string> ResolvePath(std::string_view name, const std::string&
 
 bool FileExists(std::string_view name) {
   return ResolvePath(name).has_value();
+}
+
+FolderListing::FolderListing(std::string folder) : folder_(std::move(folder)), names_(ListDirectory(folder_)) {
+  folded_.reserve(names_.size());
+  for (size_t i = 0; i < names_.size(); ++i) folded_.emplace_back(Folded(names_[i]), i);
+  std::sort(folded_.begin(), folded_.end());
+}
+
+std::optional<std::string> FolderListing::Find(std::string_view name) const {
+  auto parts = ConfinedComponents(name);
+  // A byte 0 would end the name stat sees but not the one compared here;
+  // a folder that could not be listed (not even "." came) may still be
+  // searchable.
+  if (!parts || parts->size() != 1 || parts->front().find('\0') != std::string::npos || names_.empty())
+    return ResolvePath(name, folder_);
+  const std::string& component = parts->front();
+  // As MatchComponent, with the listing made already: a name that is not
+  // listed is not there (no stat), a listed one is looked at all the same
+  // (a dangling link is listed but does not exist).
+  const auto there = [&](const std::string& exact) {
+    return std::binary_search(names_.begin(), names_.end(), exact) && Exists(Join(folder_, exact));
+  };
+  if (component == "." || component == ".." || there(component)) return Join(folder_, component);
+  const std::string utf8 = HasHighBytes(component) ? Utf8FromSjis(component) : component;
+  if (utf8 != component && there(utf8)) return Join(folder_, utf8);
+  // The first name in byte order that matches either ignoring case.
+  size_t first = names_.size();
+  for (const std::string* wanted : {&component, &utf8}) {
+    const std::string key = Folded(*wanted);
+    const auto at = std::lower_bound(folded_.begin(), folded_.end(), std::make_pair(key, size_t{0}));
+    if (at != folded_.end() && at->first == key) first = std::min(first, at->second);
+  }
+  if (first == names_.size()) return std::nullopt;
+  return Join(folder_, names_[first]);
+}
+
+size_t SizeOfFile(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return static_cast<size_t>(std::max<off_t>(st.st_size, 0));
 }
 
 std::string CurrentFolder() {
