@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "support/test_game.h"
 
@@ -12,13 +11,6 @@ namespace velq::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 RunResult Explore(const TempGame& game, std::vector<std::string> extra = {}) {
   std::vector<std::string> args = {"--explore"};
@@ -45,7 +37,7 @@ TEST(ExploreTest, FindsTheFatalErrorAndNamesItsPath) {
   EXPECT_NE(r.transcript.find("paths: 4"), std::string::npos) << r.transcript;
   EXPECT_NE(r.transcript.find("0.txt:16: 構文エラー"), std::string::npos) << r.transcript;
   EXPECT_NE(r.transcript.find("after: \"い\" > \"お\""), std::string::npos) << r.transcript;
-  const std::string json = ReadFile(report);
+  const std::string json = ReadWholeFile(report);
   EXPECT_NE(json.find("\"path\":[{\"text\":\"い\",\"index\":1},{\"text\":\"お\",\"index\":2}]"), std::string::npos)
       << json;
   EXPECT_NE(json.find("\"complete\":true"), std::string::npos) << json;
@@ -108,7 +100,7 @@ TEST(ExploreTest, LinesListsEveryLineShownOnSomePathOnce) {
   const fs::path lines = game.dir() / "lines.txt";
   RunResult r = Explore(game, {"--lines", lines.string()});
   EXPECT_EQ(r.status, 0) << r.errors;
-  EXPECT_EQ(ReadFile(lines),
+  EXPECT_EQ(ReadWholeFile(lines),
             "0.txt:5\tはじめ\n0.txt:6\t右\n0.txt:6\t左\n0.txt:8\t右の道ミオと\n0.txt:11\t左の道\n0.txt:13\tおわり\n");
 }
 

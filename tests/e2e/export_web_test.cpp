@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,13 +16,6 @@ namespace velq::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 void WriteFile(const fs::path& p, const std::string& bytes) {
   fs::create_directories(p.parent_path());
@@ -37,7 +29,7 @@ std::map<std::string, std::string> Tree(const fs::path& root) {
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
     const std::string name = entry.path().lexically_relative(root).string();
     tree[name] = entry.is_symlink()        ? "link:" + fs::read_symlink(entry.path()).string()
-                 : entry.is_regular_file() ? ReadFile(entry.path())
+                 : entry.is_regular_file() ? ReadWholeFile(entry.path())
                                            : "(other)";
   }
   return tree;
@@ -77,15 +69,15 @@ TEST_F(ExportWebTest, WritesThePlayerTheGameAndItsList) {
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_NE(r.errors.find("exported \"森の家\" (5 files"), std::string::npos) << r.errors;
 
-  EXPECT_EQ(ReadFile(out / "index.html"), ReadFile(player_ / "index.html"));
-  EXPECT_EQ(ReadFile(out / "fonts" / "face.ttf"), "font bytes");
-  EXPECT_EQ(ReadFile(out / "game" / "bg" / "day.bmp"), "BM-day");
-  EXPECT_EQ(ReadFile(out / "game" / "あ.txt"), "sjis-named");
-  EXPECT_EQ(ReadFile(out / "game" / "se" / "い.wav"), "utf8-named");
+  EXPECT_EQ(ReadWholeFile(out / "index.html"), ReadWholeFile(player_ / "index.html"));
+  EXPECT_EQ(ReadWholeFile(out / "fonts" / "face.ttf"), "font bytes");
+  EXPECT_EQ(ReadWholeFile(out / "game" / "bg" / "day.bmp"), "BM-day");
+  EXPECT_EQ(ReadWholeFile(out / "game" / "あ.txt"), "sjis-named");
+  EXPECT_EQ(ReadWholeFile(out / "game" / "se" / "い.wav"), "utf8-named");
   EXPECT_FALSE(fs::is_symlink(out / "game" / "day_link.bmp"));  // the link's file, copied
-  EXPECT_EQ(ReadFile(out / "game" / "day_link.bmp"), "BM-day");
-  const std::string script_size = std::to_string(ReadFile(game_.dir() / "0.txt").size());
-  EXPECT_EQ(ReadFile(out / "game.json"),
+  EXPECT_EQ(ReadWholeFile(out / "game" / "day_link.bmp"), "BM-day");
+  const std::string script_size = std::to_string(ReadWholeFile(game_.dir() / "0.txt").size());
+  EXPECT_EQ(ReadWholeFile(out / "game.json"),
             "{\"title\": \"森の家\",\n \"files\": [\n"
             "  {\"path\": \"0.txt\", \"size\": " +
                 script_size +
@@ -121,7 +113,7 @@ TEST_F(ExportWebTest, LeavesOutWhatIsNoFileOfTheGame) {
   const RunResult r = Export(game_.dir(), out);
   ASSERT_EQ(r.status, 0) << r.errors;
   const std::map<std::string, std::string> site = Tree(out / "game");
-  EXPECT_EQ(site.size(), 4u) << ReadFile(out / "game.json");
+  EXPECT_EQ(site.size(), 4u) << ReadWholeFile(out / "game.json");
   for (const char* kept : {"0.txt", "gloval.sav", "bg", "bg/save1.dat"}) EXPECT_TRUE(site.count(kept)) << kept;
   for (const char* note :
        {".git: left out (a hidden name)", ".notes.swp: left out (a hidden name)",
@@ -133,7 +125,7 @@ TEST_F(ExportWebTest, LeavesOutWhatIsNoFileOfTheGame) {
         "save1.dat.Ab12Cd: left out (left behind by a save cut short)"})
     EXPECT_NE(r.errors.find(note), std::string::npos) << note << "\n" << r.errors;
   // No caption: the folder's name.
-  EXPECT_NE(ReadFile(out / "game.json").find("\"title\": \"" + game_.dir().filename().string() + "\""),
+  EXPECT_NE(ReadWholeFile(out / "game.json").find("\"title\": \"" + game_.dir().filename().string() + "\""),
             std::string::npos);
 }
 
@@ -145,7 +137,7 @@ TEST_F(ExportWebTest, AGameWithAScriptErrorIsExportedUnderItsFolderName) {
   const RunResult r = Export(game_.dir(), out);
   ASSERT_EQ(r.status, 0) << r.errors;
   EXPECT_TRUE(fs::is_regular_file(out / "game" / "0.txt"));
-  EXPECT_NE(ReadFile(out / "game.json").find(game_.dir().filename().string()), std::string::npos);
+  EXPECT_NE(ReadWholeFile(out / "game.json").find(game_.dir().filename().string()), std::string::npos);
 }
 
 TEST_F(ExportWebTest, RefusesWithAClearMessageAndTouchesNothing) {
@@ -227,8 +219,8 @@ TEST_F(ExportWebTest, AnEarlierExportIsReplacedWholeAndAnAddedFileStopsThat) {
   ASSERT_EQ(again.status, 0) << again.errors;
   EXPECT_NE(again.errors.find("replacing the earlier export"), std::string::npos) << again.errors;
   EXPECT_FALSE(fs::exists(out / "game" / "old.bmp"));
-  EXPECT_EQ(ReadFile(out / "game" / "new.bmp"), "new");
-  EXPECT_EQ(ReadFile(out / "game.json").find("old.bmp"), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(out / "game" / "new.bmp"), "new");
+  EXPECT_EQ(ReadWholeFile(out / "game.json").find("old.bmp"), std::string::npos);
 
   // An empty folder is used as it is.
   const fs::path empty = scratch_.dir() / "empty";

@@ -38,16 +38,12 @@ void TempGame::WriteBytes(const std::string& name, const std::string& bytes) {
   out << bytes;
 }
 
-namespace {
-
 std::string ReadWholeFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
 }
-
-}  // namespace
 
 std::string TempGame::ReadBytes(const std::string& name) const {
   return ReadWholeFile(dir_ / name);

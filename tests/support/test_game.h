@@ -91,6 +91,9 @@ class ScopedChdir {
   std::filesystem::path old_;
 };
 
+// The bytes of a file anywhere (empty when it cannot be read).
+std::string ReadWholeFile(const std::filesystem::path& path);
+
 // The bytes of a file of the source tree, by its path relative to the root
 // (empty when it cannot be read).
 std::string ReadSource(const std::string& relative);
